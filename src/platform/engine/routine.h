@@ -1,0 +1,248 @@
+// Timed routines (coroutines owned by a component, resumed by the frame loop after their waits) and
+// Task<T> (asynchronous work whose awaits resume on the main thread).
+#pragma once
+
+#include <coroutine>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <variant>
+
+namespace freeride {
+
+class Component;
+
+// What a suspended routine waits for. Checked by the frame loop once per frame, after Update.
+struct RoutineWait {
+  enum class Kind { NextFrame, Seconds, Realtime, Until } kind = Kind::NextFrame;
+  double seconds = 0;  // Seconds / Realtime: the length of the wait
+  std::function<bool()> predicate;
+};
+
+class Routine {
+ public:
+  struct promise_type {
+    RoutineWait wait;
+    double deadline = 0;        // resolved by the scheduler when the routine suspends
+    long long suspendedAt = 0;  // frame of the suspension: a wait never ends in the same frame
+    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    std::suspend_always final_suspend() noexcept { return {}; }
+    void return_void() {}
+    void unhandled_exception();
+  };
+  using Handle = std::coroutine_handle<promise_type>;
+
+  Routine() = default;
+  explicit Routine(Handle h) : handle_(h) {}
+  Routine(Routine&& o) noexcept : handle_(std::exchange(o.handle_, {})) {}
+  Routine& operator=(Routine&& o) noexcept {
+    if (this != &o) {
+      if (handle_) handle_.destroy();
+      handle_ = std::exchange(o.handle_, {});
+    }
+    return *this;
+  }
+  ~Routine() {
+    if (handle_) handle_.destroy();
+  }
+  Handle Release() { return std::exchange(handle_, {}); }
+
+ private:
+  Handle handle_;
+};
+
+// co_await Wait::Seconds(3) and friends; only valid inside a Routine.
+struct RoutineAwaiter {
+  RoutineWait wait;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(Routine::Handle h) noexcept;
+  void await_resume() const noexcept {}
+};
+
+namespace Wait {
+inline RoutineAwaiter NextFrame() { return {{RoutineWait::Kind::NextFrame, 0, {}}}; }
+inline RoutineAwaiter Seconds(double s) { return {{RoutineWait::Kind::Seconds, s, {}}}; }
+inline RoutineAwaiter Realtime(double s) { return {{RoutineWait::Kind::Realtime, s, {}}}; }
+inline RoutineAwaiter Until(std::function<bool()> pred) {
+  return {{RoutineWait::Kind::Until, 0, std::move(pred)}};
+}
+}  // namespace Wait
+
+// Identifies a started routine, for StopRoutine.
+struct RoutineHandle {
+  uint64_t id = 0;
+  explicit operator bool() const { return id != 0; }
+};
+
+// ---------------------------------------------------------------------------------------------------
+// Asynchronous results. A service completes an Async<T> from any thread; the coroutine awaiting it
+// resumes on the main thread at the start of the next frame. If the awaiting coroutine was destroyed
+// in the meantime (its World ended), the completion finds no waiter and does nothing.
+
+namespace detail {
+void PostToMainThread(std::function<void()> fn);
+}
+
+template <class T>
+class Async {
+  struct State {
+    std::mutex mutex;
+    std::optional<T> value;
+    std::coroutine_handle<> waiter;
+  };
+
+ public:
+  Async() : state_(std::make_shared<State>()) {}
+
+  // Thread-safe; the first completion wins.
+  void Complete(T value) const {
+    std::lock_guard lock(state_->mutex);
+    if (state_->value) return;
+    state_->value = std::move(value);
+    if (state_->waiter) Wake(state_);
+  }
+  bool done() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->value.has_value();
+  }
+
+  struct Awaiter {
+    std::shared_ptr<State> state;
+    bool suspended = false;
+    bool await_ready() {
+      std::lock_guard lock(state->mutex);
+      return state->value.has_value();
+    }
+    bool await_suspend(std::coroutine_handle<> h) {
+      std::lock_guard lock(state->mutex);
+      if (state->value) return false;
+      state->waiter = h;
+      suspended = true;
+      return true;
+    }
+    T await_resume() {
+      std::lock_guard lock(state->mutex);
+      state->waiter = {};
+      suspended = false;
+      return std::move(*state->value);
+    }
+    Awaiter(std::shared_ptr<State> s) : state(std::move(s)) {}
+    Awaiter(Awaiter&&) = default;
+    ~Awaiter() {
+      // Destroyed while suspended: the frame is going away, so nobody may resume it any more.
+      if (suspended && state) {
+        std::lock_guard lock(state->mutex);
+        state->waiter = {};
+      }
+    }
+  };
+  Awaiter operator co_await() const { return Awaiter(state_); }
+
+ private:
+  static void Wake(const std::shared_ptr<State>& state) {
+    detail::PostToMainThread([weak = std::weak_ptr<State>(state)] {
+      auto s = weak.lock();
+      if (!s) return;
+      std::coroutine_handle<> h;
+      {
+        std::lock_guard lock(s->mutex);
+        h = std::exchange(s->waiter, {});
+      }
+      if (h) h.resume();
+    });
+  }
+  std::shared_ptr<State> state_;
+};
+
+// A lazily started coroutine with a result. Awaiting it from another Task runs it; World::Spawn runs
+// a top-level Task at once up to its first suspension and keeps its frame until it finishes or the
+// World ends.
+template <class T = void>
+class Task {
+ public:
+  struct PromiseBase {
+    std::coroutine_handle<> continuation;
+    std::exception_ptr error;
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    struct Final {
+      bool await_ready() noexcept { return false; }
+      template <class P>
+      std::coroutine_handle<> await_suspend(std::coroutine_handle<P> h) noexcept {
+        auto c = h.promise().continuation;
+        return c ? c : std::noop_coroutine();
+      }
+      void await_resume() noexcept {}
+    };
+    Final final_suspend() noexcept { return {}; }
+    void unhandled_exception() { error = std::current_exception(); }
+  };
+  struct promise_type : PromiseBase {
+    std::optional<T> result;
+    Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
+    template <class U>
+    void return_value(U&& v) {
+      result.emplace(std::forward<U>(v));
+    }
+  };
+  using Handle = std::coroutine_handle<promise_type>;
+
+  Task(Task&& o) noexcept : handle_(std::exchange(o.handle_, {})) {}
+  Task& operator=(Task&&) = delete;
+  ~Task() {
+    if (handle_) handle_.destroy();
+  }
+
+  bool await_ready() const noexcept { return false; }
+  std::coroutine_handle<> await_suspend(std::coroutine_handle<> caller) noexcept {
+    handle_.promise().continuation = caller;
+    return handle_;
+  }
+  T await_resume() {
+    auto& p = handle_.promise();
+    if (p.error) std::rethrow_exception(p.error);
+    return std::move(*p.result);
+  }
+
+  Handle Release() { return std::exchange(handle_, {}); }
+
+ private:
+  explicit Task(Handle h) : handle_(h) {}
+  Handle handle_;
+};
+
+template <>
+class Task<void> {
+ public:
+  struct promise_type : Task<int>::PromiseBase {
+    Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
+    void return_void() {}
+  };
+  using Handle = std::coroutine_handle<promise_type>;
+
+  Task(Task&& o) noexcept : handle_(std::exchange(o.handle_, {})) {}
+  Task& operator=(Task&&) = delete;
+  ~Task() {
+    if (handle_) handle_.destroy();
+  }
+
+  bool await_ready() const noexcept { return false; }
+  std::coroutine_handle<> await_suspend(std::coroutine_handle<> caller) noexcept {
+    handle_.promise().continuation = caller;
+    return handle_;
+  }
+  void await_resume() {
+    if (handle_.promise().error) std::rethrow_exception(handle_.promise().error);
+  }
+
+  Handle Release() { return std::exchange(handle_, {}); }
+
+ private:
+  explicit Task(Handle h) : handle_(h) {}
+  Handle handle_;
+};
+
+}  // namespace freeride

@@ -1,0 +1,638 @@
+#include "platform/engine/world.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "platform/engine/log.h"
+#include "platform/engine/main_thread.h"
+#include "platform/engine/scene_loader.h"
+#include "platform/prefs/memory_pref_store.h"
+
+namespace freeride {
+namespace {
+World* g_current = nullptr;
+// Scaled time accumulates in steps of 1/60 s; a wait that ends "at" 3 s must not miss by rounding.
+constexpr double kTimeEpsilon = 1e-7;
+}  // namespace
+
+struct World::RoutineEntry {
+  uint64_t id = 0;
+  Component* owner = nullptr;
+  Routine::Handle handle;
+  bool running = false;
+  bool stopped = false;
+};
+
+struct World::InvokeEntry {
+  Component* owner = nullptr;
+  std::string op;
+  double due = 0;
+  double interval = -1;
+  long long createdFrame = 0;
+  bool cancelled = false;
+};
+
+void Routine::promise_type::unhandled_exception() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    Log::Error("Routine failed: {}", e.what());
+  } catch (...) {
+    Log::Error("Routine failed with an unknown exception");
+  }
+}
+
+void RoutineAwaiter::await_suspend(Routine::Handle h) noexcept { h.promise().wait = std::move(wait); }
+
+void Time::SetTimeScale(float scale) { World::Get().time().timeScale = std::max(0.f, scale); }
+
+// ---------------------------------------------------------------------------------------------------
+
+World::World(WorldOptions options)
+    : assetsDir_(std::move(options.assetsDir)),
+      prefs_(options.prefs ? std::move(options.prefs) : std::make_unique<MemoryPrefStore>()),
+      registry_(options.registry ? options.registry : &ComponentRegistry::Global()),
+      previous_(g_current) {
+  g_current = this;
+  time_.wallClockStart = options.wallClockStart;
+  std::ifstream in(assetsDir_ / "settings.json");
+  if (in) {
+    settings_ = Json::parse(in, nullptr, false);
+    if (settings_.is_discarded() || !settings_.is_object()) {
+      Log::Error("settings.json is not a JSON object; using no settings");
+      settings_ = Json::object();
+    }
+  } else {
+    settings_ = Json::object();
+  }
+}
+
+World::~World() {
+  if (!abandoned_) {
+    for (auto* obj : std::vector<GameObject*>(objects_))
+      if (!obj->transform()->parent()) Teardown(*obj, true);
+  }
+  for (auto& r : routines_)
+    if (r && r->handle) r->handle.destroy();
+  routines_.clear();
+  for (auto h : tasks_) h.destroy();
+  tasks_.clear();
+  invokes_.clear();
+  // Objects go before systems and assets: components unregister from systems as they die.
+  owned_.clear();
+  objects_.clear();
+  behaviours_.clear();
+  systemOrder_.clear();
+  systems_.clear();
+  assets_.clear();
+  live_.clear();
+  g_current = previous_;
+}
+
+World* World::Current() { return g_current; }
+
+World& World::Get() {
+  if (!g_current) throw std::logic_error("no World is running");
+  return *g_current;
+}
+
+void World::Register(Object* object) { live_[object->GetInstanceID()] = object; }
+void World::Unregister(Object* object) { live_.erase(object->GetInstanceID()); }
+
+Object* World::Lookup(uint64_t id) const {
+  auto it = live_.find(id);
+  return it == live_.end() ? nullptr : it->second;
+}
+
+// ---- objects
+
+void World::Adopt(std::unique_ptr<GameObject> object, SceneHandle scene, Transform* parent) {
+  GameObject* raw = object.get();
+  raw->scene_ = parent ? parent->gameObject()->scene_ : scene;
+  objects_.push_back(raw);
+  owned_.emplace(raw, std::move(object));
+  if (parent) raw->transform()->SetParent(parent, false);
+}
+
+GameObject* World::CreateObject(std::string name, Transform* parent) {
+  auto obj = std::make_unique<GameObject>(std::move(name));
+  GameObject* raw = obj.get();
+  Adopt(std::move(obj), activeScene_, parent);
+  Activate(*raw);
+  return raw;
+}
+
+void World::Activate(GameObject& root) {
+  std::vector<GameObject*> stack{&root};
+  while (!stack.empty()) {
+    GameObject* g = stack.back();
+    stack.pop_back();
+    g->activationHeld_ = false;
+    for (auto* c : g->transform()->children()) stack.push_back(c->gameObject());
+  }
+  root.RefreshActive();
+}
+
+void World::CopyTree(GameObject& src, Transform* parent, RefRemap& map,
+                     std::vector<std::pair<Component*, const Component*>>& pairs, GameObject*& rootCopy) {
+  auto copy = std::make_unique<GameObject>(src.name());
+  GameObject* dst = copy.get();
+  dst->SetLayer(src.layer());
+  dst->SetActive(src.activeSelf());
+  Transform* st = src.transform();
+  Transform* dt = dst->transform();
+  dt->SetLocalPosition(st->localPosition());
+  dt->SetLocalRotation(st->localRotation());
+  dt->SetLocalScale(st->localScale());
+  map[src.GetInstanceID()] = dst;
+  map[st->GetInstanceID()] = dt;
+  for (auto& c : src.components()) {
+    if (c.get() == st || c->destroyRequested_) continue;
+    const ComponentType* type = registry_->Find(std::type_index(typeid(*c)));
+    if (!type) {
+      Log::Error("Instantiate: component of object '{}' has no registered type and is not copied", src.name());
+      continue;
+    }
+    auto cc = type->create();
+    cc->SetEnabled(c->enabled());
+    Component* raw = cc.get();
+    dst->Attach(std::move(cc));
+    map[c->GetInstanceID()] = raw;
+    pairs.emplace_back(raw, c.get());
+  }
+  Adopt(std::move(copy), activeScene_, parent);
+  if (!rootCopy) rootCopy = dst;
+  for (auto* child : std::vector<Transform*>(st->children())) {
+    if (!child->gameObject()->destroyRequested_) CopyTree(*child->gameObject(), dt, map, pairs, rootCopy);
+  }
+}
+
+GameObject* World::Instantiate(GameObject& original, Transform* parent) {
+  RefRemap map;
+  std::vector<std::pair<Component*, const Component*>> pairs;
+  GameObject* root = nullptr;
+  CopyTree(original, nullptr, map, pairs, root);
+  for (auto& [dst, src] : pairs)
+    if (auto* type = src->type())
+      for (auto& f : type->fields) f.copy(*dst, *src, map);
+  if (parent) {
+    root->transform()->SetParent(parent, false);
+    SetScene(*root, parent->gameObject()->scene_);
+  } else {
+    // A top-level copy keeps the original's world placement.
+    root->transform()->SetLocalPosition(original.transform()->position());
+    root->transform()->SetLocalRotation(original.transform()->rotation());
+    root->transform()->SetLocalScale(original.transform()->lossyScale());
+  }
+  Activate(*root);
+  return root;
+}
+
+void World::SetScene(GameObject& root, SceneHandle scene) {
+  std::vector<GameObject*> stack{&root};
+  while (!stack.empty()) {
+    GameObject* g = stack.back();
+    stack.pop_back();
+    g->scene_ = scene;
+    for (auto* c : g->transform()->children()) stack.push_back(c->gameObject());
+  }
+}
+
+void World::Destroy(GameObject* object) {
+  if (!object || object->destroyRequested_) return;
+  std::vector<GameObject*> stack{object};
+  while (!stack.empty()) {
+    GameObject* g = stack.back();
+    stack.pop_back();
+    g->destroyRequested_ = true;
+    for (auto* c : g->transform()->children()) stack.push_back(c->gameObject());
+  }
+  pendingDestroy_.push_back(object);
+}
+
+void World::Destroy(Component* component) {
+  if (!component || component->destroyRequested_) return;
+  if (component == component->gameObject()->transform()) {
+    Log::Error("Destroying a Transform is not allowed; destroy its object instead");
+    return;
+  }
+  component->destroyRequested_ = true;
+  pendingDestroy_.push_back(component);
+}
+
+void World::DontDestroyOnLoad(GameObject* object) {
+  if (!object) return;
+  if (object->transform()->parent()) {
+    Log::Warning("DontDestroyOnLoad only works for root objects");
+    return;
+  }
+  SetScene(*object, 0);
+}
+
+GameObject* World::Find(std::string_view name, bool includeInactive) const {
+  for (auto* obj : objects_)
+    if (!obj->destroyRequested_ && obj->name() == name && (includeInactive || obj->activeInHierarchy()))
+      return obj;
+  return nullptr;
+}
+
+// Runs the end-of-life hooks of a subtree, children first being irrelevant to the game: the object and
+// its descendants are disabled, then destroyed.
+void World::Teardown(GameObject& object, bool hooks) {
+  std::vector<GameObject*> subtree;
+  std::vector<GameObject*> stack{&object};
+  while (!stack.empty()) {
+    GameObject* g = stack.back();
+    stack.pop_back();
+    subtree.push_back(g);
+    g->destroyRequested_ = true;
+    for (auto* c : g->transform()->children()) stack.push_back(c->gameObject());
+  }
+  for (auto* g : subtree) {
+    for (auto& c : g->components_) {
+      StopRoutines(*c);
+      CancelInvoke(*c, {});
+      if (hooks && c->live_) {
+        c->live_ = false;
+        c->OnDisable();
+      }
+      c->live_ = false;
+    }
+  }
+  if (hooks) {
+    for (auto* g : subtree)
+      for (auto& c : g->components_)
+        if (c->awoken_) c->OnDestroy();
+  }
+  if (auto* p = object.transform()->parent()) std::erase(p->children_, object.transform());
+  object.transform()->parent_ = nullptr;
+  for (auto* g : subtree) {
+    for (auto& c : g->components_) std::replace(behaviours_.begin(), behaviours_.end(), c.get(), (Component*)nullptr);
+    std::replace(objects_.begin(), objects_.end(), g, (GameObject*)nullptr);
+  }
+  purgeNeeded_ = true;
+  for (auto* g : subtree) owned_.erase(g);
+}
+
+void World::DestroyComponentNow(Component* c, bool hooks) {
+  StopRoutines(*c);
+  CancelInvoke(*c, {});
+  if (hooks && c->live_) {
+    c->live_ = false;
+    c->OnDisable();
+  }
+  if (hooks && c->awoken_) c->OnDestroy();
+  std::replace(behaviours_.begin(), behaviours_.end(), c, (Component*)nullptr);
+  purgeNeeded_ = true;
+  auto& list = c->gameObject()->components_;
+  auto it = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
+  if (it != list.end()) list.erase(it);
+}
+
+void World::PurgeDeleted() {
+  if (!purgeNeeded_) return;
+  std::erase(behaviours_, nullptr);
+  std::erase(objects_, nullptr);
+  purgeNeeded_ = false;
+}
+
+// ---- scenes
+
+void World::LoadScene(const std::string& name) {
+  pendingScene_ = name;
+  hasPendingScene_ = true;
+}
+
+void World::LoadSceneNow(const std::string& name) {
+  std::filesystem::path file = assetsDir_ / "scenes" / (name + ".json");
+  std::ifstream in(file);
+  if (!in) throw LoadError(file.filename().string() + ": scene file not found");
+  std::stringstream text;
+  text << in.rdbuf();
+  LoadSceneFromJson(name, text.str(), file.filename().string());
+}
+
+void World::LoadSceneFromJson(const std::string& name, const std::string& text, const std::string& file) {
+  SceneHandle handle = nextScene_++;
+  std::vector<GameObject*> roots = SceneBuilder(*this, handle, file).Build(text);
+  FinishSceneLoad(name, handle, std::move(roots));
+}
+
+void World::FinishSceneLoad(const std::string& name, SceneHandle handle, std::vector<GameObject*> roots) {
+  if (activeScene_ != 0) UnloadScene(activeScene_);
+  activeScene_ = handle;
+  activeSceneName_ = name;
+  for (auto* root : roots) Activate(*root);
+  sceneLoaded.Raise(name);
+}
+
+void World::UnloadScene(SceneHandle scene) {
+  for (auto* obj : std::vector<GameObject*>(objects_))
+    if (obj && !obj->transform()->parent() && obj->scene_ == scene && owned_.count(obj)) Teardown(*obj, true);
+  PurgeDeleted();
+  for (auto* sys : systemOrder_) sys->SceneUnloaded(scene);
+}
+
+// ---- frame loop
+
+void World::Step(double dt) {
+  if (background_) {
+    // The phone does not run the game, but its clocks move on.
+    time_.realtime += dt;
+    return;
+  }
+  MainThread::Drain();
+  time_.unscaledDeltaTime = dt;
+  time_.deltaTime = dt * time_.timeScale;
+  time_.time += time_.deltaTime;
+  time_.unscaledTime += dt;
+  time_.realtime += dt;
+  time_.frameCount++;
+
+  RunStarts();
+
+  fixedAccumulator_ += time_.deltaTime;
+  while (fixedAccumulator_ + kTimeEpsilon >= time_.fixedDeltaTime) {
+    fixedAccumulator_ -= time_.fixedDeltaTime;
+    time_.fixedTime += time_.fixedDeltaTime;
+    time_.inFixedStep = true;
+    for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {
+      Component* c = behaviours_[i];
+      if (c && c->live_ && c->started_) c->FixedUpdate();
+    }
+    for (auto* sys : systemOrder_) sys->FixedStep(time_.fixedDeltaTime);
+    time_.inFixedStep = false;
+  }
+
+  for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {
+    Component* c = behaviours_[i];
+    if (c && c->live_ && c->started_) c->Update();
+  }
+  RunRoutines();
+  RunInvokes();
+  for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {
+    Component* c = behaviours_[i];
+    if (c && c->live_ && c->started_) c->LateUpdate();
+  }
+  for (auto* sys : systemOrder_) sys->LateFrame();
+  std::erase_if(tasks_, [](Task<void>::Handle h) {
+    if (!h.done()) return false;
+    h.destroy();
+    return true;
+  });
+  EndOfFrame();
+}
+
+void World::StepSeconds(double seconds) {
+  long long frames = static_cast<long long>(seconds * 60 + 0.5);
+  for (long long i = 0; i < frames; ++i) Step();
+}
+
+void World::EndOfFrame() {
+  while (!pendingDestroy_.empty()) {
+    auto batch = std::exchange(pendingDestroy_, {});
+    for (Object* o : batch) {
+      if (auto* g = dynamic_cast<GameObject*>(o)) {
+        if (owned_.count(g)) Teardown(*g, true);
+      } else if (auto* c = dynamic_cast<Component*>(o)) {
+        DestroyComponentNow(c, true);
+      }
+    }
+  }
+  PurgeDeleted();
+  if (hasPendingScene_) {
+    hasPendingScene_ = false;
+    std::string name = std::move(pendingScene_);
+    try {
+      LoadSceneNow(name);
+    } catch (const LoadError& e) {
+      Log::Error("Scene '{}' could not be loaded: {}", name, e.what());
+    }
+  }
+}
+
+void World::QueueStart(Component& c) {
+  if (!c.started_) startQueue_.push_back(c.GetInstanceID());
+}
+
+void World::RunStarts() {
+  while (!startQueue_.empty()) {
+    auto batch = std::exchange(startQueue_, {});
+    for (uint64_t id : batch) {
+      auto* c = static_cast<Component*>(Lookup(id));
+      if (c && c->live_ && !c->started_ && !c->destroyRequested_) {
+        c->started_ = true;
+        c->Start();
+      }
+    }
+  }
+}
+
+void World::SetBackground(bool background) {
+  if (background_ == background) return;
+  background_ = background;
+  for (auto* c : std::vector<Component*>(behaviours_))
+    if (c && c->live_ && Lookup(c->GetInstanceID())) c->OnApplicationPause(background);
+  PurgeDeleted();
+  if (background) prefs_->Save();
+}
+
+void World::RequestQuit() {
+  if (quit_) return;
+  quit_ = true;
+  prefs_->Save();
+}
+
+// ---- routines
+
+RoutineHandle World::StartRoutine(Component& owner, Routine routine) {
+  auto handle = routine.Release();
+  if (!handle) return {};
+  if (!owner.gameObject() || !owner.gameObject()->activeInHierarchy() || owner.destroyRequested_) {
+    Log::Warning("Coroutine couldn't be started because the game object '{}' is inactive",
+                 owner.gameObject() ? owner.gameObject()->name() : std::string("?"));
+    handle.destroy();
+    return {};
+  }
+  auto entry = std::make_unique<RoutineEntry>();
+  entry->id = nextRoutineId_++;
+  entry->owner = &owner;
+  entry->handle = handle;
+  RoutineEntry& ref = *entry;
+  routines_.push_back(std::move(entry));
+  RoutineHandle result{ref.id};
+  ResumeRoutine(ref);
+  return result;
+}
+
+void World::ResumeRoutine(RoutineEntry& entry) {
+  entry.running = true;
+  entry.handle.resume();
+  entry.running = false;
+  if (entry.stopped || entry.handle.done()) {
+    entry.handle.destroy();
+    entry.handle = {};
+    entry.stopped = true;
+    return;
+  }
+  auto& p = entry.handle.promise();
+  p.suspendedAt = time_.frameCount;
+  switch (p.wait.kind) {
+    case RoutineWait::Kind::Seconds:
+      p.deadline = time_.time + p.wait.seconds;
+      break;
+    case RoutineWait::Kind::Realtime:
+      p.deadline = time_.realtime + p.wait.seconds;
+      break;
+    default:
+      break;
+  }
+}
+
+void World::StopRoutine(RoutineHandle handle) {
+  for (auto& r : routines_)
+    if (r && r->id == handle.id && !r->stopped) {
+      r->stopped = true;
+      if (!r->running && r->handle) {
+        r->handle.destroy();
+        r->handle = {};
+      }
+    }
+}
+
+void World::StopRoutines(Component& owner) {
+  for (auto& r : routines_)
+    if (r && r->owner == &owner && !r->stopped) {
+      r->stopped = true;
+      if (!r->running && r->handle) {
+        r->handle.destroy();
+        r->handle = {};
+      }
+    }
+}
+
+void World::RunRoutines() {
+  for (size_t i = 0; i < routines_.size(); ++i) {
+    RoutineEntry* r = routines_[i].get();
+    if (r->stopped || !r->handle) continue;
+    auto& p = r->handle.promise();
+    if (p.suspendedAt >= time_.frameCount) continue;
+    bool ready = false;
+    switch (p.wait.kind) {
+      case RoutineWait::Kind::NextFrame:
+        ready = true;
+        break;
+      case RoutineWait::Kind::Seconds:
+        ready = time_.time + kTimeEpsilon >= p.deadline;
+        break;
+      case RoutineWait::Kind::Realtime:
+        ready = time_.realtime + kTimeEpsilon >= p.deadline;
+        break;
+      case RoutineWait::Kind::Until:
+        ready = !p.wait.predicate || p.wait.predicate();
+        break;
+    }
+    if (ready && !r->stopped) ResumeRoutine(*r);
+  }
+  std::erase_if(routines_, [](auto& r) { return r->stopped && !r->running; });
+}
+
+// ---- delayed calls
+
+bool World::Invoke(Component& owner, std::string_view op, double delay, double interval) {
+  const ComponentType* type = owner.type();
+  if (!type || !type->FindOp(op) || type->FindOp(op)->arg != ArgKind::None) {
+    Log::Error("Trying to Invoke method: {}.{} couldn't be called.", type ? type->name : "?", op);
+    return false;
+  }
+  auto e = std::make_unique<InvokeEntry>();
+  e->owner = &owner;
+  e->op = std::string(op);
+  e->due = time_.time + std::max(0.0, delay);
+  e->interval = interval;
+  e->createdFrame = time_.frameCount;
+  invokes_.push_back(std::move(e));
+  return true;
+}
+
+bool World::IsInvoking(const Component& owner, std::string_view op) const {
+  for (auto& e : invokes_)
+    if (!e->cancelled && e->owner == &owner && (op.empty() || e->op == op)) return true;
+  return false;
+}
+
+void World::CancelInvoke(const Component& owner, std::string_view op) {
+  for (auto& e : invokes_)
+    if (e->owner == &owner && (op.empty() || e->op == op)) e->cancelled = true;
+}
+
+void World::RunInvokes() {
+  for (size_t i = 0; i < invokes_.size(); ++i) {
+    InvokeEntry* e = invokes_[i].get();
+    if (e->cancelled || e->createdFrame >= time_.frameCount || time_.time + kTimeEpsilon < e->due) continue;
+    if (e->interval > 0) {
+      e->due += e->interval;
+    } else {
+      e->cancelled = true;
+    }
+    Component* owner = e->owner;
+    std::string op = e->op;  // the entry may move while the call adds invokes
+    ComponentRegistry::Call(*owner, op, {});
+  }
+  std::erase_if(invokes_, [](auto& e) { return e->cancelled; });
+}
+
+void World::Spawn(Task<void> task) {
+  auto h = task.Release();
+  h.resume();
+  if (h.done()) {
+    h.destroy();
+  } else {
+    tasks_.push_back(h);
+  }
+}
+
+// ---- settings and assets
+
+const Json* World::Setting(std::string_view dottedKey) const {
+  const Json* j = &settings_;
+  while (!dottedKey.empty()) {
+    size_t dot = dottedKey.find('.');
+    std::string part(dottedKey.substr(0, dot));
+    if (!j->is_object()) return nullptr;
+    auto it = j->find(part);
+    if (it == j->end()) return nullptr;
+    j = &*it;
+    dottedKey = dot == std::string_view::npos ? std::string_view{} : dottedKey.substr(dot + 1);
+  }
+  return j;
+}
+
+void World::SetSetting(std::string_view dottedKey, Json value) {
+  Json* j = &settings_;
+  while (true) {
+    size_t dot = dottedKey.find('.');
+    std::string part(dottedKey.substr(0, dot));
+    if (!j->is_object()) *j = Json::object();
+    if (dot == std::string_view::npos) {
+      (*j)[part] = std::move(value);
+      return;
+    }
+    j = &(*j)[part];
+    dottedKey = dottedKey.substr(dot + 1);
+  }
+}
+
+Object* World::AddAsset(std::type_index type, const std::string& name, std::unique_ptr<Object> asset) {
+  Object* raw = asset.get();
+  assets_[{type, name}] = std::move(asset);
+  return raw;
+}
+
+Object* World::FindAsset(std::type_index type, const std::string& name) const {
+  auto it = assets_.find({type, name});
+  return it == assets_.end() ? nullptr : it->second.get();
+}
+
+}  // namespace freeride

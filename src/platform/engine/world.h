@@ -1,0 +1,275 @@
+// Everything of one running game: scenes and their objects, the clock and frame loop, routines and
+// delayed calls, the preference store, settings, assets and the platform's systems.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/game_object.h"
+#include "platform/engine/notification.h"
+#include "platform/engine/routine.h"
+#include "platform/engine/type_table.h"
+#include "platform/prefs/pref_store.h"
+
+namespace freeride {
+
+// A platform service that lives as long as its World and may take part in the frame loop.
+class WorldSystem {
+ public:
+  virtual ~WorldSystem() = default;
+  virtual void FixedStep(double /*dt*/) {}   // after every component's FixedUpdate
+  virtual void LateFrame() {}                // after LateUpdate, before end-of-frame destruction
+  virtual void SceneUnloaded(SceneHandle) {}  // the scene's objects are gone
+};
+
+struct TimeState {
+  double time = 0;            // scaled game time
+  double unscaledTime = 0;    // unscaled, stands still in the background
+  double realtime = 0;        // since start-up, moves on in the background
+  double deltaTime = 0;
+  double unscaledDeltaTime = 0;
+  double fixedDeltaTime = 0.02;
+  double fixedTime = 0;
+  float timeScale = 1;
+  long long frameCount = 0;
+  double wallClockStart = 0;  // UTC at start-up, seconds since the Unix epoch; now = start + realtime
+  bool inFixedStep = false;
+};
+
+struct WorldOptions {
+  std::filesystem::path assetsDir = FREERIDE_ASSETS_DIR;
+  std::unique_ptr<PrefStore> prefs;  // an in-memory store when not given
+  ComponentRegistry* registry = nullptr;  // the global registry when not given
+  double wallClockStart = 1798761600;  // 2027-01-01T00:00:00Z for the virtual clock
+};
+
+class World {
+ public:
+  explicit World(WorldOptions options = {});
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // The World the static facades reach; the most recently constructed one still alive.
+  static World* Current();
+  static World& Get();  // Current(), which must exist
+
+  // ---- objects
+  GameObject* CreateObject(std::string name, Transform* parent = nullptr);
+  // Deep copy of `original` with its components, authored fields and children; references inside the
+  // copied tree point at the copies. The copy wakes at once when active.
+  GameObject* Instantiate(GameObject& original, Transform* parent = nullptr);
+  void Destroy(GameObject* object);        // at the end of the frame
+  void Destroy(Component* component);      // at the end of the frame
+  void DontDestroyOnLoad(GameObject* object);
+  GameObject* Find(std::string_view name, bool includeInactive = false) const;
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const {
+    for (auto* obj : objects_)
+      if (!obj->destroyRequested_ && (includeInactive || obj->activeInHierarchy()))
+        if (auto* t = obj->GetComponent<T>()) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> out;
+    for (auto* obj : objects_)
+      if (!obj->destroyRequested_ && (includeInactive || obj->activeInHierarchy()))
+        for (auto* t : obj->GetComponents<T>()) out.push_back(t);
+    return out;
+  }
+  const std::vector<GameObject*>& objects() const { return objects_; }
+  Object* Lookup(uint64_t id) const;
+
+  // ---- scenes
+  void LoadScene(const std::string& name);  // deferred to the end of the frame
+  // Builds a scene now, replacing the current one (boot, tests). Throws LoadError on bad data.
+  void LoadSceneNow(const std::string& name);
+  // Builds a scene from JSON text now (tests); `file` names it in errors.
+  void LoadSceneFromJson(const std::string& name, const std::string& text, const std::string& file);
+  const std::string& activeSceneName() const { return activeSceneName_; }
+  SceneHandle activeScene() const { return activeScene_; }
+  Notification<const std::string&> sceneLoaded;
+
+  // ---- frame loop
+  void Step(double realDt = 1.0 / 60);  // one frame (or, in the background, just the clocks)
+  void StepFrames(int n) {
+    for (int i = 0; i < n; ++i) Step();
+  }
+  void StepSeconds(double seconds);
+  TimeState& time() { return time_; }
+  bool background() const { return background_; }
+  void SetBackground(bool background);  // OnApplicationPause to every live component; saves prefs
+  void RequestQuit();
+  bool quitRequested() const { return quit_; }
+
+  // ---- routines, delayed calls, tasks
+  RoutineHandle StartRoutine(Component& owner, Routine routine);
+  void StopRoutine(RoutineHandle handle);
+  void StopRoutines(Component& owner);
+  bool Invoke(Component& owner, std::string_view op, double delay, double interval);
+  bool IsInvoking(const Component& owner, std::string_view op) const;
+  void CancelInvoke(const Component& owner, std::string_view op);  // empty op: all of them
+  // Runs `task` at once up to its first suspension; its frame lives until it ends or the World does.
+  void Spawn(Task<void> task);
+
+  // ---- services
+  PrefStore& prefs() { return *prefs_; }
+  void SetPrefs(std::unique_ptr<PrefStore> prefs) { prefs_ = std::move(prefs); }
+  ComponentRegistry& registry() { return *registry_; }
+  const std::filesystem::path& assetsDir() const { return assetsDir_; }
+  const Json& settings() const { return settings_; }
+  const Json* Setting(std::string_view dottedKey) const;
+  void SetSetting(std::string_view dottedKey, Json value);
+
+  template <class T>
+  T& System() {
+    auto it = systems_.find(typeid(T));
+    if (it == systems_.end()) {
+      auto sys = std::make_unique<T>();
+      T& ref = *sys;
+      systemOrder_.push_back(sys.get());
+      systems_.emplace(typeid(T), std::move(sys));
+      return ref;
+    }
+    return static_cast<T&>(*it->second);
+  }
+  template <class T>
+  T* FindSystem() const {
+    auto it = systems_.find(typeid(T));
+    return it == systems_.end() ? nullptr : static_cast<T*>(it->second.get());
+  }
+
+  // Assets are named objects that scenes refer to (clips, mixers …); the World owns them.
+  Object* AddAsset(std::type_index type, const std::string& name, std::unique_ptr<Object> asset);
+  Object* FindAsset(std::type_index type, const std::string& name) const;
+  template <class T>
+  T* FindAsset(const std::string& name) const {
+    return static_cast<T*>(FindAsset(typeid(T), name));
+  }
+
+  // Ends the World as a killed process would: no OnDisable or OnDestroy, nothing saved.
+  void Abandon() { abandoned_ = true; }
+
+ private:
+  friend class Object;
+  friend class GameObject;
+  friend class Component;
+  friend class SceneBuilder;
+
+  struct RoutineEntry;
+  struct InvokeEntry;
+
+  void Register(Object* object);
+  void Unregister(Object* object);
+  void Adopt(std::unique_ptr<GameObject> object, SceneHandle scene, Transform* parent);
+  void Activate(GameObject& root);
+  void QueueStart(Component& c);
+  void RunStarts();
+  void RunRoutines();
+  void RunInvokes();
+  void ResumeRoutine(RoutineEntry& entry);
+  void EndOfFrame();
+  void DestroyComponentNow(Component* component, bool hooks);
+  void Teardown(GameObject& object, bool hooks);
+  void UnloadScene(SceneHandle scene);
+  void FinishSceneLoad(const std::string& name, SceneHandle handle, std::vector<GameObject*> roots);
+  void PurgeDeleted();
+  void SetScene(GameObject& root, SceneHandle scene);
+  void CopyTree(GameObject& src, Transform* parent, RefRemap& map,
+                std::vector<std::pair<Component*, const Component*>>& pairs, GameObject*& rootCopy);
+
+  std::filesystem::path assetsDir_;
+  std::unique_ptr<PrefStore> prefs_;
+  ComponentRegistry* registry_;
+  Json settings_;
+  World* previous_;
+
+  std::unordered_map<uint64_t, Object*> live_;
+  std::vector<GameObject*> objects_;  // creation order, for finds and deterministic ticks
+  std::unordered_map<GameObject*, std::unique_ptr<GameObject>> owned_;
+  std::vector<Component*> behaviours_;  // every component, creation order
+  std::vector<uint64_t> startQueue_;
+  std::vector<Object*> pendingDestroy_;
+  bool purgeNeeded_ = false;
+
+  std::vector<std::unique_ptr<RoutineEntry>> routines_;
+  std::vector<std::unique_ptr<InvokeEntry>> invokes_;
+  std::vector<Task<void>::Handle> tasks_;
+  uint64_t nextRoutineId_ = 1;
+
+  std::unordered_map<std::type_index, std::unique_ptr<WorldSystem>> systems_;
+  std::vector<WorldSystem*> systemOrder_;
+  std::map<std::pair<std::type_index, std::string>, std::unique_ptr<Object>> assets_;
+
+  std::string activeSceneName_;
+  SceneHandle activeScene_ = 0;
+  SceneHandle nextScene_ = 1;
+  std::string pendingScene_;
+  bool hasPendingScene_ = false;
+
+  TimeState time_;
+  double fixedAccumulator_ = 0;
+  bool background_ = false;
+  bool quit_ = false;
+  bool abandoned_ = false;
+};
+
+// ---- static facades, reaching the current World
+
+namespace Time {
+inline float deltaTime() {
+  auto& t = World::Get().time();
+  return static_cast<float>(t.inFixedStep ? t.fixedDeltaTime : t.deltaTime);
+}
+inline float unscaledDeltaTime() { return static_cast<float>(World::Get().time().unscaledDeltaTime); }
+inline float fixedDeltaTime() { return static_cast<float>(World::Get().time().fixedDeltaTime); }
+inline float timeScale() { return World::Get().time().timeScale; }
+void SetTimeScale(float scale);
+inline float time() { return static_cast<float>(World::Get().time().time); }
+inline float unscaledTime() { return static_cast<float>(World::Get().time().unscaledTime); }
+inline float realtimeSinceStartup() { return static_cast<float>(World::Get().time().realtime); }
+inline long long frameCount() { return World::Get().time().frameCount; }
+inline double UtcNow() {
+  auto& t = World::Get().time();
+  return t.wallClockStart + t.realtime;
+}
+}  // namespace Time
+
+namespace Scenes {
+inline void Load(const std::string& name) { World::Get().LoadScene(name); }
+inline const std::string& ActiveName() { return World::Get().activeSceneName(); }
+}  // namespace Scenes
+
+namespace Prefs {
+inline int GetInt(std::string_view key, int def = 0) { return World::Get().prefs().GetInt(key, def); }
+inline float GetFloat(std::string_view key, float def = 0) { return World::Get().prefs().GetFloat(key, def); }
+inline std::string GetString(std::string_view key, std::string_view def = "") {
+  return World::Get().prefs().GetString(key, def);
+}
+inline bool HasKey(std::string_view key) { return World::Get().prefs().HasKey(key); }
+inline void SetInt(std::string_view key, int v) { World::Get().prefs().SetInt(key, v); }
+inline void SetFloat(std::string_view key, float v) { World::Get().prefs().SetFloat(key, v); }
+inline void SetString(std::string_view key, std::string_view v) { World::Get().prefs().SetString(key, v); }
+inline void DeleteKey(std::string_view key) { World::Get().prefs().DeleteKey(key); }
+inline bool Save() { return World::Get().prefs().Save(); }
+}  // namespace Prefs
+
+// Free helpers that read like the engine's.
+inline GameObject* Instantiate(GameObject& original, Transform* parent = nullptr) {
+  return World::Get().Instantiate(original, parent);
+}
+inline void Destroy(GameObject* object) { World::Get().Destroy(object); }
+inline void Destroy(Component* component) { World::Get().Destroy(component); }
+inline void DontDestroyOnLoad(GameObject* object) { World::Get().DontDestroyOnLoad(object); }
+template <class T>
+T* FindObjectOfType(bool includeInactive = false) {
+  return World::Get().FindObjectOfType<T>(includeInactive);
+}
+
+}  // namespace freeride

@@ -1,0 +1,449 @@
+#include "platform/prefs/sqlite_pref_store.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/engine/log.h"
+
+namespace freeride {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The type column. Floats are stored as their 32-bit pattern in an INTEGER: a REAL would turn NaN into
+// NULL and -0 into 0.
+constexpr int kIntType = 0;
+constexpr int kFloatType = 1;
+constexpr int kStringType = 2;
+
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value NOT NULL)"
+    " WITHOUT ROWID";
+
+std::string SqliteError(sqlite3* db) {
+  return fmt::format("{} (code {})", sqlite3_errmsg(db), sqlite3_extended_errcode(db));
+}
+
+bool IsDamage(int rc) {
+  int primary = rc & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
+}
+
+// Runs `sql` to the end; the first column of its first row goes to `first`.
+int Run(sqlite3* db, const char* sql, std::string* first = nullptr) {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  bool got = false;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    if (first && !got) {
+      auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+      *first = text ? text : "";
+      got = true;
+    }
+  }
+  sqlite3_finalize(stmt);
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+const char* SynchronousPragma(const SqlitePrefOptions& options) {
+  return options.fullDurability ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL";
+}
+
+fs::path WithSuffix(fs::path path, std::string_view suffix) {
+  path += suffix;
+  return path;
+}
+
+bool Exists(const fs::path& path) {
+  std::error_code ec;
+  return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
+}
+
+// Creates `dir` and its missing parents, readable by this user only. Existing directories are left alone.
+bool EnsurePrivateDirectory(fs::path dir, std::string* why) {
+  if (!dir.has_filename()) dir = dir.parent_path();  // "a/b/" -> "a/b"
+  std::vector<fs::path> missing;
+  for (fs::path p = dir; !p.empty(); p = p.parent_path()) {
+    struct stat st;
+    if (::stat(p.c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) {
+        *why = fmt::format("{} is not a directory", p.string());
+        return false;
+      }
+      break;
+    }
+    missing.push_back(p);
+    if (p == p.parent_path()) break;
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (::mkdir(it->c_str(), 0700) == 0) {
+      ::chmod(it->c_str(), 0700);  // the umask may have taken bits away
+    } else if (errno != EEXIST) {
+      *why = fmt::format("cannot create {}: {}", it->string(), std::strerror(errno));
+      return false;
+    }
+  }
+  return true;
+}
+
+// SQLite creates the database with 0644 minus the umask, and its -wal/-shm with the database's mode, so
+// creating the empty database ourselves makes all three private without touching the process umask.
+std::optional<std::string> CreatePrivateFile(const fs::path& path) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    if (errno == EEXIST) return std::nullopt;
+    return fmt::format("cannot create it: {}", std::strerror(errno));
+  }
+  ::fchmod(fd, 0600);
+  ::close(fd);
+  // A WAL left without its database belongs to nothing; SQLite would replay it into the new file.
+  std::error_code ec;
+  fs::remove(WithSuffix(path, "-wal"), ec);
+  fs::remove(WithSuffix(path, "-shm"), ec);
+  return std::nullopt;
+}
+
+// Moves a damaged database and its -wal/-shm to the first free `<name>.damaged-N`, keeping SQLite's
+// naming so the three can be opened together for a look.
+std::optional<fs::path> MoveAside(const fs::path& path, std::string* why) {
+  for (int n = 1; n < 100000; ++n) {
+    fs::path aside = WithSuffix(path, fmt::format(".damaged-{}", n));
+    if (Exists(aside) || Exists(WithSuffix(aside, "-wal")) || Exists(WithSuffix(aside, "-shm"))) continue;
+    std::error_code ec;
+    fs::rename(path, aside, ec);
+    if (ec) {
+      *why = ec.message();
+      return std::nullopt;
+    }
+    for (const char* suffix : {"-wal", "-shm"}) {
+      fs::path from = WithSuffix(path, suffix);
+      if (!Exists(from)) continue;
+      fs::rename(from, WithSuffix(aside, suffix), ec);
+      if (ec) fs::remove(from, ec);  // must not be replayed into the fresh database
+    }
+    return aside;
+  }
+  *why = "no free name";
+  return std::nullopt;
+}
+
+struct OpenError {
+  std::string what;
+  bool damaged = false;
+};
+
+// Reads every row into `values`. Rows of a type this build does not know are skipped, not fatal.
+std::optional<OpenError> LoadValues(sqlite3* db, const fs::path& path, MemoryPrefStore& values) {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db, "SELECT key, type, value FROM prefs", -1, &stmt, nullptr);
+  // SQLITE_ERROR here means a prefs table of another shape: not a file of ours.
+  if (rc != SQLITE_OK) return OpenError{"reading: " + SqliteError(db), (rc & 0xff) == SQLITE_ERROR || IsDamage(rc)};
+  int skipped = 0;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    std::string_view key(keyText ? keyText : "", static_cast<size_t>(sqlite3_column_bytes(stmt, 0)));
+    int type = sqlite3_column_int(stmt, 1);
+    int storage = sqlite3_column_type(stmt, 2);
+    sqlite3_int64 number = storage == SQLITE_INTEGER ? sqlite3_column_int64(stmt, 2) : 0;
+    bool ok = true;
+    if (type == kIntType && storage == SQLITE_INTEGER && number >= std::numeric_limits<int>::min() &&
+        number <= std::numeric_limits<int>::max()) {
+      values.Put(key, static_cast<int>(number));
+    } else if (type == kFloatType && storage == SQLITE_INTEGER && number >= 0 &&
+               number <= std::numeric_limits<std::uint32_t>::max()) {
+      values.Put(key, std::bit_cast<float>(static_cast<std::uint32_t>(number)));
+    } else if (type == kStringType && (storage == SQLITE_TEXT || storage == SQLITE_BLOB)) {
+      auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, 2));
+      values.Put(key, std::string(bytes ? bytes : "", static_cast<size_t>(sqlite3_column_bytes(stmt, 2))));
+    } else {
+      ok = false;
+    }
+    skipped += !ok;
+  }
+  sqlite3_finalize(stmt);
+  if (rc != SQLITE_DONE) return OpenError{"reading: " + SqliteError(db), IsDamage(rc)};
+  if (skipped) Log::Warning("prefs: skipped {} unreadable rows in {}", skipped, path.string());
+  return std::nullopt;
+}
+
+// Opens the database into `*out` (which the caller closes, also after an error), checks it and loads it.
+std::optional<OpenError> OpenDatabase(const fs::path& path, const SqlitePrefOptions& options, sqlite3** out,
+                                      bool* wal, MemoryPrefStore& values) {
+  if (auto error = CreatePrivateFile(path)) return OpenError{*error};
+  int rc = sqlite3_open_v2(path.c_str(), out, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  sqlite3* db = *out;
+  if (rc != SQLITE_OK) return OpenError{db ? SqliteError(db) : sqlite3_errstr(rc), IsDamage(rc)};
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, options.busyTimeoutMs);
+  auto failed = [db](int rc, std::string_view step) {
+    return OpenError{fmt::format("{}: {}", step, SqliteError(db)), IsDamage(rc)};
+  };
+
+  // The first statement reads the header, so a file that is not a database fails here.
+  std::string mode;
+  if ((rc = Run(db, "PRAGMA journal_mode=WAL", &mode))) return failed(rc, "switching to WAL");
+  *wal = mode == "wal";
+  if (!*wal) Log::Warning("prefs: {} runs in journal mode '{}', not WAL", path.string(), mode);
+  // Checkpoints run on the checkpointer thread; an automatic one would stall a save for a frame or more.
+  if ((rc = Run(db, "PRAGMA wal_autocheckpoint=0"))) return failed(rc, "configuring");
+  if ((rc = Run(db, SynchronousPragma(options)))) return failed(rc, "configuring");
+
+  std::string check;
+  if ((rc = Run(db, "PRAGMA quick_check", &check))) return failed(rc, "checking");
+  if (check != "ok") return OpenError{"quick_check: " + check, true};
+
+  if ((rc = Run(db, kCreateTable))) {
+    OpenError error = failed(rc, "creating the table");
+    error.damaged |= (rc & 0xff) == SQLITE_ERROR;  // a clashing index or view named prefs
+    return error;
+  }
+  return LoadValues(db, path, values);
+}
+
+// Closes a connection without letting it checkpoint: the files of a damaged database stay as found.
+void CloseUntouched(sqlite3* db) {
+  if (!db) return;
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  sqlite3_close_v2(db);
+}
+
+}  // namespace
+
+// Copies the WAL back into the database on its own thread and connection once a commit reports the WAL
+// past `pages`. PASSIVE: it never waits for, or blocks, the main connection.
+class SqlitePrefStore::Checkpointer {
+ public:
+  Checkpointer(sqlite3* db, int pages) : db_(db), pages_(pages), thread_([this] { Run(); }) {}
+
+  ~Checkpointer() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+    sqlite3_close_v2(db_);
+  }
+
+  // sqlite3_wal_hook callback, on the main thread after each commit.
+  static int OnCommit(void* self, sqlite3*, const char*, int walPages) {
+    auto* c = static_cast<Checkpointer*>(self);
+    if (walPages >= c->pages_) {
+      {
+        std::lock_guard lock(c->mutex_);
+        c->pending_ = true;
+      }
+      c->wake_.notify_one();
+    }
+    return SQLITE_OK;
+  }
+
+  int count() const { return count_.load(std::memory_order_relaxed); }
+
+ private:
+  void Run() {
+    pthread_setname_np(pthread_self(), "prefs-checkpoint");
+    std::unique_lock lock(mutex_);
+    while (true) {
+      wake_.wait(lock, [this] { return pending_ || stop_; });
+      if (stop_) return;
+      pending_ = false;
+      lock.unlock();
+      int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      if (rc != SQLITE_OK && rc != SQLITE_BUSY) Log::Warning("prefs: checkpoint failed: {}", SqliteError(db_));
+      count_.fetch_add(1, std::memory_order_relaxed);
+      lock.lock();
+    }
+  }
+
+  sqlite3* const db_;
+  const int pages_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool pending_ = false;
+  bool stop_ = false;
+  std::atomic<int> count_{0};
+  std::thread thread_;  // last: starts once everything above exists
+};
+
+std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const fs::path& dataDir, SqlitePrefOptions options) {
+  std::string why;
+  if (!EnsurePrivateDirectory(dataDir, &why)) {
+    Log::Error("prefs: cannot use data directory {}: {}", dataDir.string(), why);
+    return nullptr;
+  }
+  std::unique_ptr<SqlitePrefStore> store(new SqlitePrefStore());
+  store->path_ = dataDir / kFileName;
+  const std::string name = store->path_.string();
+  bool wal = false;
+  auto error = OpenDatabase(store->path_, options, &store->db_, &wal, store->values_);
+  if (error && error->damaged) {
+    CloseUntouched(store->db_);
+    store->db_ = nullptr;
+    store->values_.DeleteAll();
+    auto aside = MoveAside(store->path_, &why);
+    if (!aside) {
+      Log::Error("prefs: {} is damaged ({}) and cannot be moved aside: {}", name, error->what, why);
+      return nullptr;
+    }
+    Log::Error("prefs: {} is damaged ({}); moved it to {} and starting from defaults", name, error->what,
+               aside->filename().string());
+    error = OpenDatabase(store->path_, options, &store->db_, &wal, store->values_);
+  }
+  if (error) {
+    Log::Error("prefs: cannot open {}: {}", name, error->what);
+    return nullptr;
+  }
+
+  struct {
+    sqlite3_stmt** stmt;
+    const char* sql;
+  } statements[] = {
+      {&store->begin_, "BEGIN IMMEDIATE"},
+      {&store->commit_, "COMMIT"},
+      {&store->rollback_, "ROLLBACK"},
+      {&store->upsert_,
+       "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3)"
+       " ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value"},
+      {&store->erase_, "DELETE FROM prefs WHERE key = ?1"},
+      {&store->eraseAll_, "DELETE FROM prefs"},
+  };
+  for (auto& s : statements) {
+    if (sqlite3_prepare_v3(store->db_, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.stmt, nullptr) != SQLITE_OK) {
+      Log::Error("prefs: cannot open {}: preparing '{}': {}", name, s.sql, SqliteError(store->db_));
+      return nullptr;
+    }
+  }
+
+  if (wal) {
+    int pages = std::max(1, options.checkpointPages);
+    sqlite3* ckpt = nullptr;
+    int rc = sqlite3_open_v2(name.c_str(), &ckpt, SQLITE_OPEN_READWRITE, nullptr);
+    std::string mode;
+    if (rc == SQLITE_OK) {
+      sqlite3_busy_timeout(ckpt, options.busyTimeoutMs);
+      rc = Run(ckpt, "PRAGMA journal_mode", &mode);  // a first read attaches the connection to the WAL
+      if (rc == SQLITE_OK) rc = Run(ckpt, SynchronousPragma(options));
+    }
+    if (rc == SQLITE_OK && mode == "wal") {
+      store->checkpointer_ = std::make_unique<Checkpointer>(ckpt, pages);
+      sqlite3_wal_hook(store->db_, &Checkpointer::OnCommit, store->checkpointer_.get());
+    } else {
+      Log::Warning("prefs: no background checkpoints for {} ({}); saves will checkpoint", name,
+                   ckpt ? SqliteError(ckpt) : sqlite3_errstr(rc));
+      sqlite3_close_v2(ckpt);
+      sqlite3_wal_autocheckpoint(store->db_, pages);
+    }
+  }
+  return store;
+}
+
+SqlitePrefStore::~SqlitePrefStore() {
+  if (db_) sqlite3_wal_hook(db_, nullptr, nullptr);
+  checkpointer_.reset();
+  for (sqlite3_stmt* stmt : {begin_, commit_, rollback_, upsert_, erase_, eraseAll_}) sqlite3_finalize(stmt);
+  // The last connection to close checkpoints and removes the WAL.
+  if (db_ && sqlite3_close_v2(db_) != SQLITE_OK) Log::Error("prefs: closing {}: {}", path_.string(), SqliteError(db_));
+}
+
+int SqlitePrefStore::checkpointCount() const { return checkpointer_ ? checkpointer_->count() : 0; }
+
+void SqlitePrefStore::MarkDirty(std::string_view key) {
+  if (dirty_.find(key) == dirty_.end()) dirty_.emplace(key);
+}
+
+void SqlitePrefStore::Put(std::string_view key, PrefValue value) {
+  if (values_.Put(key, std::move(value))) MarkDirty(key);
+}
+
+void SqlitePrefStore::DeleteKey(std::string_view key) {
+  if (values_.Erase(key)) MarkDirty(key);
+}
+
+void SqlitePrefStore::DeleteAll() {
+  values_.DeleteAll();
+  dirty_.clear();
+  clearAll_ = true;
+}
+
+std::optional<std::string> SqlitePrefStore::Step(sqlite3_stmt* stmt) {
+  int rc = sqlite3_step(stmt);
+  std::optional<std::string> error;
+  if (rc != SQLITE_DONE) error = SqliteError(db_);
+  sqlite3_reset(stmt);
+  return error;
+}
+
+std::optional<std::string> SqlitePrefStore::WriteChanges() {
+  if (auto error = Step(begin_)) return error;
+  if (clearAll_) {
+    if (auto error = Step(eraseAll_)) return error;
+  }
+  for (const std::string& key : dirty_) {
+    const PrefValue* value = values_.Find(key);
+    sqlite3_stmt* stmt = value ? upsert_ : erase_;
+    int rc = sqlite3_bind_text64(stmt, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+    if (value) {
+      if (auto* i = std::get_if<int>(value)) {
+        if (rc == SQLITE_OK) rc = sqlite3_bind_int(stmt, 2, kIntType);
+        if (rc == SQLITE_OK) rc = sqlite3_bind_int64(stmt, 3, *i);
+      } else if (auto* f = std::get_if<float>(value)) {
+        if (rc == SQLITE_OK) rc = sqlite3_bind_int(stmt, 2, kFloatType);
+        if (rc == SQLITE_OK) rc = sqlite3_bind_int64(stmt, 3, std::bit_cast<std::uint32_t>(*f));
+      } else {
+        const std::string& s = std::get<std::string>(*value);
+        if (rc == SQLITE_OK) rc = sqlite3_bind_int(stmt, 2, kStringType);
+        if (rc == SQLITE_OK) rc = sqlite3_bind_text64(stmt, 3, s.data(), s.size(), SQLITE_STATIC, SQLITE_UTF8);
+      }
+    }
+    if (rc != SQLITE_OK) return fmt::format("binding {}: {}", key, sqlite3_errstr(rc));
+    if (auto error = Step(stmt)) return error;
+  }
+  return Step(commit_);
+}
+
+bool SqlitePrefStore::Save() {
+  if (dirty_.empty() && !clearAll_) return true;
+  auto error = WriteChanges();
+  if (!error) {
+    dirty_.clear();
+    clearAll_ = false;
+    return true;
+  }
+  if (!sqlite3_get_autocommit(db_)) Step(rollback_);
+  Log::Error("prefs: saving {} failed: {}; {} unsaved changes kept for the next save", path_.string(), *error,
+             pendingChanges());
+  return false;
+}
+
+bool SqlitePrefStore::IntegrityCheck() {
+  std::string result;
+  int rc = Run(db_, "PRAGMA integrity_check", &result);
+  if (rc != SQLITE_OK) {
+    Log::Error("prefs: integrity check of {} failed: {}", path_.string(), SqliteError(db_));
+    return false;
+  }
+  if (result != "ok") {
+    Log::Error("prefs: integrity check of {}: {}", path_.string(), result);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace freeride

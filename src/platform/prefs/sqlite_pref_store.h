@@ -1,0 +1,98 @@
+// The game's persistent preferences: values in memory, flushed to prefs.sqlite3 (WAL) by Save().
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "platform/prefs/memory_pref_store.h"
+#include "platform/prefs/pref_store.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace freeride {
+
+struct SqlitePrefOptions {
+  // false: synchronous=NORMAL, a save survives the process being killed once Save() returned, but the
+  // last saves before a power cut may be lost. true: synchronous=FULL, every Save() is on disk when it
+  // returns (one sync per save).
+  bool fullDurability = false;
+  // WAL size, in pages, past which the background thread copies the WAL back into the database.
+  int checkpointPages = 1000;
+  // How long a save waits for another connection's write lock before it fails.
+  int busyTimeoutMs = 250;
+};
+
+// Reads and writes only touch memory; Save() writes what changed since the last successful Save in one
+// transaction. Use from one thread; a background thread of its own runs the WAL checkpoints so that no
+// save pays for one. The destructor does not save.
+class SqlitePrefStore final : public PrefStore {
+ public:
+  static constexpr std::string_view kFileName = "prefs.sqlite3";
+
+  // Creates the data directory (0700) if needed. A damaged database is moved aside as
+  // prefs.sqlite3.damaged-N and the store starts empty. Returns nullptr, with an error line, only when no
+  // database can be opened at all (the directory cannot be created, the file cannot be opened).
+  static std::unique_ptr<SqlitePrefStore> Open(const std::filesystem::path& dataDir,
+                                               SqlitePrefOptions options = {});
+  ~SqlitePrefStore() override;
+  SqlitePrefStore(const SqlitePrefStore&) = delete;
+  SqlitePrefStore& operator=(const SqlitePrefStore&) = delete;
+
+  int GetInt(std::string_view key, int def = 0) const override { return values_.GetInt(key, def); }
+  float GetFloat(std::string_view key, float def = 0) const override { return values_.GetFloat(key, def); }
+  std::string GetString(std::string_view key, std::string_view def = "") const override {
+    return values_.GetString(key, def);
+  }
+  bool HasKey(std::string_view key) const override { return values_.HasKey(key); }
+
+  void SetInt(std::string_view key, int value) override { Put(key, value); }
+  void SetFloat(std::string_view key, float value) override { Put(key, value); }
+  void SetString(std::string_view key, std::string_view value) override { Put(key, std::string(value)); }
+  void DeleteKey(std::string_view key) override;
+  void DeleteAll() override;
+
+  bool Save() override;
+
+  std::optional<std::string> Describe(std::string_view key) const override { return values_.Describe(key); }
+
+  // PRAGMA integrity_check over the whole file; logs the first problem when it is not "ok".
+  bool IntegrityCheck();
+
+  const std::filesystem::path& path() const { return path_; }
+  // Keys set or deleted since the last successful Save (a DeleteAll counts as one).
+  size_t pendingChanges() const { return dirty_.size() + (clearAll_ ? 1 : 0); }
+  // Checkpoints the background thread has run.
+  int checkpointCount() const;
+
+ private:
+  class Checkpointer;
+
+  SqlitePrefStore() = default;
+  void Put(std::string_view key, PrefValue value);
+  void MarkDirty(std::string_view key);
+  // Both return SQLite's error text when the statement failed.
+  std::optional<std::string> WriteChanges();
+  std::optional<std::string> Step(sqlite3_stmt* stmt);
+
+  std::filesystem::path path_;
+  MemoryPrefStore values_;
+  std::set<std::string, std::less<>> dirty_;
+  bool clearAll_ = false;
+
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* begin_ = nullptr;
+  sqlite3_stmt* commit_ = nullptr;
+  sqlite3_stmt* rollback_ = nullptr;
+  sqlite3_stmt* upsert_ = nullptr;
+  sqlite3_stmt* erase_ = nullptr;
+  sqlite3_stmt* eraseAll_ = nullptr;
+  std::unique_ptr<Checkpointer> checkpointer_;
+};
+
+}  // namespace freeride

@@ -1,0 +1,350 @@
+// The SQLite store's file behaviour: what reaches the disk, and what survives kills, damage and failures.
+#include "platform/prefs/sqlite_pref_store.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "platform/engine/log.h"
+#include "platform/prefs/prefs_test_support.h"
+
+namespace freeride {
+namespace {
+
+namespace fs = std::filesystem;
+using prefs_test::TempDir;
+
+fs::path DbPath(const fs::path& dir) { return dir / SqlitePrefStore::kFileName; }
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes, std::streamoff at = 0) {
+  std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+  if (!out) out.open(path, std::ios::binary | std::ios::out);
+  out.seekp(at);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A connection of the test's own, standing in for another process touching the file.
+class RawDb {
+ public:
+  explicit RawDb(const fs::path& path) { sqlite3_open(path.c_str(), &db_); }
+  ~RawDb() { sqlite3_close(db_); }
+  int Exec(const std::string& sql) { return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr); }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+unsigned Mode(const fs::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+TEST(SqlitePrefStore, SaveWritesOnlyTheKeysThatChanged) {
+  TempDir dir;
+  {
+    auto store = SqlitePrefStore::Open(dir.path());
+    store->SetInt("x", 1);
+    store->SetInt("y", 2);
+    ASSERT_TRUE(store->Save());
+    EXPECT_EQ(store->pendingChanges(), 0u);
+
+    // Someone else changes y; a save that only touched x must not put the old y back.
+    ASSERT_EQ(RawDb(DbPath(dir.path())).Exec("UPDATE prefs SET value = 99 WHERE key = 'y'"), SQLITE_OK);
+    store->SetInt("x", 3);
+    EXPECT_EQ(store->pendingChanges(), 1u);
+    ASSERT_TRUE(store->Save());
+  }
+  auto reopened = SqlitePrefStore::Open(dir.path());
+  EXPECT_EQ(reopened->GetInt("x"), 3);
+  EXPECT_EQ(reopened->GetInt("y"), 99);
+}
+
+// Forks a child that runs `body` with the write end of a pipe; the parent kills it with SIGKILL as soon as
+// the child writes a byte, like a phone killing the game. Returns the byte ('!' if the child died first).
+char RunChildAndKill(const std::function<void(int)>& body, std::chrono::milliseconds delay = {}) {
+  int fds[2];
+  EXPECT_EQ(pipe(fds), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    body(fds[1]);
+    for (;;) pause();
+  }
+  close(fds[1]);
+  char signal = '!';
+  if (read(fds[0], &signal, 1) != 1) signal = '!';
+  std::this_thread::sleep_for(delay);
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(fds[0]);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  return signal;
+}
+
+void Signal(int fd, char c) { (void)!write(fd, &c, 1); }
+
+TEST(SqlitePrefStore, KillAfterSaveKeepsEverySavedValueAndNothingUnsaved) {
+  TempDir dir;
+  {
+    auto store = SqlitePrefStore::Open(dir.path());
+    store->SetInt("coins", 100);
+    store->SetString("owned", "0");
+    ASSERT_TRUE(store->Save());
+  }
+  char got = RunChildAndKill([&](int fd) {
+    auto store = SqlitePrefStore::Open(dir.path());
+    if (!store) _exit(1);
+    store->SetInt("coins", 250);
+    store->SetFloat("volume", 0.75f);
+    store->SetString("owned", "0,3,5");
+    if (!store->Save()) _exit(2);
+    store->SetInt("coins", 999);  // never saved
+    store->DeleteKey("owned");
+    Signal(fd, 's');
+  });
+  ASSERT_EQ(got, 's');
+
+  auto store = SqlitePrefStore::Open(dir.path());
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->GetInt("coins"), 250);
+  EXPECT_EQ(store->GetFloat("volume"), 0.75f);
+  EXPECT_EQ(store->GetString("owned"), "0,3,5");
+  EXPECT_TRUE(store->IntegrityCheck());
+}
+
+TEST(SqlitePrefStore, KillDuringSavesLeavesOneWholeSave) {
+  TempDir dir;
+  constexpr int kKeys = 20;
+  int last = 0;
+  for (int delayMs : {0, 1, 3, 7, 15}) {
+    SCOPED_TRACE(delayMs);
+    char got = RunChildAndKill(
+        [&](int fd) {
+          auto store = SqlitePrefStore::Open(dir.path(), {.checkpointPages = 50});
+          if (!store) _exit(1);
+          for (int gen = store->GetInt("k0") + 1;; ++gen) {
+            for (int k = 0; k < kKeys; ++k) store->SetInt("k" + std::to_string(k), gen);
+            store->SetString("gen", std::to_string(gen));
+            if (!store->Save()) _exit(2);
+            if (gen == last + 1) Signal(fd, 's');
+          }
+        },
+        std::chrono::milliseconds(delayMs));
+    ASSERT_EQ(got, 's');
+
+    auto store = SqlitePrefStore::Open(dir.path());
+    ASSERT_NE(store, nullptr);
+    int gen = store->GetInt("k0");
+    EXPECT_GT(gen, last);
+    for (int k = 1; k < kKeys; ++k) ASSERT_EQ(store->GetInt("k" + std::to_string(k)), gen) << k;
+    EXPECT_EQ(store->GetString("gen"), std::to_string(gen));
+    EXPECT_TRUE(store->IntegrityCheck());
+    last = gen;
+  }
+}
+
+// A store with enough rows to span several pages, closed so that everything is in the main file.
+void WriteManyPages(const fs::path& dir) {
+  auto store = SqlitePrefStore::Open(dir);
+  for (int i = 0; i < 400; ++i) store->SetString("key" + std::to_string(i), std::string(100, 'v'));
+  ASSERT_TRUE(store->Save());
+}
+
+TEST(SqlitePrefStore, DamagedFileIsMovedAsideAndTheStoreStartsFromDefaults) {
+  struct Damage {
+    const char* name;
+    std::function<void(const fs::path& dir)> apply;
+  };
+  const Damage kDamages[] = {
+      {"not a database",
+       [](const fs::path& dir) {
+         std::string junk;
+         for (int i = 0; i < 300; ++i) junk += "this is not a database file\n";
+         WriteFile(DbPath(dir), junk);
+       }},
+      {"damaged page",
+       [](const fs::path& dir) {
+         WriteManyPages(dir);
+         WriteFile(DbPath(dir), std::string(4096, '\xa5'), 4096);  // the prefs table's root page
+       }},
+  };
+  for (const Damage& damage : kDamages) {
+    SCOPED_TRACE(damage.name);
+    TempDir dir;
+    damage.apply(dir.path());
+    const std::string damagedBytes = ReadFile(DbPath(dir.path()));
+    {
+      LogCapture log;
+      auto store = SqlitePrefStore::Open(dir.path());
+      ASSERT_NE(store, nullptr);
+      EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+      EXPECT_TRUE(log.ContainsText("damaged")) << (log.lines().empty() ? "" : log.lines()[0].message);
+      EXPECT_TRUE(log.ContainsText("prefs.sqlite3.damaged-1"));
+      EXPECT_FALSE(store->HasKey("key1"));
+      store->SetInt("fresh", 1);
+      ASSERT_TRUE(store->Save());
+    }
+    EXPECT_EQ(ReadFile(dir.path() / "prefs.sqlite3.damaged-1"), damagedBytes);
+    EXPECT_EQ(SqlitePrefStore::Open(dir.path())->GetInt("fresh"), 1);
+
+    // Damaged again, this time with a WAL beside it: both go to the next free number.
+    WriteFile(DbPath(dir.path()), std::string(8192, '\x17'));
+    WriteFile(dir.path() / "prefs.sqlite3-wal", std::string(5000, '\x42'));
+    {
+      LogCapture log;
+      auto store = SqlitePrefStore::Open(dir.path());
+      ASSERT_NE(store, nullptr);
+      EXPECT_TRUE(log.ContainsText("prefs.sqlite3.damaged-2"));
+      EXPECT_FALSE(store->HasKey("fresh"));
+    }
+    EXPECT_EQ(ReadFile(dir.path() / "prefs.sqlite3.damaged-1"), damagedBytes);
+    EXPECT_EQ(ReadFile(dir.path() / "prefs.sqlite3.damaged-2").size(), 8192u);
+    EXPECT_EQ(ReadFile(dir.path() / "prefs.sqlite3.damaged-2-wal"), std::string(5000, '\x42'));
+  }
+}
+
+// Root ignores file permissions, so a read-only directory cannot make a save fail here. Instead another
+// connection makes SQLite itself refuse: a trigger that aborts an insert (failing the save halfway through
+// its transaction), or a write lock held over the save (failing it at BEGIN). Both are real SQLite errors
+// on the store's own statements; no test-only code path is involved.
+TEST(SqlitePrefStore, FailedSaveKeepsChangesAndWritesThemAtTheNextSave) {
+  struct Fault {
+    const char* name;
+    const char* inject;
+    const char* clear;
+    const char* logged;
+  };
+  const Fault kFaults[] = {
+      {"insert aborted mid-transaction",
+       "CREATE TRIGGER reject BEFORE INSERT ON prefs WHEN NEW.key = 'poison'"
+       " BEGIN SELECT RAISE(ABORT, 'disk on fire'); END",
+       "DROP TRIGGER reject", "disk on fire"},
+      {"write lock held", "BEGIN IMMEDIATE", "ROLLBACK", "locked"},
+  };
+  for (const Fault& fault : kFaults) {
+    SCOPED_TRACE(fault.name);
+    TempDir dir;
+    auto store = SqlitePrefStore::Open(dir.path(), {.busyTimeoutMs = 0});
+    store->SetInt("a", 1);
+    store->SetInt("gone", 1);
+    ASSERT_TRUE(store->Save());
+
+    RawDb other(DbPath(dir.path()));
+    ASSERT_EQ(other.Exec(fault.inject), SQLITE_OK);
+    store->SetInt("a", 2);
+    store->SetString("b", "0,3,5");
+    store->DeleteKey("gone");
+    store->SetString("poison", "x");
+    {
+      LogCapture log;
+      EXPECT_FALSE(store->Save());
+      EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+      EXPECT_TRUE(log.ContainsText(fault.logged));
+    }
+    EXPECT_EQ(store->pendingChanges(), 4u);
+    EXPECT_EQ(store->GetInt("a"), 2);
+    {
+      // Nothing of the failed save reached the file.
+      auto onDisk = SqlitePrefStore::Open(dir.path());
+      EXPECT_EQ(onDisk->GetInt("a"), 1);
+      EXPECT_FALSE(onDisk->HasKey("b"));
+      EXPECT_TRUE(onDisk->HasKey("gone"));
+    }
+
+    ASSERT_EQ(other.Exec(fault.clear), SQLITE_OK);
+    store->SetInt("c", 3);
+    ASSERT_TRUE(store->Save());
+    EXPECT_EQ(store->pendingChanges(), 0u);
+    store.reset();
+    auto reopened = SqlitePrefStore::Open(dir.path());
+    EXPECT_EQ(reopened->GetInt("a"), 2);
+    EXPECT_EQ(reopened->GetString("b"), "0,3,5");
+    EXPECT_EQ(reopened->GetString("poison"), "x");
+    EXPECT_EQ(reopened->GetInt("c"), 3);
+    EXPECT_FALSE(reopened->HasKey("gone"));
+  }
+}
+
+TEST(SqlitePrefStore, OpenFailsCleanlyWhenNoDatabaseCanBeOpened) {
+  TempDir dir;
+  WriteFile(dir.path() / "file", "x");
+  fs::create_directories(dir.path() / "dir" / SqlitePrefStore::kFileName);
+  for (const fs::path& dataDir : {dir.path() / "file", dir.path() / "file" / "sub", dir.path() / "dir"}) {
+    SCOPED_TRACE(dataDir);
+    LogCapture log;
+    EXPECT_EQ(SqlitePrefStore::Open(dataDir), nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+  }
+}
+
+TEST(SqlitePrefStore, FilesArePrivateWhateverTheUmask) {
+  TempDir dir;
+  const fs::path dataDir = dir.path() / "home" / "user" / "freeride";
+  mode_t old = umask(0);
+  auto store = SqlitePrefStore::Open(dataDir);
+  umask(old);
+  ASSERT_NE(store, nullptr);
+  store->SetInt("k", 1);
+  ASSERT_TRUE(store->Save());
+  EXPECT_EQ(Mode(dir.path() / "home"), 0700u);
+  EXPECT_EQ(Mode(dir.path() / "home" / "user"), 0700u);
+  EXPECT_EQ(Mode(dataDir), 0700u);
+  EXPECT_EQ(Mode(DbPath(dataDir)), 0600u);
+  EXPECT_EQ(Mode(dataDir / "prefs.sqlite3-wal"), 0600u);
+  EXPECT_EQ(Mode(dataDir / "prefs.sqlite3-shm"), 0600u);
+}
+
+// With automatic checkpoints off, the main file only changes when the background thread checkpoints.
+TEST(SqlitePrefStore, CheckpointsRunOnlyOnTheBackgroundThread) {
+  constexpr int kPage = 4096;
+  {
+    SCOPED_TRACE("threshold never reached");
+    TempDir dir;
+    auto store = SqlitePrefStore::Open(dir.path(), {.checkpointPages = 1 << 30});
+    for (int i = 0; i < 1500; ++i) {  // past SQLite's own automatic checkpoint at 1000 pages
+      store->SetInt("n", i);
+      ASSERT_TRUE(store->Save());
+    }
+    EXPECT_EQ(store->checkpointCount(), 0);
+    EXPECT_EQ(fs::file_size(DbPath(dir.path())), 0u);
+    EXPECT_GE(fs::file_size(dir.path() / "prefs.sqlite3-wal"), 1500u * kPage);
+  }
+  {
+    SCOPED_TRACE("small threshold");
+    TempDir dir;
+    auto store = SqlitePrefStore::Open(dir.path(), {.checkpointPages = 16});
+    for (int i = 0; i < 3000; ++i) {
+      store->SetString("k" + std::to_string(i % 300), std::string(200, char('a' + i % 26)));
+      ASSERT_TRUE(store->Save());
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (store->checkpointCount() == 0 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_GT(store->checkpointCount(), 0);
+    EXPECT_GT(fs::file_size(DbPath(dir.path())), 0u);
+    // Checkpointed frames are reused, so the WAL stays far below one frame per save.
+    EXPECT_LT(fs::file_size(dir.path() / "prefs.sqlite3-wal"), 1500u * kPage);
+    EXPECT_TRUE(store->IntegrityCheck());
+  }
+}
+
+}  // namespace
+}  // namespace freeride
