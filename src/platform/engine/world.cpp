@@ -51,6 +51,7 @@ void Time::SetTimeScale(float scale) { World::Get().time().timeScale = std::max(
 
 World::World(WorldOptions options)
     : assetsDir_(std::move(options.assetsDir)),
+      dataDir_(std::move(options.dataDir)),
       prefs_(options.prefs ? std::move(options.prefs) : std::make_unique<MemoryPrefStore>()),
       registry_(options.registry ? options.registry : &ComponentRegistry::Global()),
       previous_(g_current) {

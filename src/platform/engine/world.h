@@ -43,6 +43,7 @@ struct TimeState {
 
 struct WorldOptions {
   std::filesystem::path assetsDir = FREERIDE_ASSETS_DIR;
+  std::filesystem::path dataDir;     // where services keep files; empty: nothing is written
   std::unique_ptr<PrefStore> prefs;  // an in-memory store when not given
   ComponentRegistry* registry = nullptr;  // the global registry when not given
   double wallClockStart = 1798761600;  // 2027-01-01T00:00:00Z for the virtual clock
@@ -123,6 +124,7 @@ class World {
   void SetPrefs(std::unique_ptr<PrefStore> prefs) { prefs_ = std::move(prefs); }
   ComponentRegistry& registry() { return *registry_; }
   const std::filesystem::path& assetsDir() const { return assetsDir_; }
+  const std::filesystem::path& dataDir() const { return dataDir_; }
   const Json& settings() const { return settings_; }
   const Json* Setting(std::string_view dottedKey) const;
   void SetSetting(std::string_view dottedKey, Json value);
@@ -185,6 +187,7 @@ class World {
                 std::vector<std::pair<Component*, const Component*>>& pairs, GameObject*& rootCopy);
 
   std::filesystem::path assetsDir_;
+  std::filesystem::path dataDir_;
   std::unique_ptr<PrefStore> prefs_;
   ComponentRegistry* registry_;
   Json settings_;

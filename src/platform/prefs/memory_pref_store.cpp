@@ -62,7 +62,9 @@ std::string MemoryPrefStore::GetString(std::string_view key, std::string_view de
   return s ? *s : std::string(def);
 }
 
-bool MemoryPrefStore::HasKey(std::string_view key) const { return Find(key) != nullptr; }
+bool MemoryPrefStore::HasKey(std::string_view key) const {
+  return Find(key) != nullptr;
+}
 
 std::optional<std::string> MemoryPrefStore::Describe(std::string_view key) const {
   auto* v = Find(key);

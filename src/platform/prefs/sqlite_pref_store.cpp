@@ -153,7 +153,8 @@ std::optional<OpenError> LoadValues(sqlite3* db, const fs::path& path, MemoryPre
   sqlite3_stmt* stmt = nullptr;
   int rc = sqlite3_prepare_v2(db, "SELECT key, type, value FROM prefs", -1, &stmt, nullptr);
   // SQLITE_ERROR here means a prefs table of another shape: not a file of ours.
-  if (rc != SQLITE_OK) return OpenError{"reading: " + SqliteError(db), (rc & 0xff) == SQLITE_ERROR || IsDamage(rc)};
+  if (rc != SQLITE_OK)
+    return OpenError{"reading: " + SqliteError(db), (rc & 0xff) == SQLITE_ERROR || IsDamage(rc)};
   int skipped = 0;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
@@ -225,8 +226,10 @@ void CloseUntouched(sqlite3* db) {
 
 }  // namespace
 
-// Copies the WAL back into the database on its own thread and connection once a commit reports the WAL
-// past `pages`. PASSIVE: it never waits for, or blocks, the main connection.
+// Copies the WAL back into the database on its own thread and connection, once per `pages` frames
+// committed. PASSIVE: it never waits for, or blocks, the main connection. SQLite starts the WAL over from
+// its beginning at the first commit after a checkpoint that caught up, so between bursts of saves the WAL
+// stays near `pages` frames.
 class SqlitePrefStore::Checkpointer {
  public:
   Checkpointer(sqlite3* db, int pages) : db_(db), pages_(pages), thread_([this] { Run(); }) {}
@@ -244,7 +247,10 @@ class SqlitePrefStore::Checkpointer {
   // sqlite3_wal_hook callback, on the main thread after each commit.
   static int OnCommit(void* self, sqlite3*, const char*, int walPages) {
     auto* c = static_cast<Checkpointer*>(self);
-    if (walPages >= c->pages_) {
+    if (walPages < c->lastPages_) c->wokenAt_ = 0;  // the WAL started over
+    c->lastPages_ = walPages;
+    if (walPages - c->wokenAt_ >= c->pages_) {
+      c->wokenAt_ = walPages;
       {
         std::lock_guard lock(c->mutex_);
         c->pending_ = true;
@@ -266,7 +272,8 @@ class SqlitePrefStore::Checkpointer {
       pending_ = false;
       lock.unlock();
       int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-      if (rc != SQLITE_OK && rc != SQLITE_BUSY) Log::Warning("prefs: checkpoint failed: {}", SqliteError(db_));
+      if (rc != SQLITE_OK && rc != SQLITE_BUSY)
+        Log::Warning("prefs: checkpoint failed: {}", SqliteError(db_));
       count_.fetch_add(1, std::memory_order_relaxed);
       lock.lock();
     }
@@ -274,6 +281,8 @@ class SqlitePrefStore::Checkpointer {
 
   sqlite3* const db_;
   const int pages_;
+  int lastPages_ = 0;  // main thread only
+  int wokenAt_ = 0;    // main thread only
   std::mutex mutex_;
   std::condition_variable wake_;
   bool pending_ = false;
@@ -359,10 +368,13 @@ SqlitePrefStore::~SqlitePrefStore() {
   checkpointer_.reset();
   for (sqlite3_stmt* stmt : {begin_, commit_, rollback_, upsert_, erase_, eraseAll_}) sqlite3_finalize(stmt);
   // The last connection to close checkpoints and removes the WAL.
-  if (db_ && sqlite3_close_v2(db_) != SQLITE_OK) Log::Error("prefs: closing {}: {}", path_.string(), SqliteError(db_));
+  if (db_ && sqlite3_close_v2(db_) != SQLITE_OK)
+    Log::Error("prefs: closing {}: {}", path_.string(), SqliteError(db_));
 }
 
-int SqlitePrefStore::checkpointCount() const { return checkpointer_ ? checkpointer_->count() : 0; }
+int SqlitePrefStore::checkpointCount() const {
+  return checkpointer_ ? checkpointer_->count() : 0;
+}
 
 void SqlitePrefStore::MarkDirty(std::string_view key) {
   if (dirty_.find(key) == dirty_.end()) dirty_.emplace(key);
@@ -409,7 +421,8 @@ std::optional<std::string> SqlitePrefStore::WriteChanges() {
       } else {
         const std::string& s = std::get<std::string>(*value);
         if (rc == SQLITE_OK) rc = sqlite3_bind_int(stmt, 2, kStringType);
-        if (rc == SQLITE_OK) rc = sqlite3_bind_text64(stmt, 3, s.data(), s.size(), SQLITE_STATIC, SQLITE_UTF8);
+        if (rc == SQLITE_OK)
+          rc = sqlite3_bind_text64(stmt, 3, s.data(), s.size(), SQLITE_STATIC, SQLITE_UTF8);
       }
     }
     if (rc != SQLITE_OK) return fmt::format("binding {}: {}", key, sqlite3_errstr(rc));

@@ -22,7 +22,7 @@ struct SqlitePrefOptions {
   // last saves before a power cut may be lost. true: synchronous=FULL, every Save() is on disk when it
   // returns (one sync per save).
   bool fullDurability = false;
-  // WAL size, in pages, past which the background thread copies the WAL back into the database.
+  // The background thread copies the WAL back into the database each time this many pages were committed.
   int checkpointPages = 1000;
   // How long a save waits for another connection's write lock before it fails.
   int busyTimeoutMs = 250;

@@ -21,7 +21,9 @@ namespace {
 namespace fs = std::filesystem;
 using prefs_test::TempDir;
 
-std::uint32_t Bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+std::uint32_t Bits(float f) {
+  return std::bit_cast<std::uint32_t>(f);
+}
 
 struct Flavour {
   const char* name;

@@ -24,7 +24,9 @@ namespace {
 namespace fs = std::filesystem;
 using prefs_test::TempDir;
 
-fs::path DbPath(const fs::path& dir) { return dir / SqlitePrefStore::kFileName; }
+fs::path DbPath(const fs::path& dir) {
+  return dir / SqlitePrefStore::kFileName;
+}
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -98,7 +100,9 @@ char RunChildAndKill(const std::function<void(int)>& body, std::chrono::millisec
   return signal;
 }
 
-void Signal(int fd, char c) { (void)!write(fd, &c, 1); }
+void Signal(int fd, char c) {
+  (void)!write(fd, &c, 1);
+}
 
 TEST(SqlitePrefStore, KillAfterSaveKeepsEverySavedValueAndNothingUnsaved) {
   TempDir dir;
@@ -330,18 +334,22 @@ TEST(SqlitePrefStore, CheckpointsRunOnlyOnTheBackgroundThread) {
     SCOPED_TRACE("small threshold");
     TempDir dir;
     auto store = SqlitePrefStore::Open(dir.path(), {.checkpointPages = 16});
-    for (int i = 0; i < 3000; ++i) {
-      store->SetString("k" + std::to_string(i % 300), std::string(200, char('a' + i % 26)));
-      ASSERT_TRUE(store->Save());
+    // Bursts of saves with pauses, as in play: each pause lets a checkpoint catch up, after which SQLite
+    // writes the WAL from its start again, so it stays a few bursts long instead of one frame per save.
+    for (int burst = 0; burst < 50; ++burst) {
+      int before = store->checkpointCount();
+      for (int i = 0; i < 20; ++i) {
+        store->SetString("k" + std::to_string(i), std::string(200, char('a' + burst % 26)));
+        ASSERT_TRUE(store->Save());
+      }
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (store->checkpointCount() == before && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      ASSERT_GT(store->checkpointCount(), before) << burst;
     }
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (store->checkpointCount() == 0 && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_GT(store->checkpointCount(), 0);
     EXPECT_GT(fs::file_size(DbPath(dir.path())), 0u);
-    // Checkpointed frames are reused, so the WAL stays far below one frame per save.
-    EXPECT_LT(fs::file_size(dir.path() / "prefs.sqlite3-wal"), 1500u * kPage);
+    EXPECT_LT(fs::file_size(dir.path() / "prefs.sqlite3-wal"), 200u * kPage);
     EXPECT_TRUE(store->IntegrityCheck());
   }
 }
