@@ -1,29 +1,58 @@
 #include "app/host.h"
 
-#include <CLI/CLI.hpp>
+#include <unistd.h>
 
-#include "app/registration.h"
+#include <CLI/CLI.hpp>
+#include <fstream>
+#include <iostream>
+
+#include "app/boot.h"
+#include "app/console.h"
+#include "app/session.h"
 #include "platform/engine/log.h"
-#include "platform/engine/world.h"
 
 namespace freeride {
 namespace {
 
-int RunScene(const std::string& scene, int frames, const std::string& assets) {
+// A fresh directory for a session that keeps nothing; removed when the session ends.
+class TempDir {
+ public:
+  TempDir() {
+    std::string templ = (std::filesystem::temp_directory_path() / "freeride-XXXXXX").string();
+    if (!mkdtemp(templ.data())) throw std::runtime_error("cannot create a temporary data directory");
+    path_ = templ;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::filesystem::path UserDataDir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "freeride";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::filesystem::path(home) / ".local" / "share" / "freeride";
+  return std::filesystem::current_path() / "freeride-data";
+}
+
+int RunScene(const std::string& scene, int frames, const std::string& dataDir) {
   Log::EnableConsole(true);
-  RegisterAllComponents(ComponentRegistry::Global());
-  WorldOptions options;
-  if (!assets.empty()) options.assetsDir = assets;
-  World world(std::move(options));
+  BootOptions options;
+  options.dataDir = dataDir;
+  options.firstScene = scene;
   try {
-    world.LoadSceneNow(scene);
+    auto world = BootWorld(options);
+    for (int i = 0; i < frames && !world->quitRequested(); ++i) world->Step();
+    Log::Info("Ran {} frames of scene '{}' ({:.2f} s of game time)", world->time().frameCount,
+              world->activeSceneName(), world->time().time);
   } catch (const LoadError& e) {
     Log::Error("{}", e.what());
     return 2;
   }
-  for (int i = 0; i < frames && !world.quitRequested(); ++i) world.Step();
-  Log::Info("Ran {} frames of scene '{}' ({:.2f} s of game time)", world.time().frameCount, scene,
-            world.time().time);
   return 0;
 }
 
@@ -33,13 +62,26 @@ int HostMain(int argc, char** argv) {
   CLI::App app{"freeride: the Freeride game host"};
   app.require_subcommand(1);
 
+  std::string script, dataDir, trailFile, remoteConfig;
+  unsigned long long seed = 1;
+  auto* run = app.add_subcommand("run", "run a session script on the virtual clock");
+  run->add_option("SCRIPT", script, "session script (.frs)")->required();
+  run->add_option("--data-dir", dataDir, "data directory (default: a fresh temporary one, removed afterwards)");
+  run->add_option("--trail", trailFile, "write the trail to FILE instead of standard output");
+  run->add_option("--seed", seed, "seed for the simulated world");
+  run->add_option("--remote-config", remoteConfig, "fetch remote values from FILE or URL instead of the simulator");
+
+  std::string playDir;
+  auto* play = app.add_subcommand("play", "interactive console session on the real clock");
+  play->add_option("--data-dir", playDir, "data directory (default: $XDG_DATA_HOME/freeride)");
+
   std::string scene;
   int frames = 60;
-  std::string assets;
+  std::string sceneDir;
   auto* sceneCmd = app.add_subcommand("scene", "load one scene and run it for a number of frames");
   sceneCmd->add_option("NAME", scene, "scene name, as in assets/scenes/NAME.json")->required();
   sceneCmd->add_option("--frames", frames, "frames of 1/60 s to run")->check(CLI::NonNegativeNumber);
-  sceneCmd->add_option("--assets", assets, "assets directory");
+  sceneCmd->add_option("--data-dir", sceneDir, "data directory (default: preferences in memory)");
 
   try {
     app.parse(argc, argv);
@@ -47,7 +89,43 @@ int HostMain(int argc, char** argv) {
     int code = app.exit(e);
     return code == 0 ? 0 : 2;
   }
-  if (*sceneCmd) return RunScene(scene, frames, assets);
+
+  if (*run) {
+    std::unique_ptr<TempDir> temp;
+    SessionOptions options;
+    try {
+      if (dataDir.empty()) {
+        temp = std::make_unique<TempDir>();
+        options.dataDir = temp->path();
+      } else {
+        options.dataDir = dataDir;
+      }
+    } catch (const std::exception& e) {
+      std::cerr << e.what() << "\n";
+      return 2;
+    }
+    std::ofstream trailOut;
+    if (!trailFile.empty()) {
+      trailOut.open(trailFile);
+      if (!trailOut) {
+        std::cerr << trailFile << ": cannot write the trail\n";
+        return 2;
+      }
+      options.trailOut = &trailOut;
+    } else {
+      options.trailOut = &std::cout;
+    }
+    options.seed = seed;
+    options.remoteConfig = remoteConfig;
+    return RunScriptFile(script, std::move(options), std::cerr);
+  }
+  if (*play) {
+    SessionOptions options;
+    options.dataDir = playDir.empty() ? UserDataDir() : std::filesystem::path(playDir);
+    options.trailOut = &std::cout;
+    return PlayConsole(std::move(options), std::cin, std::cout);
+  }
+  if (*sceneCmd) return RunScene(scene, frames, sceneDir);
   return 2;
 }
 

@@ -1,0 +1,93 @@
+#include "app/console.h"
+
+#include <chrono>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "app/controls.h"
+
+namespace freeride {
+
+int PlayConsole(SessionOptions options, std::istream& in, std::ostream& out) {
+  std::mutex mutex;
+  std::deque<std::string> pending;
+  bool eof = false;
+  // The console is read on its own thread so the game keeps running while the player types.
+  std::thread reader([&] {
+    std::string line;
+    while (std::getline(in, line)) {
+      std::lock_guard lock(mutex);
+      pending.push_back(line);
+    }
+    std::lock_guard lock(mutex);
+    eof = true;
+  });
+  reader.detach();  // blocked in getline until the console closes; the process exits around it
+
+  Session session(std::move(options));
+  try {
+    session.Boot();
+  } catch (const std::exception& e) {
+    out << "the game could not boot: " << e.what() << "\n";
+    return 2;
+  }
+  out << "Type commands as in a session script (e.g. tap PlayButton); 'help' lists them, 'exit' ends.\n";
+
+  using Clock = std::chrono::steady_clock;
+  const auto frame = std::chrono::microseconds(16667);
+  auto last = Clock::now();
+  auto holdUntil = last;  // `wait` holds later commands while the game runs on
+  std::string shown;
+  int lineNumber = 0;
+  while (!session.world().quitRequested()) {
+    std::vector<std::string> batch;
+    bool done = false;
+    {
+      std::lock_guard lock(mutex);
+      while (!pending.empty() && Clock::now() >= holdUntil) {
+        batch.push_back(pending.front());
+        pending.pop_front();
+        if (batch.back().rfind("wait", 0) == 0) break;
+      }
+      done = eof && pending.empty();
+    }
+    for (auto& text : batch) {
+      ++lineNumber;
+      std::vector<std::string> tokens;
+      try {
+        tokens = TokenizeLine(text, lineNumber);
+        if (tokens.empty()) continue;
+        if (tokens[0] == "exit") return 0;
+        if (tokens[0] == "help") {
+          out << "commands:";
+          for (auto& n : session.CommandNames()) out << " " << n;
+          out << "\n";
+          continue;
+        }
+        if (tokens[0] == "wait" && tokens.size() == 2) {
+          holdUntil = Clock::now() + std::chrono::milliseconds(static_cast<long long>(std::stod(tokens[1]) * 1000));
+          continue;
+        }
+        session.Execute({lineNumber, tokens, text});
+      } catch (const std::exception& e) {
+        out << "! " << e.what() << "\n";
+      }
+    }
+    if (done && Clock::now() >= holdUntil) break;
+
+    auto now = Clock::now();
+    double dt = std::chrono::duration<double>(now - last).count();
+    last = now;
+    session.world().Step(std::min(dt, 1.0 / 3));  // a long stall counts as at most a third of a second
+    std::string controls = DescribeControls(session.world());
+    if (controls != shown) {
+      shown = controls;
+      out << controls << "\n";
+    }
+    std::this_thread::sleep_until(now + frame);
+  }
+  return 0;
+}
+
+}  // namespace freeride

@@ -1,0 +1,29 @@
+// Session scripts (.frs): one command a line, `#` comments, blank-separated tokens, double quotes for
+// tokens with blanks (\" and \\ escape).
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace freeride {
+
+struct ScriptLine {
+  int number = 0;  // 1-based line in the file
+  std::vector<std::string> tokens;
+  std::string text;  // the line as written, for messages
+};
+
+struct ScriptError : std::runtime_error {
+  int line;
+  ScriptError(int line_, const std::string& what) : std::runtime_error(what), line(line_) {}
+};
+
+// Splits one line into tokens; throws ScriptError for an unterminated quote or a bad escape.
+std::vector<std::string> TokenizeLine(std::string_view line, int number);
+
+// Parses a whole script; lines without tokens are skipped.
+std::vector<ScriptLine> ParseScript(std::string_view text);
+
+}  // namespace freeride

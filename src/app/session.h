@@ -1,0 +1,75 @@
+// A session of the game on our platform: boots a World on a data directory, runs script commands
+// against it, and keeps the trail. `restart` ends the process state and boots again on the same data;
+// the simulated outside world (device, network, services' published values) carries on.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/script.h"
+#include "platform/engine/world.h"
+
+namespace freeride {
+
+// A failed `expect`: the run stops with exit status 1.
+struct ExpectationFailed : std::runtime_error {
+  int line;
+  ExpectationFailed(int line_, const std::string& what) : std::runtime_error(what), line(line_) {}
+};
+
+struct SessionOptions {
+  std::filesystem::path dataDir;  // required
+  std::filesystem::path assetsDir = FREERIDE_ASSETS_DIR;
+  std::ostream* trailOut = nullptr;  // trail lines as they happen; none when null
+  std::string remoteConfig;          // a file or URL instead of the simulated service
+  unsigned long long seed = 1;
+};
+
+class Session {
+ public:
+  explicit Session(SessionOptions options);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // A fresh process state and World on the data directory, showing the first scene.
+  void Boot();
+  void Restart();
+  World& world() { return *world_; }
+
+  // Runs one command. Throws ScriptError for a bad line, ExpectationFailed for a failed expectation.
+  void Execute(const ScriptLine& line);
+  void AdvanceFrames(long long frames);
+
+  const std::vector<std::string>& trail() const { return trail_; }
+  size_t cursor() const { return cursor_; }
+
+  // Command names this build knows, for the console's help.
+  std::vector<std::string> CommandNames() const;
+
+ private:
+  using Handler = std::function<void(const ScriptLine&)>;
+  void AddCommands();
+  void AddPlatformCommands();  // session_platform.cpp: input, UI, device and service commands
+  void EndWorld();
+  GameObject& Object(const ScriptLine& line, const std::string& name);
+
+  SessionOptions options_;
+  std::unique_ptr<World> world_;
+  std::vector<std::string> trail_;
+  size_t cursor_ = 0;
+  int trailSink_ = 0;
+  int logSink_ = 0;
+  std::map<std::string, Handler, std::less<>> commands_;
+  std::map<std::string, Handler, std::less<>> expectations_;  // `expect WHAT …` beyond the engine's own
+};
+
+// Runs a script file; returns the exit status (0 passed, 1 an expectation failed, 2 bad script).
+int RunScriptFile(const std::filesystem::path& script, SessionOptions options, std::ostream& err);
+
+}  // namespace freeride
