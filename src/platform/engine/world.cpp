@@ -71,8 +71,12 @@ World::World(WorldOptions options)
 
 World::~World() {
   if (!abandoned_) {
-    for (auto* obj : std::vector<GameObject*>(objects_))
-      if (!obj->transform()->parent()) Teardown(*obj, true);
+    // Roots only, gathered first: tearing a root down frees its children.
+    std::vector<GameObject*> roots;
+    for (auto* obj : objects_)
+      if (obj && !obj->transform()->parent()) roots.push_back(obj);
+    for (auto* root : roots)
+      if (owned_.count(root) && !root->transform()->parent()) Teardown(*root, true);
   }
   for (auto& r : routines_)
     if (r && r->handle) r->handle.destroy();
@@ -214,6 +218,8 @@ void World::Destroy(GameObject* object) {
 
 void World::Destroy(Component* component) {
   if (!component || component->destroyRequested_) return;
+  // It goes with its object; queued as well, it would be freed before its turn came.
+  if (component->gameObject()->destroyRequested_) return;
   if (component == component->gameObject()->transform()) {
     Log::Error("Destroying a Transform is not allowed; destroy its object instead");
     return;
@@ -329,8 +335,12 @@ void World::FinishSceneLoad(const std::string& name, SceneHandle handle, std::ve
 }
 
 void World::UnloadScene(SceneHandle scene) {
-  for (auto* obj : std::vector<GameObject*>(objects_))
-    if (obj && !obj->transform()->parent() && obj->scene_ == scene && owned_.count(obj)) Teardown(*obj, true);
+  // Roots only, gathered first: tearing a root down frees its children.
+  std::vector<GameObject*> roots;
+  for (auto* obj : objects_)
+    if (obj && !obj->transform()->parent() && obj->scene_ == scene) roots.push_back(obj);
+  for (auto* root : roots)
+    if (owned_.count(root) && !root->transform()->parent()) Teardown(*root, true);
   PurgeDeleted();
   for (auto* sys : systemOrder_) sys->SceneUnloaded(scene);
 }
@@ -433,6 +443,9 @@ void World::RunStarts() {
 void World::SetBackground(bool background) {
   if (background_ == background) return;
   background_ = background;
+  // Systems first: a component that goes to the background again while coming back (an app-open ad)
+  // must leave them with the last word.
+  for (auto* sys : std::vector<WorldSystem*>(systemOrder_)) sys->ApplicationPause(background);
   for (auto* c : std::vector<Component*>(behaviours_))
     if (c && c->live_ && Lookup(c->GetInstanceID())) c->OnApplicationPause(background);
   PurgeDeleted();

@@ -25,6 +25,7 @@ class WorldSystem {
   virtual void FixedStep(double /*dt*/) {}   // after every component's FixedUpdate
   virtual void LateFrame() {}                // after LateUpdate, before end-of-frame destruction
   virtual void SceneUnloaded(SceneHandle) {}  // the scene's objects are gone
+  virtual void ApplicationPause(bool /*paused*/) {}  // to the background (true) or back, before components
 };
 
 struct TimeState {

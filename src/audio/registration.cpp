@@ -1,0 +1,13 @@
+#include "audio/registration.h"
+
+#include "audio/sound_manager.h"
+#include "platform/engine/process_state.h"
+
+namespace freeride {
+
+void RegisterGameAudioComponents(ComponentRegistry& registry) {
+  registry.Register<SoundManager>("SoundManager");
+  ProcessState::AddReset("audio.sound_manager", [] { SoundManager::Instance = nullptr; });
+}
+
+}  // namespace freeride

@@ -1,0 +1,17 @@
+#include "flow/registration.h"
+
+#include "flow/main_splash.h"
+#include "flow/menu_handler.h"
+#include "flow/trigger_manager.h"
+#include "flow/ui_manager.h"
+
+namespace freeride {
+
+void RegisterFlowComponents(ComponentRegistry& registry) {
+  registry.Register<MainSplash>("MainSplash");
+  registry.Register<MenuHandler>("MenuHandler");
+  registry.Register<UIManager>("UIManager");
+  registry.Register<TriggerManager>("TriggerManager");
+}
+
+}  // namespace freeride

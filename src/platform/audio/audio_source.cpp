@@ -1,0 +1,96 @@
+#include "platform/audio/audio_source.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/log.h"
+
+namespace freeride {
+namespace {
+
+double Now() {
+  return World::Get().time().unscaledTime;
+}
+
+float Clamp01(float v) {
+  return std::isnan(v) ? 0.f : std::clamp(v, 0.f, 1.f);
+}
+
+}  // namespace
+
+void AudioSource::Describe(TypeTable<AudioSource>& t) {
+  t.Field("clip", &AudioSource::clip)
+      .Field("loop", &AudioSource::loop)
+      .Field("mute", &AudioSource::mute)
+      .Field("volume", &AudioSource::volume_)
+      .Field("playOnAwake", &AudioSource::playOnAwake)
+      .Field("outputAudioMixerGroup", &AudioSource::outputAudioMixerGroup)
+      .Op("Play", &AudioSource::Play)
+      .Op("Stop", &AudioSource::Stop);
+}
+
+float AudioSource::volume() const {
+  return Clamp01(volume_);
+}
+
+void AudioSource::SetVolume(float v) {
+  volume_ = Clamp01(v);
+}
+
+bool AudioSource::CanPlay() const {
+  if (isActiveAndEnabled()) return true;
+  Log::Warning("Can not play a disabled audio source");
+  return false;
+}
+
+void AudioSource::Record(const AudioClip& c, bool oneShot, float volumeScale) {
+  if (history_.size() >= kHistoryLimit) history_.pop_front();
+  history_.push_back(AudioPlay{c.name(), oneShot, volume(), volumeScale, mute, Now()});
+}
+
+void AudioSource::Play() {
+  AudioClip* c = clip.get();
+  if (!c || !CanPlay()) return;
+  playing_ = true;
+  playingClip_ = c;
+  playStart_ = Now();
+  Record(*c, false, 1);
+}
+
+void AudioSource::Stop() {
+  playing_ = false;
+  oneShotEnds_.clear();
+}
+
+void AudioSource::PlayOneShot(Ref<AudioClip> sound, float volumeScale) {
+  AudioClip* c = sound.get();
+  if (!c) {
+    Log::Warning("PlayOneShot was called with a null AudioClip");
+    return;
+  }
+  if (!CanPlay()) return;
+  double now = Now();
+  std::erase_if(oneShotEnds_, [now](double end) { return end <= now; });
+  oneShotEnds_.push_back(now + c->length());
+  Record(*c, true, volumeScale);
+}
+
+bool AudioSource::isPlaying() const {
+  if (!World::Current()) return false;
+  double now = Now();
+  if (playing_) {
+    AudioClip* c = clip.get();
+    if (c && c == playingClip_.get() && (loop || now - playStart_ < c->length())) return true;
+  }
+  return std::any_of(oneShotEnds_.begin(), oneShotEnds_.end(), [now](double end) { return now < end; });
+}
+
+void AudioSource::OnEnable() {
+  if (playOnAwake && clip) Play();
+}
+
+void AudioSource::OnDisable() {
+  Stop();
+}
+
+}  // namespace freeride

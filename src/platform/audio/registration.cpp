@@ -1,0 +1,11 @@
+#include "platform/audio/registration.h"
+
+#include "platform/audio/audio_source.h"
+
+namespace freeride {
+
+void RegisterAudioComponents(ComponentRegistry& registry) {
+  registry.Register<AudioSource>("AudioSource");
+}
+
+}  // namespace freeride

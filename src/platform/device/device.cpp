@@ -1,0 +1,247 @@
+#include "platform/device/device.h"
+
+#include <ifaddrs.h>
+#include <malloc.h>
+#include <net/if.h>
+#include <sys/sysinfo.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <sstream>
+
+namespace freeride {
+namespace {
+
+constexpr int64_t kMiB = 1024 * 1024;
+
+struct DeviceState {
+  std::optional<int> systemMemoryMB;
+  std::optional<int64_t> availableBytes;
+  std::optional<int64_t> heapUsedBytes;
+  int64_t heapMaxBytes = Device::kDefaultHeapCeilingMB * kMiB;
+  int sdkLevel = Device::kDefaultSdkLevel;
+  std::optional<NetworkReachability> reachability;
+  std::string urlOpener;
+};
+
+std::mutex g_mutex;
+DeviceState g_state;
+
+// MB * 1 MiB without overflow for any figure the host can give.
+bool MBToBytes(int64_t mb, int64_t& bytes) {
+  if (mb < 0 || mb > INT64_MAX / kMiB) return false;
+  bytes = mb * kMiB;
+  return true;
+}
+
+}  // namespace
+
+void Device::Reset() {
+  std::lock_guard lock(g_mutex);
+  g_state = DeviceState{};
+}
+
+RamFigures Device::RealRam() {
+  RamFigures r;
+  std::ifstream in("/proc/meminfo");
+  int64_t total = -1, available = -1, freeKb = 0, buffers = 0, cached = 0;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream ls(line);
+    std::string key;
+    int64_t kb = 0;
+    if (!(ls >> key >> kb)) continue;
+    if (key == "MemTotal:")
+      total = kb;
+    else if (key == "MemAvailable:")
+      available = kb;
+    else if (key == "MemFree:")
+      freeKb = kb;
+    else if (key == "Buffers:")
+      buffers = kb;
+    else if (key == "Cached:")
+      cached = kb;
+  }
+  if (total >= 0) {
+    // Kernels before 3.14 have no MemAvailable; free plus reclaimable caches is the old estimate.
+    if (available < 0) available = freeKb + buffers + cached;
+    r.totalBytes = total * 1024;
+    r.availableBytes = std::min(available, total) * 1024;
+    return r;
+  }
+  struct sysinfo si {};
+  if (sysinfo(&si) == 0) {
+    r.totalBytes = static_cast<int64_t>(si.totalram) * si.mem_unit;
+    r.availableBytes = static_cast<int64_t>(si.freeram + si.bufferram) * si.mem_unit;
+  }
+  return r;
+}
+
+int64_t Device::RealHeapInUseBytes() {
+  struct mallinfo2 mi = mallinfo2();
+  int64_t used = static_cast<int64_t>(mi.uordblks + mi.hblkhd);
+  if (used > 0) return used;
+  // Allocators that replace malloc (the sanitizers) leave mallinfo empty: the resident set is the
+  // nearest honest figure then.
+  std::ifstream statm("/proc/self/statm");
+  int64_t size = 0, resident = 0;
+  if (statm >> size >> resident) return resident * sysconf(_SC_PAGESIZE);
+  return 0;
+}
+
+NetworkReachability Device::DetectReachability() {
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return NetworkReachability::NotReachable;
+  bool up = false;
+  for (ifaddrs* a = list; a && !up; a = a->ifa_next) {
+    if (!a->ifa_addr) continue;
+    int family = a->ifa_addr->sa_family;
+    if (family != AF_INET && family != AF_INET6) continue;
+    unsigned flags = a->ifa_flags;
+    up = (flags & IFF_UP) && (flags & IFF_RUNNING) && !(flags & IFF_LOOPBACK);
+  }
+  freeifaddrs(list);
+  return up ? NetworkReachability::ReachableViaLocalAreaNetwork : NetworkReachability::NotReachable;
+}
+
+int Device::SystemMemoryMB() {
+  {
+    std::lock_guard lock(g_mutex);
+    if (g_state.systemMemoryMB) return *g_state.systemMemoryMB;
+  }
+  return static_cast<int>(RealRam().totalBytes / kMiB);
+}
+
+bool Device::SetSystemMemoryMB(int mb) {
+  if (mb <= 0) return false;
+  std::lock_guard lock(g_mutex);
+  g_state.systemMemoryMB = mb;
+  return true;
+}
+
+RamFigures Device::Ram() {
+  DeviceState s;
+  {
+    std::lock_guard lock(g_mutex);
+    s = g_state;
+  }
+  RamFigures r;
+  if (!s.systemMemoryMB || !s.availableBytes) r = RealRam();
+  if (s.systemMemoryMB) {
+    r.totalBytes = static_cast<int64_t>(*s.systemMemoryMB) * kMiB;
+    r.availableBytes = std::min(r.availableBytes, r.totalBytes);
+  }
+  if (s.availableBytes) {
+    r.availableBytes = *s.availableBytes;
+    r.totalBytes = std::max(r.totalBytes, r.availableBytes);
+  }
+  return r;
+}
+
+bool Device::SetAvailableMemoryMB(int64_t mb) {
+  int64_t bytes = 0;
+  return MBToBytes(mb, bytes) && SetAvailableMemoryBytes(bytes);
+}
+
+bool Device::SetAvailableMemoryBytes(int64_t bytes) {
+  if (bytes < 0) return false;
+  std::lock_guard lock(g_mutex);
+  g_state.availableBytes = bytes;
+  return true;
+}
+
+HeapFigures Device::Heap() {
+  int64_t maxBytes;
+  std::optional<int64_t> used;
+  {
+    std::lock_guard lock(g_mutex);
+    maxBytes = g_state.heapMaxBytes;
+    used = g_state.heapUsedBytes;
+  }
+  HeapFigures h;
+  h.maxBytes = maxBytes;
+  if (used) {
+    h.totalBytes = *used;
+    h.freeBytes = 0;
+    return h;
+  }
+  // The heap a JVM has obtained grows in steps and is never all in use: round the real figure up to the
+  // next MB, within the ceiling.
+  int64_t inUse = RealHeapInUseBytes();
+  h.totalBytes = std::min(maxBytes, (inUse / kMiB + 1) * kMiB);
+  h.freeBytes = std::max<int64_t>(0, h.totalBytes - inUse);
+  return h;
+}
+
+bool Device::SetHeap(int64_t usedMB, int64_t maxMB) {
+  int64_t used = 0, max = 0;
+  return MBToBytes(usedMB, used) && MBToBytes(maxMB, max) && SetHeapBytes(used, max);
+}
+
+bool Device::SetHeapBytes(int64_t usedBytes, int64_t maxBytes) {
+  if (usedBytes < 0 || maxBytes <= 0) return false;
+  std::lock_guard lock(g_mutex);
+  g_state.heapUsedBytes = usedBytes;
+  g_state.heapMaxBytes = maxBytes;
+  return true;
+}
+
+bool Device::SetHeapCeilingMB(int64_t maxMB) {
+  int64_t max = 0;
+  if (!MBToBytes(maxMB, max) || max == 0) return false;
+  std::lock_guard lock(g_mutex);
+  g_state.heapMaxBytes = max;
+  return true;
+}
+
+void Device::ClearMemoryOverrides() {
+  std::lock_guard lock(g_mutex);
+  DeviceState fresh;
+  g_state.systemMemoryMB = fresh.systemMemoryMB;
+  g_state.availableBytes = fresh.availableBytes;
+  g_state.heapUsedBytes = fresh.heapUsedBytes;
+  g_state.heapMaxBytes = fresh.heapMaxBytes;
+}
+
+int Device::SdkLevel() {
+  std::lock_guard lock(g_mutex);
+  return g_state.sdkLevel;
+}
+
+void Device::SetSdkLevel(int level) {
+  std::lock_guard lock(g_mutex);
+  g_state.sdkLevel = level;
+}
+
+NetworkReachability Device::Reachability() {
+  {
+    std::lock_guard lock(g_mutex);
+    if (g_state.reachability) return *g_state.reachability;
+  }
+  return DetectReachability();
+}
+
+void Device::SetReachability(NetworkReachability r) {
+  std::lock_guard lock(g_mutex);
+  g_state.reachability = r;
+}
+
+void Device::ClearReachabilityOverride() {
+  std::lock_guard lock(g_mutex);
+  g_state.reachability.reset();
+}
+
+void Device::SetUrlOpener(std::string program) {
+  std::lock_guard lock(g_mutex);
+  g_state.urlOpener = std::move(program);
+}
+
+std::string Device::UrlOpener() {
+  std::lock_guard lock(g_mutex);
+  return g_state.urlOpener;
+}
+
+}  // namespace freeride

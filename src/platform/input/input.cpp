@@ -1,0 +1,127 @@
+#include "platform/input/input.h"
+
+#include <algorithm>
+
+#include "platform/engine/log.h"
+
+namespace freeride {
+
+void InputState::LateFrame() {
+  for (auto& b : buttons) b.down = b.up = false;
+  std::erase_if(touches, [](const Touch& t) {
+    return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+  });
+  for (auto& t : touches) {
+    t.phase = TouchPhase::Stationary;
+    t.deltaPosition = Vector2::zero();
+  }
+}
+
+namespace {
+bool ValidButton(int button) {
+  return button >= 0 && button < InputState::kMouseButtons;
+}
+
+Touch* FindTouch(InputState& s, int fingerId) {
+  for (auto& t : s.touches)
+    if (t.fingerId == fingerId && t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled) return &t;
+  return nullptr;
+}
+}  // namespace
+
+Vector3 Input::mousePosition() {
+  Vector2 p = State().mousePosition;
+  return {p.x, p.y, 0};
+}
+
+bool Input::GetMouseButtonDown(int button) {
+  return ValidButton(button) && State().buttons[button].down;
+}
+bool Input::GetMouseButton(int button) {
+  return ValidButton(button) && State().buttons[button].held;
+}
+bool Input::GetMouseButtonUp(int button) {
+  return ValidButton(button) && State().buttons[button].up;
+}
+
+int Input::touchCount() {
+  return static_cast<int>(State().touches.size());
+}
+
+Touch Input::GetTouch(int index) {
+  auto& touches = State().touches;
+  if (index < 0 || index >= static_cast<int>(touches.size())) {
+    Log::Error("Input.GetTouch: index {} is out of range ({} touches)", index, touches.size());
+    return {};
+  }
+  return touches[index];
+}
+
+void Input::SetMousePosition(Vector2 position) {
+  State().mousePosition = position;
+}
+
+void Input::PressMouse(int button) {
+  if (!ValidButton(button)) {
+    Log::Error("Input: there is no mouse button {}", button);
+    return;
+  }
+  auto& b = State().buttons[button];
+  if (b.held) return;
+  b.held = true;
+  b.down = true;
+}
+
+void Input::ReleaseMouse(int button) {
+  if (!ValidButton(button)) {
+    Log::Error("Input: there is no mouse button {}", button);
+    return;
+  }
+  auto& b = State().buttons[button];
+  if (!b.held) return;
+  b.held = false;
+  b.up = true;
+}
+
+void Input::BeginTouch(int fingerId, Vector2 position) {
+  auto& s = State();
+  if (FindTouch(s, fingerId)) {
+    Log::Warning("Input: finger {} is already down; moving it instead", fingerId);
+    MoveTouch(fingerId, position);
+    return;
+  }
+  // A finger lifted earlier in this frame may still be listed as ended; a new touch replaces it.
+  std::erase_if(s.touches, [fingerId](const Touch& t) { return t.fingerId == fingerId; });
+  s.touches.push_back(Touch{fingerId, position, Vector2::zero(), TouchPhase::Began});
+}
+
+void Input::MoveTouch(int fingerId, Vector2 position) {
+  Touch* t = FindTouch(State(), fingerId);
+  if (!t) {
+    Log::Warning("Input: finger {} is not down", fingerId);
+    return;
+  }
+  t->deltaPosition = t->deltaPosition + (position - t->position);
+  t->position = position;
+  if (t->phase != TouchPhase::Began) t->phase = TouchPhase::Moved;
+}
+
+void Input::EndTouch(int fingerId) {
+  Touch* t = FindTouch(State(), fingerId);
+  if (!t) {
+    Log::Warning("Input: finger {} is not down", fingerId);
+    return;
+  }
+  t->phase = TouchPhase::Ended;
+}
+
+void Input::CancelTouch(int fingerId) {
+  Touch* t = FindTouch(State(), fingerId);
+  if (!t) {
+    Log::Warning("Input: finger {} is not down", fingerId);
+    return;
+  }
+  t->phase = TouchPhase::Canceled;
+}
+
+}  // namespace freeride

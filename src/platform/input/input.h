@@ -1,0 +1,65 @@
+// The pointer devices as the game reads them: mouse position and buttons, touches. The host (or the
+// window) feeds them with the setters; "down" and "up" hold for the one frame in which they happened.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "platform/engine/math.h"
+#include "platform/engine/world.h"
+
+namespace freeride {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+  int fingerId = -1;
+  Vector2 position;
+  Vector2 deltaPosition;  // moved since the previous frame
+  TouchPhase phase = TouchPhase::Canceled;
+};
+
+// Per-World device state; LateFrame ends the frame's down/up flags and lifted touches.
+class InputState : public WorldSystem {
+ public:
+  static constexpr int kMouseButtons = 3;
+
+  Vector2 mousePosition;
+  struct Button {
+    bool held = false;
+    bool down = false;  // pressed since the last frame ended
+    bool up = false;    // released since the last frame ended
+  };
+  std::array<Button, kMouseButtons> buttons;
+  std::vector<Touch> touches;
+
+  void LateFrame() override;
+};
+
+class Input {
+ public:
+  // Screen pixels, origin bottom-left; z is 0.
+  static Vector3 mousePosition();
+  // Button 0 is the primary button; any other index than 0..2 reads false.
+  static bool GetMouseButtonDown(int button);
+  static bool GetMouseButton(int button);
+  static bool GetMouseButtonUp(int button);
+
+  static int touchCount();
+  // Out of range gives a cancelled touch with fingerId -1 and an error line.
+  static Touch GetTouch(int index);
+
+  // ---- the host's side
+  static void SetMousePosition(Vector2 position);
+  static void PressMouse(int button);
+  static void ReleaseMouse(int button);
+  static void BeginTouch(int fingerId, Vector2 position);
+  static void MoveTouch(int fingerId, Vector2 position);
+  static void EndTouch(int fingerId);
+  static void CancelTouch(int fingerId);
+
+ private:
+  static InputState& State() { return World::Get().System<InputState>(); }
+};
+
+}  // namespace freeride

@@ -1,0 +1,63 @@
+// Routes pointer presses, drags and releases to the UI element under the pointer, and answers whether a
+// pointer is over UI. One per World; the host (or the window) feeds it.
+//
+// What pointers hit: an element (an object with a RectTransform) that is active, lies under at least one
+// canvas, has no disabled canvas above it, and carries an Image with raycastTarget, a Button, or a
+// component that handles pointer events. The top-most hit wins: a canvas with a higher sorting order,
+// then later in the hierarchy (later siblings and deeper children lie on top). Events go to the hit
+// element or its nearest ancestor that handles them, as in any UI toolkit.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "platform/engine/object.h"
+#include "platform/engine/world.h"
+#include "platform/ui/pointer_events.h"
+
+namespace freeride {
+
+class EventSystem : public WorldSystem {
+ public:
+  static constexpr Vector2 kDefaultScreenSize{1920, 1080};
+
+  static EventSystem& Get() { return World::Get().System<EventSystem>(); }
+
+  Vector2 screenSize() const { return screenSize_; }
+  void SetScreenSize(Vector2 size) { screenSize_ = size; }
+
+  // A pointer already down that goes down again is first released where it was.
+  void PointerDown(Vector2 position, int pointerId = kMousePointerId);
+  // Only a pointer that moved reaches drag handlers: a finger held still sends nothing.
+  void Drag(Vector2 position, int pointerId = kMousePointerId);
+  void PointerUp(Vector2 position, int pointerId = kMousePointerId);
+  bool IsPressed(int pointerId) const { return pointers_.count(pointerId) > 0; }
+
+  // Down at `from`, `steps` drag events along the line to `to`, up at `to`. Refused, with the reason in
+  // `why`, when `target` is inactive or the pointer at `from` would not hit it (or one of its children).
+  bool DragOn(GameObject& target, Vector2 from, Vector2 to, int steps = 10, std::string* why = nullptr,
+              int pointerId = kMousePointerId);
+
+  // The top-most element a pointer at `position` hits, or null.
+  GameObject* RaycastTop(Vector2 position) const;
+  bool IsOverUI(Vector2 position) const { return RaycastTop(position) != nullptr; }
+
+  // The mouse pointer (Input's mouse position) is over UI.
+  static bool IsPointerOverUI();
+  // The touch with this finger id is over UI; false when no such finger is down.
+  static bool IsPointerOverUI(int touchId);
+
+ private:
+  struct Pointer {
+    Ref<GameObject> press;  // took the down event (or, without a down handler, clicks)
+    Ref<GameObject> drag;
+    Ref<GameObject> click;
+    Vector2 pressPosition;
+    Vector2 last;
+  };
+
+  Vector2 screenSize_ = kDefaultScreenSize;
+  std::map<int, Pointer> pointers_;
+};
+
+}  // namespace freeride

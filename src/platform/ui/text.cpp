@@ -1,0 +1,9 @@
+#include "platform/ui/text.h"
+
+namespace freeride {
+
+void Text::Describe(TypeTable<Text>& t) {
+  t.Field("text", &Text::text).Field("color", &Text::color);
+}
+
+}  // namespace freeride
