@@ -1,6 +1,7 @@
 #include "app/boot.h"
 
 #include "app/registration.h"
+#include "platform/audio/audio_assets.h"
 #include "platform/prefs/sqlite_pref_store.h"
 
 namespace freeride {
@@ -15,6 +16,7 @@ std::unique_ptr<World> BootWorld(const BootOptions& options, const std::function
     // Without a usable store the game still runs, on memory only (the store logged why).
     if (auto store = SqlitePrefStore::Open(options.dataDir)) world->SetPrefs(std::move(store));
   }
+  LoadAudioAssets(*world);
   if (beforeFirstScene) beforeFirstScene(*world);
   world->LoadSceneNow(options.firstScene);
   return world;

@@ -123,6 +123,7 @@ int HostMain(int argc, char** argv) {
     SessionOptions options;
     options.dataDir = playDir.empty() ? UserDataDir() : std::filesystem::path(playDir);
     options.trailOut = &std::cout;
+    options.startOnline = false;
     return PlayConsole(std::move(options), std::cin, std::cout);
   }
   if (*sceneCmd) return RunScene(scene, frames, sceneDir);

@@ -8,6 +8,9 @@
 #include <sstream>
 
 #include "app/boot.h"
+#include "platform/device/device.h"
+#include "platform/sdk/ads/ad_display.h"
+#include "platform/sdk/analytics/analytics_service.h"
 #include "platform/engine/log.h"
 #include "platform/engine/process_state.h"
 #include "platform/engine/trail.h"
@@ -54,6 +57,12 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
     Trail::Emit(fmt::format("log {} {}", LogLevelName(level), message));
   });
   AddCommands();
+  // A session starts in the same outside world every time: online, every ad network filling, services
+  // answering, the device's own memory figures.
+  Device::Reset();
+  if (options_.startOnline) Device::SetReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
+  AdFill::Restore();
+  AnalyticsSimSettings::Restore();
 }
 
 Session::~Session() {

@@ -28,6 +28,7 @@ struct SessionOptions {
   std::ostream* trailOut = nullptr;  // trail lines as they happen; none when null
   std::string remoteConfig;          // a file or URL instead of the simulated service
   unsigned long long seed = 1;
+  bool startOnline = true;  // false: the network state is the real machine's
 };
 
 class Session {

@@ -1,11 +1,173 @@
 // Script commands that reach the platform's input, UI, device and simulated services.
+#include <fmt/format.h>
+
+#include <charconv>
+#include <cmath>
+
 #include "app/session.h"
+#include "platform/device/device.h"
+#include "platform/input/input.h"
+#include "platform/ui/button.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/image.h"
+#include "platform/ui/slider.h"
 
 namespace freeride {
+namespace {
+
+float Float(const ScriptLine& line, const std::string& token) {
+  float v = 0;
+  auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), v);
+  if (ec != std::errc() || end != token.data() + token.size() || !std::isfinite(v))
+    throw ScriptError(line.number, "'" + token + "' is not a number");
+  return v;
+}
+
+void Arity(const ScriptLine& line, size_t min, size_t max) {
+  size_t n = line.tokens.size() - 1;
+  if (n < min || n > max) throw ScriptError(line.number, fmt::format("'{}' takes {} to {} arguments", line.tokens[0], min, max));
+}
+
+template <class T>
+T& Widget(GameObject& obj, const ScriptLine& line, const char* what) {
+  auto* w = obj.GetComponent<T>();
+  if (!w) throw ScriptError(line.number, fmt::format("'{}' is not a {}", obj.name(), what));
+  return *w;
+}
+
+bool Bool(const ScriptLine& line, const std::string& token) {
+  if (token == "true") return true;
+  if (token == "false") return false;
+  throw ScriptError(line.number, "expected true or false, got '" + token + "'");
+}
+
+}  // namespace
 
 void Session::AddPlatformCommands() {
+  commands_["tap"] = [this](const ScriptLine& l) {
+    Arity(l, 1, 1);
+    std::string why;
+    if (!Widget<Button>(Object(l, l.tokens[1]), l, "button").Click(&why))
+      throw ScriptError(l.number, fmt::format("cannot tap '{}': {}", l.tokens[1], why));
+  };
+  commands_["slide"] = [this](const ScriptLine& l) {
+    Arity(l, 2, 2);
+    std::string why;
+    if (!Widget<Slider>(Object(l, l.tokens[1]), l, "slider").Slide(Float(l, l.tokens[2]), &why))
+      throw ScriptError(l.number, fmt::format("cannot slide '{}': {}", l.tokens[1], why));
+  };
+  commands_["drag"] = [this](const ScriptLine& l) {
+    Arity(l, 5, 6);
+    GameObject& obj = Object(l, l.tokens[1]);
+    Vector2 from{Float(l, l.tokens[2]), Float(l, l.tokens[3])}, to{Float(l, l.tokens[4]), Float(l, l.tokens[5])};
+    int steps = 10;
+    if (l.tokens.size() == 7) {
+      float s = Float(l, l.tokens[6]);
+      if (s < 1 || s != std::floor(s) || s > 10000) throw ScriptError(l.number, "STEPS must be a whole number from 1");
+      steps = static_cast<int>(s);
+    }
+    std::string why;
+    if (!EventSystem::Get().DragOn(obj, from, to, steps, &why))
+      throw ScriptError(l.number, fmt::format("cannot drag on '{}': {}", l.tokens[1], why));
+  };
+  commands_["mouse"] = [](const ScriptLine& l) {
+    Arity(l, 3, 3);
+    const std::string& what = l.tokens[1];
+    if (what != "down" && what != "up") throw ScriptError(l.number, "mouse down|up X Y");
+    Input::SetMousePosition(Vector2{Float(l, l.tokens[2]), Float(l, l.tokens[3])});
+    if (what == "down") {
+      Input::PressMouse(0);
+    } else {
+      Input::ReleaseMouse(0);
+    }
+  };
+  commands_["network"] = [](const ScriptLine& l) {
+    Arity(l, 1, 1);
+    const std::string& s = l.tokens[1];
+    if (s == "offline") {
+      Device::SetReachability(NetworkReachability::NotReachable);
+    } else if (s == "carrier") {
+      Device::SetReachability(NetworkReachability::ReachableViaCarrierDataNetwork);
+    } else if (s == "online" || s == "wifi") {
+      Device::SetReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
+    } else {
+      throw ScriptError(l.number, "network online|offline|carrier|wifi");
+    }
+  };
+  commands_["memory"] = [](const ScriptLine& l) {
+    Arity(l, 2, 3);
+    const std::string& what = l.tokens[1];
+    bool ok = false;
+    if (what == "avail" && l.tokens.size() == 3) {
+      ok = Device::SetAvailableMemoryMB(static_cast<int64_t>(Float(l, l.tokens[2])));
+    } else if (what == "heap" && l.tokens.size() == 4) {
+      ok = Device::SetHeap(static_cast<int64_t>(Float(l, l.tokens[2])), static_cast<int64_t>(Float(l, l.tokens[3])));
+    } else {
+      throw ScriptError(l.number, "memory avail MB | memory heap USED_MB MAX_MB");
+    }
+    if (!ok) throw ScriptError(l.number, "memory figures out of range");
+  };
+  commands_["sdk"] = [](const ScriptLine& l) {
+    Arity(l, 1, 1);
+    float level = Float(l, l.tokens[1]);
+    if (level < 1 || level != std::floor(level) || level > 1000) throw ScriptError(l.number, "sdk LEVEL: a whole number");
+    Device::SetSdkLevel(static_cast<int>(level));
+  };
+
+  expectations_["interactable"] = [this](const ScriptLine& l) {
+    if (l.tokens.size() != 4) throw ScriptError(l.number, "expect interactable NAME true|false");
+    GameObject& obj = Object(l, l.tokens[2]);
+    bool want = Bool(l, l.tokens[3]);
+    bool is;
+    if (auto* b = obj.GetComponent<Button>()) {
+      is = b->interactable;
+    } else if (auto* s = obj.GetComponent<Slider>()) {
+      is = s->interactable;
+    } else {
+      throw ScriptError(l.number, "'" + obj.name() + "' is neither a button nor a slider");
+    }
+    if (is != want)
+      throw ExpectationFailed(l.number, fmt::format("expected {} {}interactable, found {}", obj.name(), want ? "" : "not ",
+                                                    is ? "interactable" : "not interactable"));
+  };
+  expectations_["slider"] = [this](const ScriptLine& l) {
+    if (l.tokens.size() != 4) throw ScriptError(l.number, "expect slider NAME VALUE");
+    auto& s = Widget<Slider>(Object(l, l.tokens[2]), l, "slider");
+    float want = Float(l, l.tokens[3]);
+    if (std::abs(s.value() - want) > 1e-4)
+      throw ExpectationFailed(l.number, fmt::format("expected {} at {}, found {}", l.tokens[2], want, s.value()));
+  };
+  expectations_["tint"] = [this](const ScriptLine& l) {
+    if (l.tokens.size() != 4) throw ScriptError(l.number, "expect tint NAME R,G,B,A");
+    GameObject& obj = Object(l, l.tokens[2]);
+    float c[4];
+    std::string_view rest = l.tokens[3];
+    for (int i = 0; i < 4; ++i) {
+      size_t comma = rest.find(',');
+      if ((comma == std::string_view::npos) != (i == 3)) throw ScriptError(l.number, "a tint is R,G,B,A");
+      c[i] = Float(l, std::string(rest.substr(0, comma)));
+      rest = i == 3 ? std::string_view{} : rest.substr(comma + 1);
+    }
+    // A button's tint is the normal colour of its colour block (what the garage highlights); an image's
+    // is its own colour.
+    Color is;
+    if (auto* b = obj.GetComponent<Button>()) {
+      is = b->colors().normalColor;
+    } else if (auto* img = obj.GetComponent<Image>()) {
+      is = img->color;
+    } else {
+      throw ScriptError(l.number, "'" + obj.name() + "' has no tint");
+    }
+    Color want{c[0], c[1], c[2], c[3]};
+    auto near = [](float a, float b) { return std::abs(a - b) <= 1e-4; };
+    if (!near(is.r, want.r) || !near(is.g, want.g) || !near(is.b, want.b) || !near(is.a, want.a))
+      throw ExpectationFailed(l.number,
+                              fmt::format("expected tint {},{},{},{}, found {},{},{},{}", want.r, want.g, want.b, want.a,
+                                          is.r, is.g, is.b, is.a));
+  };
+
   // Commands of subsystems this build does not have yet are known, so scripts get a clear message.
-  for (const char* name : {"tap", "slide", "drag", "mouse", "network", "remote", "fill", "ad", "memory", "sdk", "review"}) {
+  for (const char* name : {"remote", "fill", "ad", "review"}) {
     commands_[name] = [name](const ScriptLine& l) {
       throw ScriptError(l.number, std::string("'") + name + "' is not available in this build");
     };

@@ -2,7 +2,6 @@
 // the SQLite store keeps its live state in.
 #pragma once
 
-#include <cstddef>
 #include <functional>
 #include <map>
 #include <optional>

@@ -10,8 +10,10 @@
 #include <atomic>
 #include <bit>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -227,9 +229,10 @@ void CloseUntouched(sqlite3* db) {
 }  // namespace
 
 // Copies the WAL back into the database on its own thread and connection, once per `pages` frames
-// committed. PASSIVE: it never waits for, or blocks, the main connection. SQLite starts the WAL over from
-// its beginning at the first commit after a checkpoint that caught up, so between bursts of saves the WAL
-// stays near `pages` frames.
+// committed. PASSIVE: it never waits for, or blocks, the main connection. SQLite writes the WAL from its
+// start again only after a checkpoint that got to its end, which cannot happen while saves keep coming;
+// so a checkpoint that fell behind is repeated once saves have paused, and the WAL stays near `pages`
+// frames plus the longest burst of saves.
 class SqlitePrefStore::Checkpointer {
  public:
   Checkpointer(sqlite3* db, int pages) : db_(db), pages_(pages), thread_([this] { Run(); }) {}
@@ -244,36 +247,53 @@ class SqlitePrefStore::Checkpointer {
     sqlite3_close_v2(db_);
   }
 
-  // sqlite3_wal_hook callback, on the main thread after each commit.
-  static int OnCommit(void* self, sqlite3*, const char*, int walPages) {
-    auto* c = static_cast<Checkpointer*>(self);
-    if (walPages < c->lastPages_) c->wokenAt_ = 0;  // the WAL started over
-    c->lastPages_ = walPages;
-    if (walPages - c->wokenAt_ >= c->pages_) {
-      c->wokenAt_ = walPages;
+  // After each commit, on the main thread.
+  void Committed(int walPages) {
+    commits_.fetch_add(1, std::memory_order_relaxed);
+    if (walPages < lastPages_) wokenAt_ = 0;  // the WAL started over
+    lastPages_ = walPages;
+    if (walPages - wokenAt_ >= pages_) {
+      wokenAt_ = walPages;
       {
-        std::lock_guard lock(c->mutex_);
-        c->pending_ = true;
+        std::lock_guard lock(mutex_);
+        pending_ = true;
       }
-      c->wake_.notify_one();
+      wake_.notify_one();
     }
-    return SQLITE_OK;
   }
 
   int count() const { return count_.load(std::memory_order_relaxed); }
 
  private:
+  static constexpr std::chrono::milliseconds kPause{100};
+
   void Run() {
     pthread_setname_np(pthread_self(), "prefs-checkpoint");
+    auto woken = [this] { return pending_ || stop_; };
+    bool behind = false;
+    unsigned seen = 0;
     std::unique_lock lock(mutex_);
     while (true) {
-      wake_.wait(lock, [this] { return pending_ || stop_; });
+      if (!behind) {
+        wake_.wait(lock, woken);
+      } else if (!wake_.wait_for(lock, kPause, woken)) {
+        unsigned commits = commits_.load(std::memory_order_relaxed);
+        if (commits != seen) {  // still saving: look again after the next pause
+          seen = commits;
+          continue;
+        }
+      }
       if (stop_) return;
       pending_ = false;
+      seen = commits_.load(std::memory_order_relaxed);
       lock.unlock();
-      int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      int frames = 0, copied = 0;
+      int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &copied);
       if (rc != SQLITE_OK && rc != SQLITE_BUSY)
         Log::Warning("prefs: checkpoint failed: {}", SqliteError(db_));
+      // Behind when saves came in meanwhile: `frames` is only the WAL as the checkpoint started.
+      behind = rc == SQLITE_BUSY ||
+               (rc == SQLITE_OK && (copied < frames || commits_.load(std::memory_order_relaxed) != seen));
       count_.fetch_add(1, std::memory_order_relaxed);
       lock.lock();
     }
@@ -283,6 +303,7 @@ class SqlitePrefStore::Checkpointer {
   const int pages_;
   int lastPages_ = 0;  // main thread only
   int wokenAt_ = 0;    // main thread only
+  std::atomic<unsigned> commits_{0};
   std::mutex mutex_;
   std::condition_variable wake_;
   bool pending_ = false;
@@ -352,13 +373,19 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const fs::path& dataDir, 
     }
     if (rc == SQLITE_OK && mode == "wal") {
       store->checkpointer_ = std::make_unique<Checkpointer>(ckpt, pages);
-      sqlite3_wal_hook(store->db_, &Checkpointer::OnCommit, store->checkpointer_.get());
     } else {
       Log::Warning("prefs: no background checkpoints for {} ({}); saves will checkpoint", name,
                    ckpt ? SqliteError(ckpt) : sqlite3_errstr(rc));
       sqlite3_close_v2(ckpt);
       sqlite3_wal_autocheckpoint(store->db_, pages);
     }
+    std::string pageSize;
+    if (store->checkpointer_ && options.fullDurability &&
+        Run(store->db_, "PRAGMA page_size", &pageSize) == 0) {
+      store->walFrameBytes_ = 24 + std::atoi(pageSize.c_str());
+    }
+    // Registered last: it replaces the automatic checkpoint's own hook.
+    if (store->checkpointer_) sqlite3_wal_hook(store->db_, &SqlitePrefStore::OnCommit, store.get());
   }
   return store;
 }
@@ -366,10 +393,43 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const fs::path& dataDir, 
 SqlitePrefStore::~SqlitePrefStore() {
   if (db_) sqlite3_wal_hook(db_, nullptr, nullptr);
   checkpointer_.reset();
+  if (walFd_ >= 0) ::close(walFd_);
   for (sqlite3_stmt* stmt : {begin_, commit_, rollback_, upsert_, erase_, eraseAll_}) sqlite3_finalize(stmt);
   // The last connection to close checkpoints and removes the WAL.
   if (db_ && sqlite3_close_v2(db_) != SQLITE_OK)
     Log::Error("prefs: closing {}: {}", path_.string(), SqliteError(db_));
+}
+
+int SqlitePrefStore::OnCommit(void* self, sqlite3*, const char*, int walPages) {
+  auto* store = static_cast<SqlitePrefStore*>(self);
+  store->walPages_ = walPages;
+  store->checkpointer_->Committed(walPages);
+  return SQLITE_OK;
+}
+
+// A durable commit is one sync, but a sync that must also record a grown file size costs about twice as
+// much (~290 us against ~130 us on our test machine), and a WAL only grows. So in full-durability mode the
+// file is kept a stretch of written zeros ahead of the last frame, 1 MiB at a time; SQLite reads zeros as
+// the end of the log. Safe because this connection, on this thread, is the WAL's only writer (the
+// checkpointer only reads it) and the zeros only ever go past the file's current end.
+void SqlitePrefStore::KeepWalAhead() {
+  constexpr int kWalHeader = 32, kSlackFrames = 32, kGrowFrames = 256;
+  const off_t needed = kWalHeader + off_t(walPages_ + kSlackFrames) * walFrameBytes_;
+  if (needed <= walEnd_) return;
+  if (walFd_ < 0) walFd_ = ::open(WithSuffix(path_, "-wal").c_str(), O_WRONLY | O_CLOEXEC);
+  struct stat st;
+  if (walFd_ < 0 || ::fstat(walFd_, &st) != 0) {
+    walFrameBytes_ = 0;  // not worth a second try
+    return;
+  }
+  walEnd_ = st.st_size;
+  static constexpr char kZeros[64 * 1024] = {};
+  const off_t target = needed + off_t(kGrowFrames) * walFrameBytes_;
+  while (walEnd_ < target) {
+    ssize_t n = ::pwrite(walFd_, kZeros, size_t(std::min<off_t>(sizeof kZeros, target - walEnd_)), walEnd_);
+    if (n <= 0) return;  // a full disk: the next commit reports it
+    walEnd_ += n;
+  }
 }
 
 int SqlitePrefStore::checkpointCount() const {
@@ -437,6 +497,7 @@ bool SqlitePrefStore::Save() {
   if (!error) {
     dirty_.clear();
     clearAll_ = false;
+    if (walFrameBytes_) KeepWalAhead();
     return true;
   }
   if (!sqlite3_get_autocommit(db_)) Step(rollback_);

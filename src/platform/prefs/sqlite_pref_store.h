@@ -20,7 +20,8 @@ namespace freeride {
 struct SqlitePrefOptions {
   // false: synchronous=NORMAL, a save survives the process being killed once Save() returned, but the
   // last saves before a power cut may be lost. true: synchronous=FULL, every Save() is on disk when it
-  // returns (one sync per save).
+  // returns (one sync per save); the store must then be the database's only writer, as it extends the WAL
+  // file itself.
   bool fullDurability = false;
   // The background thread copies the WAL back into the database each time this many pages were committed.
   int checkpointPages = 1000;
@@ -74,6 +75,8 @@ class SqlitePrefStore final : public PrefStore {
   class Checkpointer;
 
   SqlitePrefStore() = default;
+  static int OnCommit(void* self, sqlite3* db, const char* name, int walPages);
+  void KeepWalAhead();
   void Put(std::string_view key, PrefValue value);
   void MarkDirty(std::string_view key);
   // Both return SQLite's error text when the statement failed.
@@ -93,6 +96,12 @@ class SqlitePrefStore final : public PrefStore {
   sqlite3_stmt* erase_ = nullptr;
   sqlite3_stmt* eraseAll_ = nullptr;
   std::unique_ptr<Checkpointer> checkpointer_;
+
+  // WAL frames after the last commit, and the full-durability WAL growth (walFrameBytes_ 0: off).
+  int walPages_ = 0;
+  int walFrameBytes_ = 0;
+  int walFd_ = -1;
+  long long walEnd_ = 0;
 };
 
 }  // namespace freeride

@@ -9,6 +9,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "platform/prefs/memory_pref_store.h"
@@ -30,6 +31,9 @@ struct Flavour {
   std::function<std::unique_ptr<PrefStore>(const fs::path&)> open;
   bool reopen;  // Save, drop the store and check what a fresh one reads back
 };
+void PrintTo(const Flavour& f, std::ostream* os) {
+  *os << f.name;
+}
 
 struct Case {
   const char* name;

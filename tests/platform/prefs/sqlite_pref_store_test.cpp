@@ -1,6 +1,7 @@
 // The SQLite store's file behaviour: what reaches the disk, and what survives kills, damage and failures.
 #include "platform/prefs/sqlite_pref_store.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -50,6 +51,10 @@ class RawDb {
  private:
   sqlite3* db_ = nullptr;
 };
+
+std::string Key(std::string_view prefix, int n) {
+  return fmt::format("{}{}", prefix, n);
+}
 
 unsigned Mode(const fs::path& path) {
   struct stat st {};
@@ -134,40 +139,44 @@ TEST(SqlitePrefStore, KillAfterSaveKeepsEverySavedValueAndNothingUnsaved) {
 }
 
 TEST(SqlitePrefStore, KillDuringSavesLeavesOneWholeSave) {
-  TempDir dir;
   constexpr int kKeys = 20;
-  int last = 0;
-  for (int delayMs : {0, 1, 3, 7, 15}) {
-    SCOPED_TRACE(delayMs);
-    char got = RunChildAndKill(
-        [&](int fd) {
-          auto store = SqlitePrefStore::Open(dir.path(), {.checkpointPages = 50});
-          if (!store) _exit(1);
-          for (int gen = store->GetInt("k0") + 1;; ++gen) {
-            for (int k = 0; k < kKeys; ++k) store->SetInt("k" + std::to_string(k), gen);
-            store->SetString("gen", std::to_string(gen));
-            if (!store->Save()) _exit(2);
-            if (gen == last + 1) Signal(fd, 's');
-          }
-        },
-        std::chrono::milliseconds(delayMs));
-    ASSERT_EQ(got, 's');
+  for (bool full : {false, true}) {
+    TempDir dir;
+    int last = 0;
+    // Later kills land past the first WAL growth of a full-durability store.
+    for (int delayMs : {0, 2, 9, 80}) {
+      SCOPED_TRACE(testing::Message()
+                   << (full ? "full durability" : "default") << ", kill after " << delayMs << " ms");
+      char got = RunChildAndKill(
+          [&](int fd) {
+            auto store = SqlitePrefStore::Open(dir.path(), {.fullDurability = full, .checkpointPages = 50});
+            if (!store) _exit(1);
+            for (int gen = store->GetInt("k0") + 1;; ++gen) {
+              for (int k = 0; k < kKeys; ++k) store->SetInt(Key("k", k), gen);
+              store->SetString("gen", std::to_string(gen));
+              if (!store->Save()) _exit(2);
+              if (gen == last + 1) Signal(fd, 's');
+            }
+          },
+          std::chrono::milliseconds(delayMs));
+      ASSERT_EQ(got, 's');
 
-    auto store = SqlitePrefStore::Open(dir.path());
-    ASSERT_NE(store, nullptr);
-    int gen = store->GetInt("k0");
-    EXPECT_GT(gen, last);
-    for (int k = 1; k < kKeys; ++k) ASSERT_EQ(store->GetInt("k" + std::to_string(k)), gen) << k;
-    EXPECT_EQ(store->GetString("gen"), std::to_string(gen));
-    EXPECT_TRUE(store->IntegrityCheck());
-    last = gen;
+      auto store = SqlitePrefStore::Open(dir.path());
+      ASSERT_NE(store, nullptr);
+      int gen = store->GetInt("k0");
+      EXPECT_GT(gen, last);
+      for (int k = 1; k < kKeys; ++k) ASSERT_EQ(store->GetInt(Key("k", k)), gen) << k;
+      EXPECT_EQ(store->GetString("gen"), std::to_string(gen));
+      EXPECT_TRUE(store->IntegrityCheck());
+      last = gen;
+    }
   }
 }
 
 // A store with enough rows to span several pages, closed so that everything is in the main file.
 void WriteManyPages(const fs::path& dir) {
   auto store = SqlitePrefStore::Open(dir);
-  for (int i = 0; i < 400; ++i) store->SetString("key" + std::to_string(i), std::string(100, 'v'));
+  for (int i = 0; i < 400; ++i) store->SetString(Key("key", i), std::string(100, 'v'));
   ASSERT_TRUE(store->Save());
 }
 
@@ -317,39 +326,45 @@ TEST(SqlitePrefStore, FilesArePrivateWhateverTheUmask) {
 
 // With automatic checkpoints off, the main file only changes when the background thread checkpoints.
 TEST(SqlitePrefStore, CheckpointsRunOnlyOnTheBackgroundThread) {
-  constexpr int kPage = 4096;
+  constexpr unsigned kPage = 4096;
   {
     SCOPED_TRACE("threshold never reached");
     TempDir dir;
     auto store = SqlitePrefStore::Open(dir.path(), {.checkpointPages = 1 << 30});
+    const std::string mainFile = ReadFile(DbPath(dir.path()));
     for (int i = 0; i < 1500; ++i) {  // past SQLite's own automatic checkpoint at 1000 pages
       store->SetInt("n", i);
       ASSERT_TRUE(store->Save());
     }
     EXPECT_EQ(store->checkpointCount(), 0);
-    EXPECT_EQ(fs::file_size(DbPath(dir.path())), 0u);
-    EXPECT_GE(fs::file_size(dir.path() / "prefs.sqlite3-wal"), 1500u * kPage);
+    EXPECT_EQ(ReadFile(DbPath(dir.path())), mainFile);
+    EXPECT_GE(fs::file_size(dir.path() / "prefs.sqlite3-wal"), 1500 * kPage);
   }
   {
     SCOPED_TRACE("small threshold");
     TempDir dir;
     auto store = SqlitePrefStore::Open(dir.path(), {.checkpointPages = 16});
-    // Bursts of saves with pauses, as in play: each pause lets a checkpoint catch up, after which SQLite
-    // writes the WAL from its start again, so it stays a few bursts long instead of one frame per save.
-    for (int burst = 0; burst < 50; ++burst) {
-      int before = store->checkpointCount();
-      for (int i = 0; i < 20; ++i) {
-        store->SetString("k" + std::to_string(i), std::string(200, char('a' + burst % 26)));
-        ASSERT_TRUE(store->Save());
+    const auto mainSize = fs::file_size(DbPath(dir.path()));
+    auto save = [&](int i) {
+      store->SetString(Key("k", i % 50), std::string(100, char('a' + i % 26)));
+      ASSERT_TRUE(store->Save());
+    };
+    // Bursts of saves with pauses between them, as in play. In each pause the checkpointer catches up
+    // with the burst's tail, so the next save writes the WAL from its start again instead of growing it.
+    for (int burst = 0; burst < 3; ++burst) {
+      SCOPED_TRACE(burst);
+      for (int i = 0; i < 150; ++i) save(i);
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      for (int last = -1; store->checkpointCount() != last && std::chrono::steady_clock::now() < deadline;) {
+        last = store->checkpointCount();
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
       }
-      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-      while (store->checkpointCount() == before && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
-      ASSERT_GT(store->checkpointCount(), before) << burst;
+      const auto walSize = fs::file_size(dir.path() / "prefs.sqlite3-wal");
+      for (int i = 0; i < 10; ++i) save(i);  // fewer pages than the threshold
+      EXPECT_EQ(fs::file_size(dir.path() / "prefs.sqlite3-wal"), walSize);
     }
-    EXPECT_GT(fs::file_size(DbPath(dir.path())), 0u);
-    EXPECT_LT(fs::file_size(dir.path() / "prefs.sqlite3-wal"), 200u * kPage);
+    EXPECT_GE(store->checkpointCount(), 3);
+    EXPECT_GT(fs::file_size(DbPath(dir.path())), mainSize);
     EXPECT_TRUE(store->IntegrityCheck());
   }
 }

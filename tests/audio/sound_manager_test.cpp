@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include "audio/registration.h"
+#include "audio/sound_manager.h"
+#include "platform/audio/audio_assets.h"
+#include "platform/audio/registration.h"
+#include "platform/engine/process_state.h"
+
+namespace freeride {
+namespace {
+
+class SoundManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterAudioComponents(ComponentRegistry::Global());
+    RegisterGameAudioComponents(ComponentRegistry::Global());
+    ProcessState::ResetAll();
+    AddAudioClip(world, "Menu", 60);
+    AddAudioClip(world, "Game", 60);
+    AddAudioClip(world, "Click", 0.2f);
+  }
+  void TearDown() override { ProcessState::ResetAll(); }
+
+  SoundManager* Make() {
+    world.LoadSceneFromJson("Splash", R"({"objects": [{"name": "Managers",
+      "components": [{"type": "SoundManager", "musicSource": "Managers/Music", "sfxSource": "Managers/Sfx",
+                      "menuMusic": "Menu", "gameplayMusic": "Game", "buttonClick": "Click"}],
+      "children": [{"name": "Music", "components": [{"type": "AudioSource", "playOnAwake": false}]},
+                   {"name": "Sfx", "components": [{"type": "AudioSource", "playOnAwake": false}]}]}]})",
+                            "Splash.json");
+    world.Step();
+    return SoundManager::Instance.get();
+  }
+  AudioSource& Music() { return *world.Find("Music")->GetComponent<AudioSource>(); }
+  void Load(const std::string& name) { world.LoadSceneFromJson(name, R"({"objects": []})", name + ".json"); }
+
+  World world;
+};
+
+TEST_F(SoundManagerTest, DefaultsAndStoredSwitches) {
+  auto* m = Make();
+  ASSERT_NE(m, nullptr);
+  EXPECT_TRUE(m->IsMusicOn());
+  EXPECT_TRUE(m->IsSfxOn());
+  EXPECT_EQ(m->MusicVolume(), 1);
+
+  // Only a stored 1 means on: 2 counts as off.
+  ProcessState::ResetAll();
+  World fresh;
+  fresh.prefs().SetInt("MusicOn", 2);
+  fresh.prefs().SetInt("SfxOn", 1);
+  AddAudioClip(fresh, "Menu", 60);
+  AddAudioClip(fresh, "Game", 60);
+  AddAudioClip(fresh, "Click", 0.2f);
+  fresh.LoadSceneFromJson("Splash", R"({"objects": [{"name": "M", "components": [{"type": "SoundManager"}]}]})", "S.json");
+  EXPECT_FALSE(SoundManager::Instance->IsMusicOn());
+  EXPECT_TRUE(SoundManager::Instance->IsSfxOn());
+}
+
+TEST_F(SoundManagerTest, VolumesAreClampedAndStored) {
+  auto* m = Make();
+  m->SetMusicVolume(1.7f);
+  m->SetSfxVolume(-0.2f);
+  EXPECT_EQ(world.prefs().GetFloat("MusicVolume", -1), 1.0f);
+  EXPECT_EQ(world.prefs().GetFloat("SfxVolume", -1), 0.0f);
+  EXPECT_EQ(Music().volume(), 1.0f);
+  m->ToggleMusic();
+  EXPECT_EQ(world.prefs().GetInt("MusicOn", -1), 0);
+  EXPECT_TRUE(Music().mute);
+}
+
+TEST_F(SoundManagerTest, SceneMusicDoesNotRestartAndWaitsWhileOff) {
+  auto* m = Make();
+  Ref<SoundManager> ref(m);
+  Load("GamePlay");
+  ASSERT_TRUE(ref) << "the manager survives scene loads";
+  ASSERT_EQ(Music().history().size(), 1u);
+  EXPECT_EQ(Music().history().back().clip, "Game");
+  Load("GamePlay");
+  Load("Shop");  // no music of its own: the current one plays on
+  EXPECT_EQ(Music().history().size(), 1u);
+  EXPECT_TRUE(Music().isPlaying());
+
+  m->ToggleMusic();
+  Load("Menu");  // off: the clip is not set
+  EXPECT_EQ(Music().clip->name(), "Game");
+  m->ToggleMusic();  // on again only unmutes
+  EXPECT_EQ(Music().history().size(), 1u);
+  Load("Menu");
+  EXPECT_EQ(Music().history().back().clip, "Menu");
+}
+
+TEST_F(SoundManagerTest, SecondManagerDestroysItself) {
+  auto* first = Make();
+  Ref<SoundManager> firstRef(first);
+  world.LoadSceneFromJson("Menu", R"({"objects": [{"name": "Other", "components": [{"type": "SoundManager"}]}]})",
+                          "Menu.json");
+  world.Step();
+  EXPECT_TRUE(firstRef);
+  EXPECT_EQ(SoundManager::Instance.get(), first);
+  EXPECT_EQ(world.Find("Other", true), nullptr);
+}
+
+}  // namespace
+}  // namespace freeride
