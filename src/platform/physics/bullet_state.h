@@ -1,0 +1,103 @@
+// Bullet objects behind the physics components. Private to src/platform/physics.
+#pragma once
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/engine/game_object.h"
+#include "platform/engine/math.h"
+#include "platform/physics/character_joint.h"
+
+namespace freeride::physics_detail {
+
+inline btVector3 ToBt(Vector3 v) {
+  return {v.x, v.y, v.z};
+}
+inline btQuaternion ToBt(Quaternion q) {
+  return {q.x, q.y, q.z, q.w};
+}
+inline Vector3 FromBt(const btVector3& v) {
+  return {v.x(), v.y(), v.z()};
+}
+inline Quaternion FromBt(const btQuaternion& q) {
+  return Quaternion{q.x(), q.y(), q.z(), q.w()}.normalized();
+}
+
+inline btTransform PoseOf(const Transform& t) {
+  return btTransform(ToBt(t.rotation()), ToBt(t.position()));
+}
+
+// One Bullet world: the simulation of one scene.
+struct Space {
+  SceneHandle scene = 0;
+  std::unique_ptr<btBroadphaseInterface> broadphase;
+  std::unique_ptr<btCollisionDispatcher> dispatcher;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+  std::unique_ptr<btDiscreteDynamicsWorld> world;
+};
+
+// A collider's shape, sized and placed relative to the collision object's transform frame.
+struct ShapeDesc {
+  enum class Kind { Box, Sphere, Capsule };
+  Kind kind = Kind::Box;
+  Vector3 dims;       // box: half extents; sphere: x radius; capsule: x radius, y total height
+  int direction = 1;  // capsule axis
+  Vector3 center;     // the collider's centre in its own local, unscaled units (filled by the collider)
+  Vector3 pos;        // relative to the owning frame
+  Quaternion rot;
+  uint64_t collider = 0;
+
+  bool SameAs(const ShapeDesc& o) const;
+  float Volume() const;
+  std::unique_ptr<btCollisionShape> Make() const;
+};
+
+// A collision object that stands for a rigidbody (a compound of its colliders) or for one collider on its
+// own. The body's frame is the object's transform frame shifted by `com`, the centre of mass.
+struct Record {
+  enum class Kind { Body, Collider };
+  Kind kind = Kind::Body;
+  Space* space = nullptr;
+  std::unique_ptr<btCollisionShape> shape;
+  std::vector<std::unique_ptr<btCollisionShape>> leaves;  // compound children, in `descs` order
+  std::vector<ShapeDesc> descs;
+  std::unique_ptr<btRigidBody> object;
+  btVector3 com{0, 0, 0};
+  btVector3 unitInertia{0, 0, 0};  // per unit of mass, about the centre of mass
+  uint64_t stamp = 0;              // the transform's change stamp when Bullet last matched it
+  bool kinematic = false;
+  bool moved = false;  // a static collider that has been moved by its transform since it was built
+  // Authored values as last applied.
+  float mass = -1, drag = -1, angularDrag = -1;
+  double dampingDt = -1;
+  bool useGravity = true;
+
+  uint64_t ColliderAt(int leaf) const {
+    if (descs.empty()) return 0;
+    if (leaf < 0 || leaf >= static_cast<int>(descs.size())) leaf = 0;
+    return descs[leaf].collider;
+  }
+  btTransform ComOffset() const { return btTransform(btQuaternion::getIdentity(), com); }
+};
+
+struct JointState {
+  Space* space = nullptr;
+  std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
+  btRigidBody* a = nullptr;  // the connected body, null for the world
+  btRigidBody* b = nullptr;
+  // The rest pose, captured with this connection: the joint frame relative to the connected object's
+  // transform frame (or the world) and to this object's transform frame.
+  bool captured = false;
+  uint64_t connectedId = 0;
+  Vector3 anchor, axis, swingAxis;
+  btTransform frameA, frameB;
+  btVector3 comA{0, 0, 0}, comB{0, 0, 0};
+  bool limitsApplied = false;
+  SoftJointLimit low, high, swing1, swing2;
+  bool warned = false;
+};
+
+}  // namespace freeride::physics_detail

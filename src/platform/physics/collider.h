@@ -1,0 +1,51 @@
+// The shape of an object for the physics: part of its rigidbody (on the object or an ancestor), or, without
+// one, a static shape that becomes kinematic once its transform moves. Triggers stand alone: they follow
+// their transform and only report overlaps.
+#pragma once
+
+#include <memory>
+
+#include "platform/engine/component.h"
+#include "platform/engine/math.h"
+#include "platform/engine/type_table.h"
+
+namespace freeride {
+
+class PhysicsWorld;
+class Rigidbody;
+namespace physics_detail {
+struct Record;
+struct ShapeDesc;
+}  // namespace physics_detail
+
+class Collider : public Component {
+ public:
+  bool isTrigger = false;  // authored
+
+  ~Collider() override;
+
+  // The enabled rigidbody on this object or the nearest ancestor that has one; null for a static shape.
+  Rigidbody* attachedRigidbody() const;
+
+ protected:
+  Collider();
+  void OnEnable() final;
+  void OnDisable() final;
+
+  // The collider's fields under their authored names, for the concrete types' tables.
+  template <class T>
+  static void DescribeCommon(TypeTable<T>& t) {
+    t.Field("isTrigger", static_cast<bool T::*>(&Collider::isTrigger));
+  }
+
+  // The shape at the given absolute scale, centred on the collider's centre (in local, unscaled units).
+  virtual void DescribeShape(Vector3 scale, physics_detail::ShapeDesc& out) const = 0;
+
+ private:
+  friend class PhysicsWorld;
+
+  PhysicsWorld* system_ = nullptr;
+  std::unique_ptr<physics_detail::Record> state_;  // only while it is its own collision object
+};
+
+}  // namespace freeride

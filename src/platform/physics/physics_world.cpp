@@ -1,0 +1,767 @@
+#include "platform/physics/physics_world.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <iterator>
+#include <unordered_map>
+
+#include "platform/engine/log.h"
+#include "platform/physics/bullet_state.h"
+#include "platform/physics/character_joint.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+
+namespace freeride {
+
+using namespace physics_detail;
+
+namespace {
+
+constexpr float kPi = 3.14159265358979323846f;
+constexpr float kDegToRad = kPi / 180.f;
+constexpr float kMinDim = 1e-4f;          // Bullet needs shapes of some size
+constexpr float kPoseTolerance = 1e-4f;   // relative placements closer than this are the same
+constexpr float kMaxRayDistance = 10000;  // an "endless" ray, short enough for float precision
+constexpr float kMinMass = 1e-7f;
+// Bullet's defaults (0.8 m/s, 1 rad/s) freeze slow swings; these are closer to what players expect.
+constexpr float kSleepLinear = 0.05f;
+constexpr float kSleepAngular = 0.05f;
+constexpr int kSolverIterations = 20;  // jointed chains stay tight
+constexpr float kJointErp = 0.8f;
+
+Vector3 Abs(Vector3 v) {
+  return {std::abs(v.x), std::abs(v.y), std::abs(v.z)};
+}
+
+bool Near(Vector3 a, Vector3 b) {
+  return std::abs(a.x - b.x) <= kPoseTolerance && std::abs(a.y - b.y) <= kPoseTolerance &&
+         std::abs(a.z - b.z) <= kPoseTolerance;
+}
+
+bool Near(Quaternion a, Quaternion b) {
+  // q and -q are one rotation.
+  float d = std::abs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w);
+  return d >= 1 - kPoseTolerance * kPoseTolerance;
+}
+
+btTransform Translation(const btVector3& v) {
+  return btTransform(btQuaternion::getIdentity(), v);
+}
+
+// The engine's drag slows a body by 1 / (1 + drag * dt) each step; Bullet's damping d keeps (1 - d)^dt of
+// the speed. Matching the two per step keeps authored drags meaning what they mean in the scenes.
+float DampingFor(float drag, double dt) {
+  if (drag <= 0 || dt <= 0) return 0;
+  double keep = std::pow(1.0 + drag * dt, -1.0 / dt);
+  return static_cast<float>(std::clamp(1.0 - keep, 0.0, 1.0));
+}
+
+// Where a member collider sits in its rigidbody's (unscaled) frame: through the local transforms in
+// between, so the result does not wobble with the body's own float pose.
+void RelativePose(const Transform& collider, const Transform& body, Vector3 center, Vector3& pos,
+                  Quaternion& rot) {
+  Vector3 p = center;
+  Quaternion r;
+  for (const Transform* t = &collider; t && t != &body; t = t->parent()) {
+    p = t->localPosition() + t->localRotation() * Vector3::Scale(t->localScale(), p);
+    r = t->localRotation() * r;
+  }
+  pos = Vector3::Scale(body.lossyScale(), p);
+  rot = r.normalized();
+}
+
+btTransform JointFrame(Vector3 origin, Vector3 axis, Vector3 swing) {
+  Vector3 x = axis.normalized();
+  if (x.sqrMagnitude() == 0) x = Vector3::right();
+  Vector3 y = (swing - x * Vector3::Dot(swing, x)).normalized();
+  if (y.sqrMagnitude() == 0) {
+    Vector3 ref = std::abs(x.y) < 0.9f ? Vector3::up() : Vector3::right();
+    y = (ref - x * Vector3::Dot(ref, x)).normalized();
+  }
+  Vector3 z = Vector3::Cross(x, y);
+  btMatrix3x3 m(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
+  return btTransform(m, ToBt(origin));
+}
+
+int Depth(const Transform* t) {
+  int d = 0;
+  for (t = t->parent(); t; t = t->parent()) ++d;
+  return d;
+}
+
+struct OverlapCollector : btCollisionWorld::ContactResultCallback {
+  explicit OverlapCollector(const btCollisionObject* s) : self(s) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return obj != self && obj->getUserPointer() != nullptr;
+  }
+  btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper* w0, int, int,
+                           const btCollisionObjectWrapper* w1, int, int) override {
+    const btCollisionObjectWrapper* other = w0->getCollisionObject() == self ? w1 : w0;
+    auto* rec = static_cast<const Record*>(other->getCollisionObject()->getUserPointer());
+    if (!rec || other->getCollisionObject() == self) return 0;
+    int leaf = other->getCollisionShape()->getUserIndex();
+    if (leaf < 0) leaf = other->m_index;
+    found.push_back(rec->ColliderAt(leaf));
+    return 0;
+  }
+  const btCollisionObject* self;
+  std::vector<uint64_t> found;
+};
+
+struct RayCollector : btCollisionWorld::RayResultCallback {
+  explicit RayCollector(std::function<bool(uint64_t)> a) : accept(std::move(a)) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserPointer() != nullptr;
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    auto* rec = static_cast<const Record*>(r.m_collisionObject->getUserPointer());
+    int leaf = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
+    uint64_t id = rec ? rec->ColliderAt(leaf) : 0;
+    if (!id || r.m_hitFraction >= m_closestHitFraction || !accept(id)) return m_closestHitFraction;
+    m_closestHitFraction = r.m_hitFraction;
+    m_collisionObject = r.m_collisionObject;
+    collider = id;
+    normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    return r.m_hitFraction;
+  }
+  std::function<bool(uint64_t)> accept;
+  uint64_t collider = 0;
+  btVector3 normal{0, 0, 0};
+};
+
+}  // namespace
+
+// ---- ShapeDesc
+
+bool ShapeDesc::SameAs(const ShapeDesc& o) const {
+  return kind == o.kind && dims == o.dims && direction == o.direction && collider == o.collider &&
+         Near(pos, o.pos) && Near(rot, o.rot);
+}
+
+float ShapeDesc::Volume() const {
+  switch (kind) {
+    case Kind::Box:
+      return 8 * dims.x * dims.y * dims.z;
+    case Kind::Sphere:
+      return 4.f / 3.f * kPi * dims.x * dims.x * dims.x;
+    case Kind::Capsule: {
+      float r = dims.x, cylinder = std::max(0.f, dims.y - 2 * r);
+      return kPi * r * r * cylinder + 4.f / 3.f * kPi * r * r * r;
+    }
+  }
+  return 0;
+}
+
+std::unique_ptr<btCollisionShape> ShapeDesc::Make() const {
+  switch (kind) {
+    case Kind::Box:
+      return std::make_unique<btBoxShape>(ToBt(dims));
+    case Kind::Sphere:
+      return std::make_unique<btSphereShape>(dims.x);
+    case Kind::Capsule: {
+      float r = dims.x, cylinder = dims.y - 2 * r;
+      if (cylinder <= kMinDim) return std::make_unique<btSphereShape>(r);
+      if (direction == 0) return std::make_unique<btCapsuleShapeX>(r, cylinder);
+      if (direction == 2) return std::make_unique<btCapsuleShapeZ>(r, cylinder);
+      return std::make_unique<btCapsuleShape>(r, cylinder);
+    }
+  }
+  return nullptr;
+}
+
+// ---- PhysicsWorld
+
+struct PhysicsWorld::Config {
+  Config() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    configuration = std::make_unique<btDefaultCollisionConfiguration>(info);
+  }
+  std::unique_ptr<btDefaultCollisionConfiguration> configuration;
+};
+
+PhysicsWorld::PhysicsWorld() = default;
+
+PhysicsWorld::~PhysicsWorld() {
+  // Components normally leave before the World's systems go; whatever is left lets go of Bullet here.
+  for (auto* j : std::vector<CharacterJoint*>(joints_)) Remove(j);
+  for (auto* b : std::vector<Rigidbody*>(bodies_)) Remove(b);
+  for (auto* c : std::vector<Collider*>(colliders_)) Remove(c);
+  spaces_.clear();
+}
+
+Space& PhysicsWorld::SpaceFor(SceneHandle scene) {
+  auto& slot = spaces_[scene];
+  if (!slot) {
+    if (!config_) config_ = std::make_unique<Config>();
+    auto s = std::make_unique<Space>();
+    s->scene = scene;
+    s->broadphase = std::make_unique<btDbvtBroadphase>();
+    s->dispatcher = std::make_unique<btCollisionDispatcher>(config_->configuration.get());
+    s->solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    s->world = std::make_unique<btDiscreteDynamicsWorld>(s->dispatcher.get(), s->broadphase.get(),
+                                                         s->solver.get(), config_->configuration.get());
+    s->world->setGravity(ToBt(gravity_));
+    s->world->getSolverInfo().m_numIterations = kSolverIterations;
+    slot = std::move(s);
+  }
+  return *slot;
+}
+
+void PhysicsWorld::SetGravity(Vector3 g) {
+  gravity_ = g;
+  for (auto& [scene, space] : spaces_) space->world->setGravity(ToBt(g));
+  for (auto* b : bodies_)
+    if (b->state_ && b->state_->object) b->state_->object->activate(true);
+}
+
+SceneHandle PhysicsWorld::SceneOf(const Rigidbody& body) const {
+  return body.state_ && body.state_->space ? body.state_->space->scene : -1;
+}
+
+// ---- registration
+
+void PhysicsWorld::Add(Rigidbody* body) {
+  if (body->system_ == this) return;
+  body->system_ = this;
+  bodies_.push_back(body);
+}
+
+void PhysicsWorld::Remove(Rigidbody* body) {
+  if (body->system_ != this) return;
+  std::erase(bodies_, body);
+  if (body->state_) {
+    DropJointsOf(*body->state_);
+    RemoveRecord(*body->state_);
+    body->state_.reset();
+  }
+  body->pendingVelocity_ = {};
+  body->pendingAngularVelocity_ = {};
+  body->system_ = nullptr;
+}
+
+void PhysicsWorld::Add(Collider* collider) {
+  if (collider->system_ == this) return;
+  collider->system_ = this;
+  colliders_.push_back(collider);
+}
+
+void PhysicsWorld::Remove(Collider* collider) {
+  if (collider->system_ != this) return;
+  std::erase(colliders_, collider);
+  if (collider->state_) {
+    RemoveRecord(*collider->state_);
+    collider->state_.reset();
+  }
+  // Leaving the simulation ends its overlaps without an exit.
+  uint64_t id = collider->GetInstanceID();
+  std::erase_if(overlaps_, [id](const auto& p) { return p.first == id || p.second == id; });
+  collider->system_ = nullptr;
+}
+
+void PhysicsWorld::Add(CharacterJoint* joint) {
+  if (joint->system_ == this) return;
+  joint->system_ = this;
+  joints_.push_back(joint);
+}
+
+void PhysicsWorld::Remove(CharacterJoint* joint) {
+  if (joint->system_ != this) return;
+  std::erase(joints_, joint);
+  DropJoint(*joint);
+  joint->state_.reset();
+  joint->system_ = nullptr;
+}
+
+void PhysicsWorld::RemoveRecord(Record& rec) {
+  if (rec.object && rec.space) rec.space->world->removeRigidBody(rec.object.get());
+  rec.space = nullptr;
+  rec.object.reset();
+  rec.shape.reset();
+  rec.leaves.clear();
+  rec.descs.clear();
+}
+
+void PhysicsWorld::DropJoint(CharacterJoint& joint) {
+  auto* st = joint.state_.get();
+  if (!st || !st->constraint) return;
+  if (st->space) st->space->world->removeConstraint(st->constraint.get());
+  st->constraint.reset();
+  st->a = st->b = nullptr;
+  st->space = nullptr;
+}
+
+void PhysicsWorld::DropJointsOf(const Record& rec) {
+  if (!rec.object) return;
+  for (auto* j : joints_)
+    if (j->state_ && j->state_->constraint &&
+        (j->state_->a == rec.object.get() || j->state_->b == rec.object.get()))
+      DropJoint(*j);
+}
+
+// ---- sync: scene objects to Bullet
+
+void PhysicsWorld::Sync() {
+  auto* w = World::Current();
+  double dt = w ? w->time().fixedDeltaTime : 0.02;
+
+  std::unordered_map<Rigidbody*, std::vector<Collider*>> members;
+  std::vector<Collider*> standalone;
+  for (auto* c : colliders_) {
+    Rigidbody* rb = c->isTrigger ? nullptr : c->attachedRigidbody();
+    if (rb && rb->system_ == this) {
+      members[rb].push_back(c);
+      if (c->state_) {  // it has just joined a body
+        RemoveRecord(*c->state_);
+        c->state_.reset();
+      }
+    } else {
+      standalone.push_back(c);
+    }
+  }
+  static const std::vector<Collider*> kNone;
+  for (auto* b : bodies_) {
+    auto it = members.find(b);
+    SyncBody(*b, it == members.end() ? kNone : it->second, dt);
+  }
+  for (auto* c : standalone) SyncStandalone(*c);
+  for (auto* j : joints_) SyncJoint(*j);
+}
+
+void PhysicsWorld::SyncBody(Rigidbody& b, const std::vector<Collider*>& members, double dt) {
+  Transform* t = b.transform();
+  Space& space = SpaceFor(b.gameObject()->scene());
+  if (!b.state_) b.state_ = std::make_unique<Record>();
+  Record& rec = *b.state_;
+  rec.kind = Record::Kind::Body;
+
+  std::vector<ShapeDesc> descs;
+  descs.reserve(members.size());
+  for (auto* c : members) {
+    ShapeDesc d;
+    c->DescribeShape(Abs(c->transform()->lossyScale()), d);
+    d.collider = c->GetInstanceID();
+    RelativePose(*c->transform(), *t, d.center, d.pos, d.rot);
+    descs.push_back(d);
+  }
+  bool shapeChanged = !rec.object || descs.size() != rec.descs.size();
+  for (size_t i = 0; !shapeChanged && i < descs.size(); ++i) shapeChanged = !descs[i].SameAs(rec.descs[i]);
+  bool kinematic = b.isKinematic;
+  bool massChanged = shapeChanged || rec.kinematic != kinematic || rec.mass != b.mass;
+
+  if (rec.object && rec.space && (rec.space != &space || shapeChanged || rec.kinematic != kinematic)) {
+    if (rec.space != &space) DropJointsOf(rec);  // rebuilt in the new world by SyncJoint
+    rec.space->world->removeRigidBody(rec.object.get());
+    rec.space = nullptr;
+  }
+
+  if (shapeChanged) {
+    auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(descs.size()));
+    std::vector<std::unique_ptr<btCollisionShape>> leaves;
+    float total = 0;
+    Vector3 com;
+    for (auto& d : descs) {
+      float v = std::max(d.Volume(), 1e-9f);
+      total += v;
+      com += d.pos * v;
+    }
+    if (total > 0 && !descs.empty()) com = com / total;
+    btVector3 inertia(0, 0, 0);  // per unit of mass, about the centre of mass
+    for (size_t i = 0; i < descs.size(); ++i) {
+      auto leaf = descs[i].Make();
+      leaf->setUserIndex(static_cast<int>(i));
+      float share = std::max(descs[i].Volume(), 1e-9f) / total;
+      btVector3 local;
+      leaf->calculateLocalInertia(share, local);
+      btMatrix3x3 r(ToBt(descs[i].rot));
+      Vector3 d = descs[i].pos - com;
+      for (int k = 0; k < 3; ++k) {
+        float rotated = 0;
+        for (int m = 0; m < 3; ++m) rotated += r[k][m] * r[k][m] * local[m];
+        inertia[k] += rotated;
+      }
+      inertia += btVector3(d.y * d.y + d.z * d.z, d.x * d.x + d.z * d.z, d.x * d.x + d.y * d.y) * share;
+      compound->addChildShape(btTransform(ToBt(descs[i].rot), ToBt(descs[i].pos - com)), leaf.get());
+      leaves.push_back(std::move(leaf));
+    }
+    if (descs.empty()) inertia = btVector3(1, 1, 1) / 6.f;  // a unit cube's, for a body without colliders
+    rec.unitInertia = inertia;
+    rec.com = ToBt(com);
+    rec.descs = std::move(descs);
+    if (rec.object) {
+      rec.object->setCollisionShape(compound.get());
+      rec.stamp = ~uint64_t{0};  // the centre of mass may have moved: place the body again below
+    } else {
+      btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, compound.get(), inertia);
+      rec.object = std::make_unique<btRigidBody>(info);
+      rec.object->setUserPointer(&rec);
+      rec.object->setSleepingThresholds(kSleepLinear, kSleepAngular);
+      rec.object->setCenterOfMassTransform(PoseOf(*t) * rec.ComOffset());
+      rec.object->setLinearVelocity(ToBt(b.pendingVelocity_));
+      rec.object->setAngularVelocity(ToBt(b.pendingAngularVelocity_));
+      rec.stamp = t->changeStamp();
+    }
+    rec.leaves = std::move(leaves);  // after the compound took the new children
+    rec.shape = std::move(compound);
+  }
+
+  btRigidBody& body = *rec.object;
+  if (massChanged) {
+    if (kinematic) {
+      body.setMassProps(0, btVector3(0, 0, 0));  // which marks it static: it is kinematic instead
+      body.setCollisionFlags((body.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT) &
+                             ~btCollisionObject::CF_STATIC_OBJECT);
+      body.setActivationState(DISABLE_DEACTIVATION);
+      body.setLinearVelocity(btVector3(0, 0, 0));
+      body.setAngularVelocity(btVector3(0, 0, 0));
+    } else {
+      float m = std::max(b.mass, kMinMass);
+      body.setMassProps(m, rec.unitInertia * m);
+      body.setCollisionFlags(body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+      if (body.getActivationState() == DISABLE_DEACTIVATION) body.forceActivationState(ACTIVE_TAG);
+      body.activate(true);
+    }
+    body.updateInertiaTensor();
+    rec.kinematic = kinematic;
+    rec.mass = b.mass;
+  }
+
+  if (!rec.space) {
+    space.world->addRigidBody(&body);
+    rec.space = &space;
+    rec.useGravity = !b.useGravity;  // addRigidBody set the world's gravity: apply the flag below again
+  }
+
+  if (t->changeStamp() != rec.stamp) {
+    // Moved by its transform: a teleport, which keeps a dynamic body's velocity and gives a kinematic one
+    // none (it pushes nothing by being placed).
+    body.setCenterOfMassTransform(PoseOf(*t) * rec.ComOffset());
+    body.activate(true);
+    space.world->updateSingleAabb(&body);
+    rec.stamp = t->changeStamp();
+  }
+
+  if (rec.useGravity != b.useGravity) {
+    if (b.useGravity) {
+      body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+      body.setGravity(ToBt(gravity_));
+    } else {
+      body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+      body.setGravity(btVector3(0, 0, 0));
+    }
+    body.activate(true);
+    rec.useGravity = b.useGravity;
+  }
+  if (rec.drag != b.drag || rec.angularDrag != b.angularDrag || rec.dampingDt != dt) {
+    body.setDamping(DampingFor(b.drag, dt), DampingFor(b.angularDrag, dt));
+    rec.drag = b.drag;
+    rec.angularDrag = b.angularDrag;
+    rec.dampingDt = dt;
+  }
+}
+
+void PhysicsWorld::SyncStandalone(Collider& c) {
+  Transform* t = c.transform();
+  Space& space = SpaceFor(c.gameObject()->scene());
+  if (!c.state_) c.state_ = std::make_unique<Record>();
+  Record& rec = *c.state_;
+  rec.kind = Record::Kind::Collider;
+
+  ShapeDesc d;
+  Vector3 scale = t->lossyScale();
+  c.DescribeShape(Abs(scale), d);
+  d.collider = c.GetInstanceID();
+  d.pos = Vector3::Scale(scale, d.center);
+  bool shapeChanged = !rec.object || rec.descs.empty() || !rec.descs[0].SameAs(d);
+  int responseFlag = c.isTrigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
+  bool flagsChanged = rec.object && (rec.object->getCollisionFlags() &
+                                     btCollisionObject::CF_NO_CONTACT_RESPONSE) != responseFlag;
+  bool moved = rec.object && t->changeStamp() != rec.stamp;
+  bool becomesKinematic = moved && !rec.moved;
+
+  if (rec.object && rec.space && (rec.space != &space || shapeChanged || flagsChanged || becomesKinematic)) {
+    rec.space->world->removeRigidBody(rec.object.get());
+    rec.space = nullptr;
+  }
+  if (becomesKinematic) rec.moved = true;
+
+  if (shapeChanged) {
+    auto shape = d.Make();
+    shape->setUserIndex(0);
+    rec.com = ToBt(d.pos);
+    rec.descs = {d};
+    if (rec.object) {
+      rec.object->setCollisionShape(shape.get());
+    } else {
+      btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, shape.get(), btVector3(0, 0, 0));
+      rec.object = std::make_unique<btRigidBody>(info);
+      rec.object->setUserPointer(&rec);
+    }
+    rec.shape = std::move(shape);
+  }
+  btRigidBody& obj = *rec.object;
+  int flags = obj.getCollisionFlags() &
+              ~(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_KINEMATIC_OBJECT |
+                btCollisionObject::CF_STATIC_OBJECT);
+  flags |= responseFlag |
+           (rec.moved ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT);
+  obj.setCollisionFlags(flags);
+  if (rec.moved) obj.setActivationState(DISABLE_DEACTIVATION);
+
+  bool added = false;
+  if (!rec.space) {
+    space.world->addRigidBody(&obj);
+    rec.space = &space;
+    added = true;
+  }
+  if (added || t->changeStamp() != rec.stamp) {
+    obj.setCenterOfMassTransform(PoseOf(*t) * rec.ComOffset());  // placed, not swept
+    if (rec.moved) obj.activate(true);
+    space.world->updateSingleAabb(&obj);
+    rec.stamp = t->changeStamp();
+  }
+}
+
+void PhysicsWorld::SyncJoint(CharacterJoint& j) {
+  if (!j.state_) j.state_ = std::make_unique<JointState>();
+  JointState& st = *j.state_;
+  Rigidbody* self = j.gameObject()->GetComponent<Rigidbody>();
+  Record* rb =
+      self && self->system_ == this && self->state_ && self->state_->space ? self->state_.get() : nullptr;
+  if (!rb) {
+    DropJoint(j);
+    if (!st.warned) {
+      Log::Warning("CharacterJoint on '{}' needs an enabled Rigidbody on its object", j.gameObject()->name());
+      st.warned = true;
+    }
+    return;
+  }
+  Rigidbody* conn = j.connectedBody.get();
+  if (conn == self) conn = nullptr;
+  Record* ra =
+      conn && conn->system_ == this && conn->state_ && conn->state_->space ? conn->state_.get() : nullptr;
+  if (ra && ra->space != rb->space) {
+    DropJoint(j);
+    if (!st.warned) {
+      Log::Warning("CharacterJoint on '{}': the connected body is in another scene; the joint is off",
+                   j.gameObject()->name());
+      st.warned = true;
+    }
+    return;
+  }
+  st.warned = false;
+  uint64_t connId = ra ? conn->GetInstanceID() : 0;
+
+  if (!st.captured || st.connectedId != connId || st.anchor != j.anchor || st.axis != j.axis ||
+      st.swingAxis != j.swingAxis) {
+    DropJoint(j);
+    Transform* t = self->transform();
+    st.frameB = JointFrame(Vector3::Scale(t->lossyScale(), j.anchor), j.axis, j.swingAxis);
+    btTransform world = PoseOf(*t) * st.frameB;
+    st.frameA = ra ? PoseOf(*conn->transform()).inverse() * world : world;
+    st.captured = true;
+    st.connectedId = connId;
+    st.anchor = j.anchor;
+    st.axis = j.axis;
+    st.swingAxis = j.swingAxis;
+  }
+
+  btRigidBody* a = ra ? ra->object.get() : nullptr;
+  btRigidBody* b = rb->object.get();
+  btVector3 comA = ra ? ra->com : btVector3(0, 0, 0);
+  if (st.constraint && (st.a != a || st.b != b || st.space != rb->space)) DropJoint(j);
+  btTransform fa = Translation(-comA) * st.frameA;
+  btTransform fb = Translation(-rb->com) * st.frameB;
+  if (!st.constraint) {
+    btRigidBody& bodyA = a ? *a : btTypedConstraint::getFixedBody();
+    st.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(bodyA, *b, fa, fb, RO_XYZ);
+    for (int axis = 0; axis < 6; ++axis) {
+      if (axis < 3) st.constraint->setLimit(axis, 0, 0);
+      // Bullet's default error correction lets the anchor stretch under load.
+      st.constraint->setParam(BT_CONSTRAINT_STOP_ERP, kJointErp, axis);
+    }
+    rb->space->world->addConstraint(st.constraint.get(), true);  // jointed bodies do not collide
+    st.space = rb->space;
+    st.a = a;
+    st.b = b;
+    st.comA = comA;
+    st.comB = rb->com;
+    st.limitsApplied = false;
+  } else if (st.comA != comA || st.comB != rb->com) {
+    st.constraint->setFrames(fa, fb);
+    st.comA = comA;
+    st.comB = rb->com;
+  }
+
+  if (!st.limitsApplied || st.low != j.lowTwistLimit || st.high != j.highTwistLimit ||
+      st.swing1 != j.swing1Limit || st.swing2 != j.swing2Limit) {
+    float lo = std::clamp(j.lowTwistLimit.limit, -180.f, 180.f);
+    float hi = std::clamp(j.highTwistLimit.limit, -180.f, 180.f);
+    if (lo > hi) std::swap(lo, hi);
+    // The middle Euler axis of Bullet's decomposition spans only +-90 degrees.
+    float s1 = std::clamp(j.swing1Limit.limit, 0.f, 90.f);
+    float s2 = std::clamp(j.swing2Limit.limit, 0.f, 180.f);
+    auto& c = *st.constraint;
+    // Bullet measures the twist the other way round.
+    c.setLimit(3, -hi * kDegToRad, -lo * kDegToRad);
+    c.setLimit(4, -s1 * kDegToRad, s1 * kDegToRad);
+    c.setLimit(5, -s2 * kDegToRad, s2 * kDegToRad);
+    c.getRotationalLimitMotor(0)->m_bounce =
+        std::clamp(std::max(j.lowTwistLimit.bounciness, j.highTwistLimit.bounciness), 0.f, 1.f);
+    c.getRotationalLimitMotor(1)->m_bounce = std::clamp(j.swing1Limit.bounciness, 0.f, 1.f);
+    c.getRotationalLimitMotor(2)->m_bounce = std::clamp(j.swing2Limit.bounciness, 0.f, 1.f);
+    st.low = j.lowTwistLimit;
+    st.high = j.highTwistLimit;
+    st.swing1 = j.swing1Limit;
+    st.swing2 = j.swing2Limit;
+    st.limitsApplied = true;
+    b->activate(true);
+    if (a) a->activate(true);
+  }
+}
+
+// ---- the step
+
+void PhysicsWorld::FixedStep(double dt) {
+  Sync();
+  for (auto& [scene, space] : spaces_) space->world->stepSimulation(static_cast<btScalar>(dt), 0);
+  WriteBack();
+  UpdateStandalonePoses();
+  DetectTriggers();
+}
+
+void PhysicsWorld::WriteBack() {
+  // Parents first, so a child body is not carried off by its parent's write.
+  std::vector<std::pair<int, Rigidbody*>> moving;
+  for (auto* b : bodies_) {
+    Record* rec = b->state_.get();
+    if (rec && rec->space && !rec->kinematic && rec->object->isActive())
+      moving.emplace_back(Depth(b->transform()), b);
+  }
+  std::stable_sort(moving.begin(), moving.end(), [](auto& x, auto& y) { return x.first < y.first; });
+  for (auto& [depth, b] : moving) {
+    btTransform pose = b->state_->object->getWorldTransform() * b->state_->ComOffset().inverse();
+    b->transform()->SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
+  }
+  // Only the written ones: a body carried by a moving parent follows it at the next sync.
+  for (auto& [depth, b] : moving) b->state_->stamp = b->transform()->changeStamp();
+}
+
+void PhysicsWorld::UpdateStandalonePoses() {
+  for (auto* c : colliders_) {
+    Record* rec = c->state_.get();
+    if (!rec || !rec->space || c->transform()->changeStamp() == rec->stamp) continue;
+    SyncStandalone(*c);
+  }
+}
+
+void PhysicsWorld::DetectTriggers() {
+  std::set<std::pair<uint64_t, uint64_t>> now;
+  for (auto* c : colliders_) {
+    Record* rec = c->state_.get();
+    if (!c->isTrigger || !rec || !rec->space) continue;
+    OverlapCollector found(rec->object.get());
+    rec->space->world->contactTest(rec->object.get(), found);
+    uint64_t self = c->GetInstanceID();
+    Rigidbody* selfBody = c->attachedRigidbody();
+    for (uint64_t id : found.found) {
+      if (id == self) continue;
+      auto* other = dynamic_cast<Collider*>(Object::Resolve(id));
+      if (!other || other->system_ != this || other->gameObject() == c->gameObject()) continue;
+      if (selfBody && other->attachedRigidbody() == selfBody) continue;
+      now.insert(std::minmax(self, id));
+    }
+  }
+  std::vector<std::pair<uint64_t, uint64_t>> enters, exits;
+  std::set_difference(now.begin(), now.end(), overlaps_.begin(), overlaps_.end(), std::back_inserter(enters));
+  std::set_difference(overlaps_.begin(), overlaps_.end(), now.begin(), now.end(), std::back_inserter(exits));
+  overlaps_ = std::move(now);
+  for (auto& [x, y] : enters) {
+    Deliver(x, y, true);
+    Deliver(y, x, true);
+  }
+  for (auto& [x, y] : exits) {
+    Deliver(x, y, false);
+    Deliver(y, x, false);
+  }
+}
+
+void PhysicsWorld::Deliver(uint64_t selfId, uint64_t otherId, bool enter) {
+  auto* self = dynamic_cast<Collider*>(Object::Resolve(selfId));
+  auto* other = dynamic_cast<Collider*>(Object::Resolve(otherId));
+  if (!self || !other || self->system_ != this || other->system_ != this) return;
+  std::vector<uint64_t> targets;
+  for (auto& comp : self->gameObject()->components()) targets.push_back(comp->GetInstanceID());
+  if (Rigidbody* rb = self->attachedRigidbody(); rb && rb->gameObject() != self->gameObject())
+    for (auto& comp : rb->gameObject()->components()) targets.push_back(comp->GetInstanceID());
+  for (uint64_t id : targets) {
+    // A handler may switch things off or destroy them; look everything up again for each call.
+    auto* comp = dynamic_cast<Component*>(Object::Resolve(id));
+    auto* o = dynamic_cast<Collider*>(Object::Resolve(otherId));
+    if (!comp || !o || !comp->isActiveAndEnabled()) continue;
+    if (enter) {
+      comp->OnTriggerEnter(*o);
+    } else {
+      comp->OnTriggerExit(*o);
+    }
+  }
+}
+
+// ---- scenes
+
+void PhysicsWorld::SceneUnloaded(SceneHandle scene) {
+  if (!spaces_.count(scene)) return;
+  Sync();  // bodies kept across the load move to the persistent world before this one goes
+  Space* space = spaces_[scene].get();
+  for (auto* j : joints_)
+    if (j->state_ && j->state_->space == space) DropJoint(*j);
+  for (auto* b : bodies_)
+    if (b->state_ && b->state_->space == space) {
+      RemoveRecord(*b->state_);
+      b->state_.reset();
+    }
+  for (auto* c : colliders_)
+    if (c->state_ && c->state_->space == space) {
+      RemoveRecord(*c->state_);
+      c->state_.reset();
+    }
+  spaces_.erase(scene);
+}
+
+// ---- queries
+
+bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask) {
+  Vector3 dir = ray.direction.normalized();
+  float dist = std::min(maxDistance, kMaxRayDistance);
+  if (!(dist > 0) || dir.sqrMagnitude() == 0) return false;
+  Sync();
+  btVector3 from = ToBt(ray.origin), to = ToBt(ray.origin + dir * dist);
+  auto accept = [this, layerMask](uint64_t id) {
+    auto* c = dynamic_cast<Collider*>(Object::Resolve(id));
+    return c && c->system_ == this && (layerMask & (1 << c->gameObject()->layer())) != 0;
+  };
+  float best = 2;
+  for (auto& [scene, space] : spaces_) {
+    RayCollector cb(accept);
+    space->world->rayTest(from, to, cb);
+    if (cb.collider && cb.m_closestHitFraction < best) {
+      best = cb.m_closestHitFraction;
+      hit.point = FromBt(from.lerp(to, best));
+      hit.normal = FromBt(cb.normal.normalized());
+      hit.distance = best * dist;
+      hit.collider = dynamic_cast<Collider*>(Object::Resolve(cb.collider));
+    }
+  }
+  return best <= 1;
+}
+
+Rigidbody* RaycastHit::rigidbody() const {
+  Collider* c = collider.get();
+  return c ? c->attachedRigidbody() : nullptr;
+}
+
+}  // namespace freeride

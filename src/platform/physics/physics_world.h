@@ -1,0 +1,123 @@
+// Rigid bodies, colliders, joints and trigger volumes of one World, simulated by Bullet.
+//
+// Each scene has its own Bullet world (the persistent scene too); a body lives in the world of its
+// object's scene and moves along when DontDestroyOnLoad re-homes the object. Everything is brought up to
+// date lazily: components only register while they are enabled on an active object, and each fixed step
+// first syncs Bullet with the scene objects (new and changed bodies, shapes, joints, objects moved by
+// their transforms), then steps every Bullet world once, writes the bodies back to their transforms and
+// reports trigger enters and exits.
+//
+// Trigger rule: a pair of colliders reports when at least one of them is a trigger and they overlap; no
+// rigidbody is needed on either side, so a kinematic player's trigger sees static door colliders.
+// Colliders on one object, or attached to one rigidbody, never report to each other. OnTriggerEnter and
+// OnTriggerExit go to every enabled component on the collider's object and, when the collider belongs to
+// a rigidbody on an ancestor, on the rigidbody's object too. As in the engine we follow, a collider that
+// is disabled, deactivated or destroyed leaves its overlaps without an exit; it enters afresh when it
+// comes back.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/world.h"
+#include "platform/physics/ray.h"
+
+namespace freeride {
+
+class Rigidbody;
+class Collider;
+class CharacterJoint;
+
+namespace physics_detail {
+struct Space;
+struct Record;
+}  // namespace physics_detail
+
+struct RaycastHit {
+  Vector3 point;
+  Vector3 normal;
+  float distance = 0;
+  Ref<Collider> collider;
+  Rigidbody* rigidbody() const;
+};
+
+class PhysicsWorld : public WorldSystem {
+ public:
+  PhysicsWorld();
+  ~PhysicsWorld() override;
+
+  void FixedStep(double dt) override;
+  void SceneUnloaded(SceneHandle scene) override;
+
+  Vector3 gravity() const { return gravity_; }
+  void SetGravity(Vector3 g);
+
+  // Brings Bullet up to date with the scene objects; each step does this first.
+  void Sync();
+
+  // Closest hit of colliders on layers in `layerMask`, triggers included.
+  bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask);
+
+  // Number of Bullet worlds alive (one per scene that has physics objects).
+  size_t spaceCount() const { return spaces_.size(); }
+  // The scene whose Bullet world holds the body, or -1 when it is not simulated.
+  SceneHandle SceneOf(const Rigidbody& body) const;
+
+ private:
+  friend class Rigidbody;
+  friend class Collider;
+  friend class CharacterJoint;
+
+  void Add(Rigidbody* body);
+  void Remove(Rigidbody* body);
+  void Add(Collider* collider);
+  void Remove(Collider* collider);
+  void Add(CharacterJoint* joint);
+  void Remove(CharacterJoint* joint);
+
+  physics_detail::Space& SpaceFor(SceneHandle scene);
+  void SyncBody(Rigidbody& body, const std::vector<Collider*>& members, double dt);
+  void SyncStandalone(Collider& collider);
+  void SyncJoint(CharacterJoint& joint);
+  void RemoveRecord(physics_detail::Record& record);
+  void DropJointsOf(const physics_detail::Record& record);
+  void DropJoint(CharacterJoint& joint);
+  void WriteBack();
+  void UpdateStandalonePoses();
+  void DetectTriggers();
+  void Deliver(uint64_t selfId, uint64_t otherId, bool enter);
+
+  Vector3 gravity_{0, -9.81f, 0};
+  struct Config;
+  std::unique_ptr<Config> config_;
+  std::map<SceneHandle, std::unique_ptr<physics_detail::Space>> spaces_;
+  std::vector<Rigidbody*> bodies_;
+  std::vector<Collider*> colliders_;
+  std::vector<CharacterJoint*> joints_;
+  std::set<std::pair<uint64_t, uint64_t>> overlaps_;  // collider ids, lower first
+};
+
+namespace Physics {
+inline constexpr int IgnoreRaycastLayer = 1 << 2;
+inline constexpr int DefaultRaycastLayers = ~IgnoreRaycastLayer;
+inline constexpr int AllLayers = ~0;
+
+inline Vector3 gravity() {
+  return World::Get().System<PhysicsWorld>().gravity();
+}
+inline void SetGravity(Vector3 g) {
+  World::Get().System<PhysicsWorld>().SetGravity(g);
+}
+inline bool Raycast(const Ray& ray, RaycastHit& hit,
+                    float maxDistance = std::numeric_limits<float>::infinity(),
+                    int layerMask = DefaultRaycastLayers) {
+  return World::Get().System<PhysicsWorld>().Raycast(ray, hit, maxDistance, layerMask);
+}
+}  // namespace Physics
+
+}  // namespace freeride

@@ -1,0 +1,74 @@
+// A simulated body. Its colliders are the non-trigger colliders on its object and on descendants that
+// have no rigidbody of their own; its centre of mass is theirs, at uniform density.
+#pragma once
+
+#include <memory>
+
+#include "platform/engine/component.h"
+#include "platform/engine/math.h"
+#include "platform/engine/type_table.h"
+
+namespace freeride {
+
+class PhysicsWorld;
+namespace physics_detail {
+struct Record;
+}
+
+enum class ForceMode {
+  Force,           // mass * distance / time^2, spread over the next step
+  Acceleration,    // distance / time^2, whatever the mass
+  Impulse,         // mass * distance / time, at once: velocity changes by impulse / mass
+  VelocityChange,  // distance / time, at once
+};
+
+template <>
+struct EnumNames<ForceMode> {
+  static constexpr std::array values = {
+      std::pair{"Force", ForceMode::Force}, std::pair{"Acceleration", ForceMode::Acceleration},
+      std::pair{"Impulse", ForceMode::Impulse}, std::pair{"VelocityChange", ForceMode::VelocityChange}};
+};
+
+class Rigidbody : public Component {
+ public:
+  // Authored; changes apply at the next step.
+  float mass = 1;
+  float drag = 0;  // linear
+  float angularDrag = 0.05f;
+  bool useGravity = true;
+  bool isKinematic = false;  // moved only by its transform, pushes others, feels nothing
+
+  Rigidbody();
+  ~Rigidbody() override;
+
+  Vector3 velocity() const;
+  void SetVelocity(Vector3 v);
+  Vector3 angularVelocity() const;  // radians per second
+  void SetAngularVelocity(Vector3 w);
+  void AddForce(Vector3 force, ForceMode mode = ForceMode::Force);
+  void AddTorque(Vector3 torque, ForceMode mode = ForceMode::Force);
+
+  // Where the simulation has the object (its transform's origin, not the centre of mass).
+  Vector3 position() const;
+  Quaternion rotation() const;
+  Vector3 worldCenterOfMass() const;
+  bool IsSleeping() const;
+  void WakeUp();
+
+  static void Describe(TypeTable<Rigidbody>& t);
+
+ protected:
+  void OnEnable() final;
+  void OnDisable() final;
+
+ private:
+  friend class PhysicsWorld;
+  physics_detail::Record* Built() const;  // builds pending bodies first; null while not simulated
+
+  PhysicsWorld* system_ = nullptr;
+  std::unique_ptr<physics_detail::Record> state_;
+  Vector3 pendingVelocity_;
+  Vector3 pendingAngularVelocity_;
+};
+
+}  // namespace freeride
