@@ -2,12 +2,18 @@
 
 #include "app/registration.h"
 #include "platform/audio/audio_assets.h"
+#include "platform/device/application.h"
+#include "platform/sdk/remoteconfig/remote_config_service.h"
+#include "platform/packages/vehicle/vehicle_settings.h"
 #include "platform/prefs/sqlite_pref_store.h"
 
 namespace freeride {
 
 std::unique_ptr<World> BootWorld(const BootOptions& options, const std::function<void(World&)>& beforeFirstScene) {
   RegisterAllComponents(ComponentRegistry::Global());
+  // The configuration service asks the device, whichever World is current when it asks.
+  RemoteConfigService::SetDefaultConnectivityCheck(
+      [] { return Application::internetReachability() != NetworkReachability::NotReachable; });
   WorldOptions wo;
   wo.assetsDir = options.assetsDir;
   wo.dataDir = options.dataDir;
@@ -17,6 +23,7 @@ std::unique_ptr<World> BootWorld(const BootOptions& options, const std::function
     if (auto store = SqlitePrefStore::Open(options.dataDir)) world->SetPrefs(std::move(store));
   }
   LoadAudioAssets(*world);
+  LoadVehicleSettings(*world);
   if (beforeFirstScene) beforeFirstScene(*world);
   world->LoadSceneNow(options.firstScene);
   return world;

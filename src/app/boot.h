@@ -14,7 +14,6 @@ namespace freeride {
 struct BootOptions {
   std::filesystem::path dataDir;  // empty: preferences in memory, no files
   std::filesystem::path assetsDir = FREERIDE_ASSETS_DIR;
-  std::string remoteConfig;  // a file or URL to fetch remote values from instead of the simulator
   std::string firstScene = "Splash";
 };
 

@@ -62,7 +62,7 @@ int HostMain(int argc, char** argv) {
   CLI::App app{"freeride: the Freeride game host"};
   app.require_subcommand(1);
 
-  std::string script, dataDir, trailFile, remoteConfig;
+  std::string script, dataDir, trailFile, remoteConfig, assetsDir;
   unsigned long long seed = 1;
   auto* run = app.add_subcommand("run", "run a session script on the virtual clock");
   run->add_option("SCRIPT", script, "session script (.frs)")->required();
@@ -70,6 +70,7 @@ int HostMain(int argc, char** argv) {
   run->add_option("--trail", trailFile, "write the trail to FILE instead of standard output");
   run->add_option("--seed", seed, "seed for the simulated world");
   run->add_option("--remote-config", remoteConfig, "fetch remote values from FILE or URL instead of the simulator");
+  run->add_option("--assets", assetsDir, "assets directory (default: the build's)");
 
   std::string playDir;
   auto* play = app.add_subcommand("play", "interactive console session on the real clock");
@@ -117,6 +118,7 @@ int HostMain(int argc, char** argv) {
     }
     options.seed = seed;
     options.remoteConfig = remoteConfig;
+    if (!assetsDir.empty()) options.assetsDir = assetsDir;
     return RunScriptFile(script, std::move(options), std::cerr);
   }
   if (*play) {

@@ -2,10 +2,15 @@
 
 #include "audio/registration.h"
 #include "flow/registration.h"
+#include "health/registration.h"
 #include "platform/audio/registration.h"
+#include "platform/packages/character/registration.h"
+#include "platform/packages/vehicle/registration.h"
+#include "platform/physics/registration.h"
 #include "platform/tween/registration.h"
 #include "platform/ui/registration.h"
 #include "services/analytics_registration.h"
+#include "services/remote_config_registration.h"
 
 namespace freeride {
 
@@ -13,7 +18,12 @@ void RegisterAllComponents(ComponentRegistry& registry) {
   RegisterUiComponents(registry);
   RegisterTweenComponents(registry);
   RegisterAudioComponents(registry);
+  RegisterPhysicsComponents(registry);
+  RegisterVehiclePackageComponents(registry);
+  RegisterCharacterPackageComponents(registry);
   RegisterAnalyticsComponents(registry);
+  RegisterRemoteConfigComponents(registry);
+  RegisterHealthComponents(registry);
   RegisterGameAudioComponents(registry);
   RegisterFlowComponents(registry);
 }

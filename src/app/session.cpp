@@ -11,6 +11,7 @@
 #include "platform/device/device.h"
 #include "platform/sdk/ads/ad_display.h"
 #include "platform/sdk/analytics/analytics_service.h"
+#include "platform/sdk/remoteconfig/remote_config_host.h"
 #include "platform/engine/log.h"
 #include "platform/engine/process_state.h"
 #include "platform/engine/trail.h"
@@ -63,6 +64,7 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
   if (options_.startOnline) Device::SetReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
   AdFill::Restore();
   AnalyticsSimSettings::Restore();
+  RemoteConfigHost::BeginSession(options_.assetsDir);
 }
 
 Session::~Session() {
@@ -84,7 +86,6 @@ void Session::Boot() {
   BootOptions boot;
   boot.dataDir = options_.dataDir;
   boot.assetsDir = options_.assetsDir;
-  boot.remoteConfig = options_.remoteConfig;
   world_ = BootWorld(boot, [](World& w) {
     w.sceneLoaded.Subscribe([](const std::string& name) { Trail::Emit("scene " + name); });
   });
@@ -278,7 +279,15 @@ int RunScriptFile(const std::filesystem::path& script, SessionOptions options, s
     err << name << ":" << e.line << ": " << e.what() << "\n";
     return 2;
   }
+  std::string remote = options.remoteConfig;
   Session session(std::move(options));
+  if (!remote.empty()) {
+    std::string error;
+    if (!RemoteConfigHost::SelectSource(remote, std::filesystem::current_path(), &error)) {
+      err << "--remote-config: " << error << "\n";
+      return 2;
+    }
+  }
   try {
     session.Boot();
   } catch (const std::exception& e) {

@@ -7,6 +7,7 @@
 #include "app/session.h"
 #include "platform/device/device.h"
 #include "platform/input/input.h"
+#include "platform/sdk/remoteconfig/remote_config_host.h"
 #include "platform/ui/button.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/image.h"
@@ -167,7 +168,13 @@ void Session::AddPlatformCommands() {
   };
 
   // Commands of subsystems this build does not have yet are known, so scripts get a clear message.
-  for (const char* name : {"remote", "fill", "ad", "review"}) {
+  commands_["remote"] = [](const ScriptLine& l) {
+    std::string error;
+    if (!RemoteConfigHost::RunScriptCommand({l.tokens.begin() + 1, l.tokens.end()}, &error))
+      throw ScriptError(l.number, error);
+  };
+
+  for (const char* name : {"fill", "ad", "review"}) {
     commands_[name] = [name](const ScriptLine& l) {
       throw ScriptError(l.number, std::string("'") + name + "' is not available in this build");
     };

@@ -32,7 +32,8 @@ ANRSupervisor::~ANRSupervisor() {
 
 ANRSupervisor& ANRSupervisor::Current() {
   World* world = World::Current();
-  if (!world) throw AndroidJavaException("java.lang.IllegalStateException: ANRSupervisor: no activity is running");
+  if (!world)
+    throw AndroidJavaException("java.lang.IllegalStateException: ANRSupervisor: no activity is running");
   return world->System<ANRSupervisor>();
 }
 
@@ -44,8 +45,9 @@ void ANRSupervisor::Create() {
       if (std::isfinite(v) && v > 0 && v <= kMaxThresholdSeconds) {
         seconds = v;
       } else {
-        Log::Warning("ANRSupervisor: the setting {} must be a number of seconds above 0 and up to {}; using {} s",
-                     kThresholdSetting, kMaxThresholdSeconds, kDefaultThresholdSeconds);
+        Log::Warning(
+            "ANRSupervisor: the setting {} must be a number of seconds above 0 and up to {}; using {} s",
+            kThresholdSetting, kMaxThresholdSeconds, kDefaultThresholdSeconds);
       }
     }
     background_ = world->background();
@@ -63,6 +65,7 @@ void ANRSupervisor::Start() {
 }
 
 void ANRSupervisor::GenerateANROnMainThreadTEST() {
+  if (!created_) Create();
   const double seconds = thresholdSeconds();
   Log::Warning("ANR test: blocking the main thread for more than {} s", seconds);
   std::unique_lock lock(mutex_);

@@ -1,0 +1,23 @@
+#include "health/registration.h"
+
+#include "health/check_memory_state.h"
+#include "health/memory_advisor.h"
+#include "health/preempt_anrs.h"
+#include "platform/device/anr_supervisor.h"
+#include "platform/engine/process_state.h"
+
+namespace freeride {
+
+void RegisterHealthComponents(ComponentRegistry& registry) {
+  registry.Register<MemoryAdvisor>("MemoryAdvisor");
+  registry.Register<CheckMemoryState>("CheckMemoryState");
+  registry.Register<PreemptANRs>("PreemptANRs");
+  ProcessState::AddReset("health", [] {
+    MemoryAdvisor::ResetStatics();
+    CheckMemoryState::ResetStatics();
+  });
+  // The watchdog ships with the host application, so its Java class is there whenever the game is.
+  RegisterANRSupervisorJavaClass();
+}
+
+}  // namespace freeride

@@ -1,0 +1,10 @@
+// Registers the device-health components, their process-wide statics and the watchdog's Java class.
+#pragma once
+
+#include "platform/engine/type_table.h"
+
+namespace freeride {
+
+void RegisterHealthComponents(ComponentRegistry& registry);
+
+}  // namespace freeride

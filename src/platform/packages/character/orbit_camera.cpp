@@ -1,0 +1,44 @@
+#include "platform/packages/character/orbit_camera.h"
+
+#include "platform/input/cross_platform_input_manager.h"
+#include "platform/packages/character/player_character.h"
+#include "platform/packages/vehicle/vehicle.h"
+
+namespace freeride {
+
+void OrbitCamera::Describe(TypeTable<OrbitCamera>& t) {
+  t.Field("target", &OrbitCamera::target)
+      .Field("character", &OrbitCamera::character)
+      .Field("axisX", &OrbitCamera::axisX)
+      .Field("axisY", &OrbitCamera::axisY)
+      .Field("xSpeed", &OrbitCamera::xSpeed)
+      .Field("ySpeed", &OrbitCamera::ySpeed)
+      .Field("distance", &OrbitCamera::distance)
+      .Field("height", &OrbitCamera::height)
+      .Field("minPitch", &OrbitCamera::minPitch)
+      .Field("maxPitch", &OrbitCamera::maxPitch)
+      .Field("yaw", &OrbitCamera::yaw)
+      .Field("pitch", &OrbitCamera::pitch);
+}
+
+Transform* OrbitCamera::Focus() const {
+  if (auto* c = character.get()) {
+    if (Vehicle* car = c->vehicle()) return car->transform();
+    return c->transform();
+  }
+  return target.get();
+}
+
+void OrbitCamera::LateUpdate() {
+  yaw += CrossPlatformInputManager::GetAxis(axisX) * xSpeed;
+  if (yaw >= 360 || yaw <= -360) yaw = std::fmod(yaw, 360.f);
+  // Dragging up tilts the view up, so the camera sinks.
+  pitch = Mathf::Clamp(pitch - CrossPlatformInputManager::GetAxis(axisY) * ySpeed, minPitch, maxPitch);
+  Transform* focus = Focus();
+  if (!focus) return;
+  Quaternion rotation = Quaternion::Euler(pitch, yaw, 0);
+  Vector3 pivot = focus->position() + Vector3::up() * height;
+  transform()->SetPositionAndRotation(pivot - rotation * Vector3::forward() * distance, rotation);
+}
+
+}  // namespace freeride

@@ -1,0 +1,41 @@
+// A third-person camera that orbits its target at a fixed distance, turned every frame by the virtual
+// look axes ("Mouse X", "Mouse Y") that touch pads and mice write. With a character set, it orbits the
+// character on foot and the car the character drives.
+#pragma once
+
+#include <string>
+
+#include "platform/engine/component.h"
+#include "platform/engine/transform.h"
+#include "platform/engine/type_table.h"
+
+namespace freeride {
+
+class PlayerCharacter;
+
+class OrbitCamera : public Component {
+ public:
+  // Authored.
+  Ref<Transform> target;
+  Ref<PlayerCharacter> character;  // when set, takes the place of `target`
+  std::string axisX = "Mouse X";
+  std::string axisY = "Mouse Y";
+  float xSpeed = 0.3f;  // degrees of yaw per axis unit, each frame
+  float ySpeed = 0.3f;  // degrees of pitch per axis unit, each frame
+  float distance = 5;
+  float height = 1.5f;  // the pivot above the target's origin
+  float minPitch = -20;
+  float maxPitch = 70;
+  float yaw = 0;  // degrees; authored start, then the camera's state
+  float pitch = 15;
+
+  // What the camera orbits now, or null.
+  Transform* Focus() const;
+
+  static void Describe(TypeTable<OrbitCamera>& t);
+
+ protected:
+  void LateUpdate() override;
+};
+
+}  // namespace freeride

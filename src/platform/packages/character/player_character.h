@@ -1,0 +1,49 @@
+// The third-person player character with its vehicle-riding add-on. Entering takes the nearest active
+// car within reach, makes it the active player vehicle with the player at the wheel, swaps the on-foot
+// HUD for the driving one and takes the character out of the world (switched off, so its body and
+// triggers leave the physics). Leaving puts the character back by the car's door.
+#pragma once
+
+#include "platform/audio/audio_mixer.h"
+#include "platform/engine/component.h"
+#include "platform/engine/type_table.h"
+#include "platform/ui/canvas.h"
+
+namespace freeride {
+
+class Vehicle;
+
+class PlayerCharacter : public Component {
+ public:
+  static constexpr const char* DefaultMixerName = "CharacterMixer";
+
+  // Shared by the add-on: a player character sits in a vehicle.
+  static bool isInVehicle;
+
+  Ref<AudioMixer> audioMixer;  // authored; the "CharacterMixer" asset when left empty
+  float enterDistance = 4;     // how far from a car's centre the player may get in
+  Ref<Canvas> playerCanvas;    // authored, optional: the on-foot HUD
+  Ref<Canvas> drivingCanvas;   // authored, optional: the driving HUD
+
+  // Bound to the enter- and exit-vehicle buttons. Entering with no car in reach logs and does nothing.
+  void EnterVehicle();
+  void ExitVehicle();
+
+  bool riding() const { return riding_; }
+  // The car the character drives (the active player vehicle while riding), or null.
+  Vehicle* vehicle() const;
+
+  static void ResetStatics();
+  static void Describe(TypeTable<PlayerCharacter>& t);
+
+ protected:
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  Vehicle* NearestVehicle() const;
+
+  bool riding_ = false;
+};
+
+}  // namespace freeride

@@ -1,0 +1,27 @@
+#include "platform/packages/character/pointer_position_handler.h"
+
+#include "platform/input/input.h"
+
+namespace freeride {
+
+Ref<PointerPositionHandler> PointerPositionHandler::Instance;
+
+void PointerPositionHandler::ResetStatics() {
+  Instance = nullptr;
+}
+
+void PointerPositionHandler::Describe(TypeTable<PointerPositionHandler>& t) {
+  t.Field("useJoystickPointer", &PointerPositionHandler::useJoystickPointer);
+}
+
+void PointerPositionHandler::OnEnable() {
+  if (!Instance) Instance = this;
+}
+
+Vector2 PointerPositionHandler::PointerPosition() const {
+  if (useJoystickPointer) return joystickPointerPosition;
+  Vector3 mouse = Input::mousePosition();
+  return {mouse.x, mouse.y};
+}
+
+}  // namespace freeride

@@ -1,0 +1,9 @@
+#include "platform/packages/vehicle/wheel_collider.h"
+
+namespace freeride {
+
+void WheelCollider::Describe(TypeTable<WheelCollider>& t) {
+  t.Field("radius", &WheelCollider::radius).Field("wheelModel", &WheelCollider::wheelModel);
+}
+
+}  // namespace freeride
