@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "platform/engine/guard.h"
 #include "platform/engine/log.h"
 #include "platform/engine/world.h"
 
@@ -44,10 +45,10 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     w->behaviours_.push_back(c);
     if (activeInHierarchy_) {
       c->awoken_ = true;
-      c->Awake();
+      Guarded(c, "Awake", [c] { c->Awake(); });
       if (c->enabled_ && activeInHierarchy_ && !c->live_ && !c->destroyRequested_) {
         c->live_ = true;
-        c->OnEnable();
+        Guarded(c, "OnEnable", [c] { c->OnEnable(); });
         w->QueueStart(*c);
       }
     }
@@ -73,11 +74,11 @@ void GameObject::RefreshActive() {
       if (c->destroyRequested_) continue;
       if (!c->awoken_) {
         c->awoken_ = true;
-        c->Awake();
+        Guarded(c, "Awake", [c] { c->Awake(); });
       }
       if (c->enabled_ && !c->live_ && activeInHierarchy_) {
         c->live_ = true;
-        c->OnEnable();
+        Guarded(c, "OnEnable", [c] { c->OnEnable(); });
         if (w) w->QueueStart(*c);
       }
     }
@@ -87,7 +88,7 @@ void GameObject::RefreshActive() {
       if (w) w->StopRoutines(*c);
       if (c->live_) {
         c->live_ = false;
-        c->OnDisable();
+        Guarded(c, "OnDisable", [c] { c->OnDisable(); });
       }
     }
   }

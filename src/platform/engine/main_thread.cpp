@@ -3,6 +3,7 @@
 #include <deque>
 #include <mutex>
 
+#include "platform/engine/log.h"
 #include "platform/engine/routine.h"
 
 namespace freeride {
@@ -31,7 +32,13 @@ void MainThread::Drain() {
     batch.swap(q.items);
   }
   // Work posted by this batch waits for the next frame, so a chain of posts cannot stall a frame.
-  for (auto& fn : batch) fn();
+  for (auto& fn : batch) {
+    try {
+      fn();
+    } catch (const std::exception& e) {
+      Log::Error("Exception in work handed to the main thread: {}", e.what());
+    }
+  }
 }
 
 void MainThread::Clear() {

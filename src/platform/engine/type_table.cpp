@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/engine/guard.h"
 #include "platform/engine/log.h"
 #include "platform/engine/world.h"
 
@@ -88,7 +89,7 @@ bool ComponentRegistry::Call(Component& component, std::string_view op, const Op
     if (why) *why = fmt::format("{}.{} takes another argument", type->name, op);
     return false;
   }
-  info->call(component, arg);
+  Guarded(&component, info->name.c_str(), [&] { info->call(component, arg); });
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/engine/guard.h"
 #include "platform/engine/log.h"
 #include "platform/engine/main_thread.h"
 #include "platform/engine/scene_loader.h"
@@ -262,7 +263,7 @@ void World::Teardown(GameObject& object, bool hooks) {
       CancelInvoke(*c, {});
       if (hooks && c->live_) {
         c->live_ = false;
-        c->OnDisable();
+        Guarded(c.get(), "OnDisable", [&c] { c->OnDisable(); });
       }
       c->live_ = false;
     }
@@ -270,7 +271,7 @@ void World::Teardown(GameObject& object, bool hooks) {
   if (hooks) {
     for (auto* g : subtree)
       for (auto& c : g->components_)
-        if (c->awoken_) c->OnDestroy();
+        if (c->awoken_) Guarded(c.get(), "OnDestroy", [&c] { c->OnDestroy(); });
   }
   if (auto* p = object.transform()->parent()) std::erase(p->children_, object.transform());
   object.transform()->parent_ = nullptr;
@@ -287,9 +288,9 @@ void World::DestroyComponentNow(Component* c, bool hooks) {
   CancelInvoke(*c, {});
   if (hooks && c->live_) {
     c->live_ = false;
-    c->OnDisable();
+    Guarded(c, "OnDisable", [c] { c->OnDisable(); });
   }
-  if (hooks && c->awoken_) c->OnDestroy();
+  if (hooks && c->awoken_) Guarded(c, "OnDestroy", [c] { c->OnDestroy(); });
   std::replace(behaviours_.begin(), behaviours_.end(), c, (Component*)nullptr);
   purgeNeeded_ = true;
   auto& list = c->gameObject()->components_;
@@ -370,7 +371,7 @@ void World::Step(double dt) {
     time_.inFixedStep = true;
     for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {
       Component* c = behaviours_[i];
-      if (c && c->live_ && c->started_) c->FixedUpdate();
+      if (c && c->live_ && c->started_) Guarded(c, "FixedUpdate", [c] { c->FixedUpdate(); });
     }
     for (auto* sys : systemOrder_) sys->FixedStep(time_.fixedDeltaTime);
     time_.inFixedStep = false;
@@ -378,13 +379,13 @@ void World::Step(double dt) {
 
   for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {
     Component* c = behaviours_[i];
-    if (c && c->live_ && c->started_) c->Update();
+    if (c && c->live_ && c->started_) Guarded(c, "Update", [c] { c->Update(); });
   }
   RunRoutines();
   RunInvokes();
   for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {
     Component* c = behaviours_[i];
-    if (c && c->live_ && c->started_) c->LateUpdate();
+    if (c && c->live_ && c->started_) Guarded(c, "LateUpdate", [c] { c->LateUpdate(); });
   }
   for (auto* sys : systemOrder_) sys->LateFrame();
   std::erase_if(tasks_, [](Task<void>::Handle h) {
@@ -434,7 +435,7 @@ void World::RunStarts() {
       auto* c = static_cast<Component*>(Lookup(id));
       if (c && c->live_ && !c->started_ && !c->destroyRequested_) {
         c->started_ = true;
-        c->Start();
+        Guarded(c, "Start", [c] { c->Start(); });
       }
     }
   }
@@ -447,7 +448,8 @@ void World::SetBackground(bool background) {
   // must leave them with the last word.
   for (auto* sys : std::vector<WorldSystem*>(systemOrder_)) sys->ApplicationPause(background);
   for (auto* c : std::vector<Component*>(behaviours_))
-    if (c && c->live_ && Lookup(c->GetInstanceID())) c->OnApplicationPause(background);
+    if (c && c->live_ && Lookup(c->GetInstanceID()))
+      Guarded(c, "OnApplicationPause", [c, background] { c->OnApplicationPause(background); });
   PurgeDeleted();
   if (background) prefs_->Save();
 }
@@ -592,7 +594,7 @@ void World::RunInvokes() {
     }
     Component* owner = e->owner;
     std::string op = e->op;  // the entry may move while the call adds invokes
-    ComponentRegistry::Call(*owner, op, {});
+    Guarded(owner, op.c_str(), [owner, &op] { ComponentRegistry::Call(*owner, op, {}); });
   }
   std::erase_if(invokes_, [](auto& e) { return e->cancelled; });
 }
@@ -649,4 +651,11 @@ Object* World::FindAsset(std::type_index type, const std::string& name) const {
   return it == assets_.end() ? nullptr : it->second.get();
 }
 
+}  // namespace freeride
+
+namespace freeride {
+void LogHookException(const Component* component, const char* hook, const char* what) {
+  const ComponentType* type = component ? component->type() : nullptr;
+  Log::Error("Exception in {}.{}: {}", type ? type->name : std::string("component"), hook, what);
+}
 }  // namespace freeride

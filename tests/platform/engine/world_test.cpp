@@ -368,3 +368,20 @@ TEST_F(WorldTest, SettingFieldsComeFromTheBuildSettings) {
 
 }  // namespace
 }  // namespace freeride
+
+namespace freeride {
+namespace {
+
+TEST_F(WorldTest, AnExceptionInOneHookIsLoggedAndTheFrameGoesOn) {
+  auto* bad = MakeProbe("bad");
+  auto* good = MakeProbe("good");
+  bad->onUpdate = [](Probe&) { throw std::runtime_error("boom"); };
+  LogCapture logs;
+  world.StepFrames(2);
+  EXPECT_EQ(good->updates, 2);
+  EXPECT_TRUE(logs.Contains(LogLevel::Error, "Exception in Probe.Update: boom"));
+  EXPECT_EQ(logs.Count(LogLevel::Error), 2u);
+}
+
+}  // namespace
+}  // namespace freeride

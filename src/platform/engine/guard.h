@@ -1,0 +1,24 @@
+// An exception escaping one component's hook is logged and ends only that call, as the engine does on a
+// phone: the frame, the other components and the game go on.
+#pragma once
+
+#include <exception>
+
+#include "platform/engine/component.h"
+
+namespace freeride {
+
+void LogHookException(const Component* component, const char* hook, const char* what);
+
+template <class F>
+void Guarded(const Component* component, const char* hook, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    LogHookException(component, hook, e.what());
+  } catch (...) {
+    LogHookException(component, hook, "unknown exception");
+  }
+}
+
+}  // namespace freeride
