@@ -355,14 +355,15 @@ void World::Step(double dt) {
     return;
   }
   MainThread::Drain();
+  // New components start at the time the frame begins, so a routine started there waits exactly its
+  // length: a 5 s wait begun at start-up ends in the frame that reaches 5 s.
+  RunStarts();
   time_.unscaledDeltaTime = dt;
   time_.deltaTime = dt * time_.timeScale;
   time_.time += time_.deltaTime;
   time_.unscaledTime += dt;
   time_.realtime += dt;
   time_.frameCount++;
-
-  RunStarts();
 
   fixedAccumulator_ += time_.deltaTime;
   while (fixedAccumulator_ + kTimeEpsilon >= time_.fixedDeltaTime) {

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "app/script.h"
+
+namespace freeride {
+namespace {
+
+TEST(ScriptTest, TokensSplitAtBlanksWithQuotesAndComments) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> tokens;
+  };
+  const Case cases[] = {
+      {"tap PlayButton", {"tap", "PlayButton"}},
+      {"  wait\t5  # the splash", {"wait", "5"}},
+      {R"(expect trail "log info Player entered the trigger!")",
+       {"expect", "trail", "log info Player entered the trigger!"}},
+      {R"(expect trail "say \"hi\" \\ there")", {"expect", "trail", R"(say "hi" \ there)"}},
+      {R"(x "" y)", {"x", "", "y"}},
+      {"# only a comment", {}},
+  };
+  for (auto& c : cases) EXPECT_EQ(TokenizeLine(c.line, 1), c.tokens) << c.line;
+  for (const char* bad : {R"(x "open)", R"(x "a"b)", R"(x a"b)", R"(x "\n")"})
+    EXPECT_THROW(TokenizeLine(bad, 7), ScriptError) << bad;
+  auto lines = ParseScript("wait 1\n\n# c\ntap A\n");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1].number, 4);
+}
+
+// Runs the real host on a script and returns its exit status.
+int RunHost(const std::string& script, std::string* err = nullptr) {
+  auto dir = std::filesystem::temp_directory_path() / ("freeride-host-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "s.frs") << script;
+  std::string cmd = std::string(FREERIDE_BINARY) + " run " + (dir / "s.frs").string() + " >/dev/null 2>" +
+                    (dir / "err.txt").string();
+  int status = std::system(cmd.c_str());
+  if (err) {
+    std::ifstream in(dir / "err.txt");
+    err->assign(std::istreambuf_iterator<char>(in), {});
+  }
+  std::filesystem::remove_all(dir);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(HostTest, ExitStatusTellsPassFailedExpectationAndBadScript) {
+  EXPECT_EQ(RunHost("expect scene Splash\nwait 5\nexpect scene Menu\n"), 0);
+  std::string err;
+  EXPECT_EQ(RunHost("wait 1\nexpect scene Menu\n", &err), 1);
+  EXPECT_NE(err.find("s.frs:2"), std::string::npos) << err;
+  EXPECT_NE(err.find("found scene Splash"), std::string::npos) << err;
+
+  EXPECT_EQ(RunHost("wait 1\nexpect trail \"scene Nowhere\"\n", &err), 1);
+  EXPECT_NE(err.find("scene Splash"), std::string::npos) << "the lines after the cursor are shown: " << err;
+
+  struct Bad {
+    const char* script;
+    const char* reason;
+  };
+  const Bad bad[] = {
+      {"fly away\n", "unknown command 'fly'"},
+      {"wait\n", "'wait' takes 1 argument"},
+      {"tap NoSuchButton\n", "unknown object 'NoSuchButton'"},
+      {"wait 5\ntap LoadingPanel\n", "'LoadingPanel' is not a button"},
+      {"wait 5\ntap ExitYesButton\n", "cannot tap 'ExitYesButton': inactive"},
+      {"wait x\n", "'x' is not a number"},
+      {"expect \"unterminated\n", "unterminated quoted token"},
+  };
+  for (auto& b : bad) {
+    EXPECT_EQ(RunHost(b.script, &err), 2) << b.script;
+    EXPECT_NE(err.find(b.reason), std::string::npos) << err;
+  }
+}
+
+}  // namespace
+}  // namespace freeride
