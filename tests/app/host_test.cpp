@@ -33,11 +33,11 @@ TEST(ScriptTest, TokensSplitAtBlanksWithQuotesAndComments) {
 }
 
 // Runs the real host on a script and returns its exit status.
-int RunHost(const std::string& script, std::string* err = nullptr) {
+int RunHost(const std::string& script, std::string* err = nullptr, const std::string& args = "") {
   auto dir = std::filesystem::temp_directory_path() / ("freeride-host-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "s.frs") << script;
-  std::string cmd = std::string(FREERIDE_BINARY) + " run " + (dir / "s.frs").string() + " >/dev/null 2>" +
+  std::string cmd = std::string(FREERIDE_BINARY) + " run " + (dir / "s.frs").string() + " " + args + " >/dev/null 2>" +
                     (dir / "err.txt").string();
   int status = std::system(cmd.c_str());
   if (err) {
@@ -75,6 +75,18 @@ TEST(HostTest, ExitStatusTellsPassFailedExpectationAndBadScript) {
     EXPECT_EQ(RunHost(b.script, &err), 2) << b.script;
     EXPECT_NE(err.find(b.reason), std::string::npos) << err;
   }
+}
+
+TEST(HostTest, RemoteValuesComeFromAFileWhenAskedAndABadSourceIsRefused) {
+  auto file = std::filesystem::temp_directory_path() / ("freeride-rc-" + std::to_string(::getpid()) + ".json");
+  std::ofstream(file) << R"({"RateUsTimer": 45, "HideAllAds": true})";
+  EXPECT_EQ(RunHost("wait 2\nexpect pref RateUsTimer 45\nexpect pref HideAllAds 1\n", nullptr,
+                    "--remote-config " + file.string()),
+            0);
+  std::filesystem::remove(file);
+  std::string err;
+  EXPECT_EQ(RunHost("wait 1\n", &err, "--remote-config http://example.com/config"), 2);
+  EXPECT_NE(err.find("--remote-config"), std::string::npos) << err;
 }
 
 }  // namespace
