@@ -1,5 +1,5 @@
-// The play-time-limited interstitials of the gameplay scene. Screens ask for one through the static
-// ShowInGameInterstitial; the ad gate decides with the shared play timer.
+// The play-time-limited interstitials and the timed ad break of the gameplay scene. Both timers live in
+// Zell_AdsManager and count scaled frame time while the game is online and ads are not masked.
 #pragma once
 
 #include <string>
@@ -10,9 +10,29 @@ namespace freeride {
 
 class InGameAdsManager : public Component {
  public:
-  // Shows an in-game interstitial when the play timer has reached the remote `GamesAdTimer` and the
-  // `InGameAd` switch is on; otherwise nothing.
+  static Ref<InGameAdsManager> Instance;
+  static constexpr const char* FirstSession = "IsFirstSession";
+
+  bool IsFirstSession = true;
+  Ref<GameObject> adBreakPanel;
+
+  // What screens call at natural breaks; the World's ad gate decides (the live gate runs
+  // TimedInterstitial, a declining one nothing).
   static void ShowInGameInterstitial(const std::string& status) { Zell_AdsManager::Gate().ShowInGameInterstitial(status); }
+  // When `GamesAdTimer` seconds of play have passed and `InGameAd` is on: restart that timer, then ask
+  // for the interstitial (whose own gates may still refuse).
+  static void TimedInterstitial(const std::string& status);
+
+  static void Describe(TypeTable<InGameAdsManager>& t);
+
+ protected:
+  void OnEnable() override;
+  void Start() override;
+  void Update() override;
+
+ private:
+  void ShowTimeBaseAd();
+  Routine AdBreak();
 };
 
 }  // namespace freeride

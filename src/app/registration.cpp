@@ -1,5 +1,6 @@
 #include "app/registration.h"
 
+#include "ads/placement_registration.h"
 #include "audio/registration.h"
 #include "flow/registration.h"
 #include "health/registration.h"
@@ -25,6 +26,7 @@ void RegisterAllComponents(ComponentRegistry& registry) {
   RegisterRemoteConfigComponents(registry);
   RegisterHealthComponents(registry);
   RegisterGameAudioComponents(registry);
+  RegisterAdPlacementComponents(registry);
   RegisterFlowComponents(registry);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/sdk/ads/ad_display.h"
 #include "platform/sdk/analytics/analytics_service.h"
 #include "platform/sdk/remoteconfig/remote_config_host.h"
+#include "platform/sdk/review/review_service.h"
 #include "platform/engine/log.h"
 #include "platform/engine/process_state.h"
 #include "platform/engine/trail.h"
@@ -65,6 +66,7 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
   AdFill::Restore();
   AnalyticsSimSettings::Restore();
   RemoteConfigHost::BeginSession(options_.assetsDir);
+  ReviewManager::SetOutcome(ReviewOutcome::Ok);
 }
 
 Session::~Session() {

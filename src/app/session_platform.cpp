@@ -8,6 +8,7 @@
 #include "platform/device/device.h"
 #include "platform/input/input.h"
 #include "platform/sdk/remoteconfig/remote_config_host.h"
+#include "platform/sdk/review/review_service.h"
 #include "platform/ui/button.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/image.h"
@@ -174,7 +175,15 @@ void Session::AddPlatformCommands() {
       throw ScriptError(l.number, error);
   };
 
-  for (const char* name : {"fill", "ad", "review"}) {
+  commands_["review"] = [](const ScriptLine& l) {
+    Arity(l, 1, 1);
+    ReviewOutcome outcome;
+    if (!ReviewManager::ParseOutcome(l.tokens[1], outcome))
+      throw ScriptError(l.number, "review ok|fail-request|fail-launch|silent");
+    ReviewManager::SetOutcome(outcome);
+  };
+
+  for (const char* name : {"fill", "ad"}) {
     commands_[name] = [name](const ScriptLine& l) {
       throw ScriptError(l.number, std::string("'") + name + "' is not available in this build");
     };

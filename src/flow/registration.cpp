@@ -2,8 +2,10 @@
 
 #include "flow/main_splash.h"
 #include "flow/menu_handler.h"
+#include "flow/rate_us_manager.h"
 #include "flow/trigger_manager.h"
 #include "flow/ui_manager.h"
+#include "platform/engine/process_state.h"
 
 namespace freeride {
 
@@ -12,6 +14,8 @@ void RegisterFlowComponents(ComponentRegistry& registry) {
   registry.Register<MenuHandler>("MenuHandler");
   registry.Register<UIManager>("UIManager");
   registry.Register<TriggerManager>("TriggerManager");
+  registry.Register<RateUsManager>("RateUsManager");
+  ProcessState::AddReset("flow.rate_us", [] { RateUsManager::instance = nullptr; });
 }
 
 }  // namespace freeride
