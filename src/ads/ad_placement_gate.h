@@ -1,5 +1,6 @@
 // What decides whether an ad request is served: the facade's operations, one virtual each. A World holds
-// one gate; the declining gate answers every request with nothing, which every caller handles.
+// one gate: the live gating (ad_placement_gating.h) unless a test installs another; the declining gate
+// answers every request with nothing, which every caller handles.
 #pragma once
 
 #include <functional>
@@ -59,7 +60,7 @@ class DecliningAdGate : public AdPlacementGate {
   void ShowInGameInterstitial(const std::string&) override {}
 };
 
-// The World's gate.
+// The World's gate; the live gating until something else is set.
 class AdGateSlot : public WorldSystem {
  public:
   AdGateSlot();

@@ -1,5 +1,7 @@
 #include "ads/zell_ads_manager.h"
 
+#include "ads/ad_placement_gating.h"
+
 #include "platform/device/application.h"
 
 namespace freeride {
@@ -18,6 +20,6 @@ bool DecliningAdGate::IsInternetAvailable() {
          r == NetworkReachability::ReachableViaLocalAreaNetwork;
 }
 
-AdGateSlot::AdGateSlot() : gate_(std::make_unique<DecliningAdGate>()) {}
+AdGateSlot::AdGateSlot() : gate_(std::make_unique<AdPlacementGating>()) {}
 
 }  // namespace freeride

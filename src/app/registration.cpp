@@ -1,5 +1,6 @@
 #include "app/registration.h"
 
+#include "ads/ad_networks_registration.h"
 #include "ads/placement_registration.h"
 #include "audio/registration.h"
 #include "flow/registration.h"
@@ -26,6 +27,7 @@ void RegisterAllComponents(ComponentRegistry& registry) {
   RegisterRemoteConfigComponents(registry);
   RegisterHealthComponents(registry);
   RegisterGameAudioComponents(registry);
+  RegisterAdNetworkComponents(registry);
   RegisterAdPlacementComponents(registry);
   RegisterFlowComponents(registry);
 }

@@ -10,6 +10,7 @@
 #include "app/boot.h"
 #include "platform/device/device.h"
 #include "platform/sdk/ads/ad_display.h"
+#include "platform/sdk/mediation/ad_sdk_support.h"
 #include "platform/sdk/analytics/analytics_service.h"
 #include "platform/sdk/remoteconfig/remote_config_host.h"
 #include "platform/sdk/review/review_service.h"
@@ -64,6 +65,7 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
   Device::Reset();
   if (options_.startOnline) Device::SetReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
   AdFill::Restore();
+  AdNetworkSimSettings::RestoreAll();
   AnalyticsSimSettings::Restore();
   RemoteConfigHost::BeginSession(options_.assetsDir);
   ReviewManager::SetOutcome(ReviewOutcome::Ok);

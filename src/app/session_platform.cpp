@@ -7,6 +7,7 @@
 #include "app/session.h"
 #include "platform/device/device.h"
 #include "platform/input/input.h"
+#include "platform/sdk/ads/ad_display.h"
 #include "platform/sdk/remoteconfig/remote_config_host.h"
 #include "platform/sdk/review/review_service.h"
 #include "platform/ui/button.h"
@@ -43,23 +44,32 @@ bool Bool(const ScriptLine& line, const std::string& token) {
   throw ScriptError(line.number, "expected true or false, got '" + token + "'");
 }
 
+// A covered or backgrounded game takes no touches: an open ad or the home screen is in front of it.
+void InFront(World& world, const ScriptLine& line) {
+  if (world.background())
+    throw ScriptError(line.number, fmt::format("cannot {}: the game is in the background", line.tokens[0]));
+}
+
 }  // namespace
 
 void Session::AddPlatformCommands() {
   commands_["tap"] = [this](const ScriptLine& l) {
     Arity(l, 1, 1);
+    InFront(*world_, l);
     std::string why;
     if (!Widget<Button>(Object(l, l.tokens[1]), l, "button").Click(&why))
       throw ScriptError(l.number, fmt::format("cannot tap '{}': {}", l.tokens[1], why));
   };
   commands_["slide"] = [this](const ScriptLine& l) {
     Arity(l, 2, 2);
+    InFront(*world_, l);
     std::string why;
     if (!Widget<Slider>(Object(l, l.tokens[1]), l, "slider").Slide(Float(l, l.tokens[2]), &why))
       throw ScriptError(l.number, fmt::format("cannot slide '{}': {}", l.tokens[1], why));
   };
   commands_["drag"] = [this](const ScriptLine& l) {
     Arity(l, 5, 6);
+    InFront(*world_, l);
     GameObject& obj = Object(l, l.tokens[1]);
     Vector2 from{Float(l, l.tokens[2]), Float(l, l.tokens[3])}, to{Float(l, l.tokens[4]), Float(l, l.tokens[5])};
     int steps = 10;
@@ -72,8 +82,9 @@ void Session::AddPlatformCommands() {
     if (!EventSystem::Get().DragOn(obj, from, to, steps, &why))
       throw ScriptError(l.number, fmt::format("cannot drag on '{}': {}", l.tokens[1], why));
   };
-  commands_["mouse"] = [](const ScriptLine& l) {
+  commands_["mouse"] = [this](const ScriptLine& l) {
     Arity(l, 3, 3);
+    InFront(*world_, l);
     const std::string& what = l.tokens[1];
     if (what != "down" && what != "up") throw ScriptError(l.number, "mouse down|up X Y");
     Input::SetMousePosition(Vector2{Float(l, l.tokens[2]), Float(l, l.tokens[3])});
@@ -183,11 +194,42 @@ void Session::AddPlatformCommands() {
     ReviewManager::SetOutcome(outcome);
   };
 
-  for (const char* name : {"fill", "ad"}) {
-    commands_[name] = [name](const ScriptLine& l) {
-      throw ScriptError(l.number, std::string("'") + name + "' is not available in this build");
-    };
-  }
+  commands_["fill"] = [](const ScriptLine& l) {
+    Arity(l, 3, 3);
+    const std::string &network = l.tokens[1], &format = l.tokens[2], &state = l.tokens[3];
+    if ((network != "mediation" && network != "admob") || !AdFill::KnownFormat(format) ||
+        (state != "on" && state != "off"))
+      throw ScriptError(l.number,
+                        "fill mediation|admob interstitial|rewarded|rewarded-interstitial|app-open|banner|mrec on|off");
+    AdFill::Set(network, format, state == "on");
+  };
+  commands_["ad"] = [](const ScriptLine& l) {
+    Arity(l, 1, 1);
+    const std::string& what = l.tokens[1];
+    AdOutcome outcome;
+    if (what == "watch") {
+      outcome = AdOutcome::Watched;
+    } else if (what == "close") {
+      outcome = AdOutcome::Closed;
+    } else if (what == "fail") {
+      outcome = AdOutcome::Failed;
+    } else {
+      throw ScriptError(l.number, "ad watch|close|fail");
+    }
+    if (!AdDisplay::Get().Finish(outcome)) throw ScriptError(l.number, "no full-screen ad is open");
+  };
+  expectations_["ad"] = [](const ScriptLine& l) {
+    auto& display = AdDisplay::Get();
+    if (l.tokens.size() == 3 && l.tokens[2] == "none") {
+      if (display.IsOpen())
+        throw ExpectationFailed(l.number, fmt::format("expected no ad open, found {} {}", display.network(), display.format()));
+      return;
+    }
+    if (l.tokens.size() != 4 || l.tokens[2] != "open") throw ScriptError(l.number, "expect ad open FORMAT | expect ad none");
+    if (!display.IsOpen() || display.format() != l.tokens[3])
+      throw ExpectationFailed(l.number, fmt::format("expected an open {} ad, found {}", l.tokens[3],
+                                                    display.IsOpen() ? display.network() + " " + display.format() : "none"));
+  };
 }
 
 }  // namespace freeride
