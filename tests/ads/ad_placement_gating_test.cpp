@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include "ads/ads_manager_wrapper.h"
+#include "ads/in_game_ads_manager.h"
+#include "app/boot.h"
+#include "health/check_memory_state.h"
+#include "platform/device/device.h"
+#include "platform/engine/log.h"
+#include "platform/engine/process_state.h"
+#include "platform/engine/trail.h"
+#include "platform/sdk/ads/ad_display.h"
+#include "platform/sdk/mediation/ad_sdk_support.h"
+#include "platform/sdk/remoteconfig/remote_config_host.h"
+#include "services/remote_config_manager.h"
+
+namespace freeride {
+namespace {
+
+// The real game up to its menu, every manager live, on the simulated networks.
+class GatingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ProcessState::ResetAll();
+    Device::Reset();
+    Device::SetReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
+    AdFill::Restore();
+    AdNetworkSimSettings::RestoreAll();
+    RemoteConfigHost::BeginSession(FREERIDE_ASSETS_DIR);
+    world = BootWorld({});
+    world->StepSeconds(6);  // networks initialised and loaded; the menu is up
+    trail.Clear();
+    logs.Clear();
+  }
+  void TearDown() override {
+    world.reset();
+    ProcessState::ResetAll();
+    Device::Reset();
+    AdFill::Restore();
+  }
+  void Set(AD_Placeholders p, bool v) { RemoteConfigManager::Instance->SetCustomBoolPlaceholder(p, v); }
+  void Reload() { world->StepSeconds(1); }
+
+  TrailCapture trail;
+  LogCapture logs;
+  std::unique_ptr<World> world;
+};
+
+TEST_F(GatingTest, InterstitialPlacementSwitchOffShowsTheBannerAndSendsNoEvent) {
+  Set(AD_Placeholders::InGameAd, false);
+  Zell_AdsManager::ShowInterstitial(AD_Placeholders::InGameAd, false, "x");
+  EXPECT_EQ(trail.CountPrefix("analytics interstitial_shown_on_"), 0u);
+  EXPECT_EQ(trail.CountPrefix("design interstitial_shown_on_"), 0u);
+  EXPECT_TRUE(logs.Contains(LogLevel::Info, "Banner Ads Shown"));
+  EXPECT_FALSE(AdDisplay::Get().IsOpen());
+}
+
+TEST_F(GatingTest, MediationInterstitialSetsStartShowAppOpenAndReportsThePlacement) {
+  EXPECT_EQ(Prefs::GetInt("StartShowAppOpen", 0), 0);
+  Zell_AdsManager::ShowInterstitial(AD_Placeholders::CanShowInterstitial, false, "menu_play_btn");
+  EXPECT_TRUE(AdDisplay::Get().IsOpen());
+  EXPECT_EQ(AdDisplay::Get().network(), "mediation");
+  EXPECT_EQ(Prefs::GetInt("StartShowAppOpen", 0), 1);
+  EXPECT_TRUE(AdsManagerWrapper::Instance->AdShown);
+  EXPECT_TRUE(logs.Contains(LogLevel::Info, "Interstial"));
+  EXPECT_TRUE(trail.Contains("design interstitial_shown_on_menu_play_btn"));
+}
+
+TEST_F(GatingTest, AdmobInterstitialDoesNotSetStartShowAppOpenAndNothingLoadedStillReports) {
+  Set(AD_Placeholders::UseAdmobInterstitial, true);
+  Zell_AdsManager::ShowInterstitial(AD_Placeholders::CanShowInterstitial, false, "pause_btn");
+  EXPECT_EQ(AdDisplay::Get().network(), "admob");
+  EXPECT_EQ(Prefs::GetInt("StartShowAppOpen", 0), 0);
+  AdDisplay::Get().Finish(AdOutcome::Closed);
+
+  // Nothing loaded on the AdMob side: nothing shown, the event pair still leaves.
+  AdFill::Set("admob", "interstitial", false);
+  world->StepSeconds(2);
+  trail.Clear();
+  Zell_AdsManager::ShowInterstitial(AD_Placeholders::CanShowInterstitial, false, "setting_save_btn");
+  EXPECT_FALSE(AdDisplay::Get().IsOpen());
+  EXPECT_TRUE(trail.Contains("design interstitial_shown_on_setting_save_btn"));
+}
+
+TEST_F(GatingTest, CriticalMemoryRefusesFullScreenAdsButNotBanners) {
+  Device::SetAvailableMemoryMB(100);
+  ASSERT_TRUE(Zell_AdsManager::IsRewardedVideoAvailable()) << "availability does not look at memory";
+  bool rewarded = false;
+  Zell_AdsManager::ShowRewardedVideo([&rewarded] { rewarded = true; });
+  Zell_AdsManager::ShowInterstitial(AD_Placeholders::CanShowInterstitial, false, "menu_play_btn");
+  EXPECT_FALSE(AdDisplay::Get().IsOpen());
+  EXPECT_EQ(CheckMemoryState::Instance->_memorystate, MemoryAdvisor::MemoryState::Critical);
+  Zell_AdsManager::ShowAdaptiveBanner();
+  EXPECT_TRUE(trail.Contains("ad mediation mrec show"));
+  world->StepSeconds(1);
+  EXPECT_FALSE(rewarded);
+}
+
+TEST_F(GatingTest, OfflineTheAdaptiveBannerStillHidesButDoesNotShow) {
+  Zell_AdsManager::ShowAdaptiveBanner();
+  Device::SetReachability(NetworkReachability::NotReachable);
+  trail.Clear();
+  Zell_AdsManager::HideAdaptiveBanner();
+  EXPECT_TRUE(trail.Contains("ad mediation mrec hide"));
+  trail.Clear();
+  Zell_AdsManager::ShowAdaptiveBanner();
+  EXPECT_EQ(trail.CountPrefix("ad mediation mrec"), 0u);
+  EXPECT_FALSE(Zell_AdsManager::IsRewardedVideoAvailable());
+}
+
+TEST_F(GatingTest, ARewardedVideoHandedOverRestartsBothTimersAndRewardsOnce) {
+  Zell_AdsManager::AdLapsedTime = 50;
+  Zell_AdsManager::GamesAdLapsedTime = 40;
+  int rewards = 0;
+  Zell_AdsManager::ShowRewardedVideo([&rewards] { ++rewards; });
+  EXPECT_EQ(Zell_AdsManager::AdLapsedTime, 0);
+  EXPECT_EQ(Zell_AdsManager::GamesAdLapsedTime, 0);
+  EXPECT_EQ(rewards, 0) << "never before the network reports the reward";
+  AdDisplay::Get().Finish(AdOutcome::Watched);
+  world->StepFrames(3);
+  EXPECT_EQ(rewards, 1);
+}
+
+TEST_F(GatingTest, MasterSwitchAndFormatSwitchDecline) {
+  Set(AD_Placeholders::CanShowRewarded, false);
+  EXPECT_FALSE(Zell_AdsManager::IsRewardedVideoAvailable());
+  Set(AD_Placeholders::CanShowRewarded, true);
+  Set(AD_Placeholders::HideAllAds, true);
+  EXPECT_FALSE(Zell_AdsManager::IsRewardedVideoAvailable());
+  Zell_AdsManager::ShowInterstitial(AD_Placeholders::CanShowInterstitial, false, "menu_play_btn");
+  Zell_AdsManager::ShowBanner();
+  EXPECT_FALSE(AdDisplay::Get().IsOpen());
+  EXPECT_EQ(trail.CountPrefix("analytics "), 0u);
+}
+
+TEST_F(GatingTest, AMissingMemoryFrontIsAConfigurationErrorLoggedOnce) {
+  Destroy(CheckMemoryState::Instance->gameObject()->GetComponent<CheckMemoryState>());
+  world->Step();
+  CheckMemoryState::Instance = nullptr;
+  logs.Clear();
+  Zell_AdsManager::ShowInterstitial(AD_Placeholders::CanShowInterstitial, false, "a");
+  Zell_AdsManager::ShowRewardedVideo([] {});
+  EXPECT_FALSE(AdDisplay::Get().IsOpen());
+  EXPECT_EQ(logs.Count(LogLevel::Error), 1u);
+}
+
+TEST_F(GatingTest, InGameInterstitialWaitsForItsTimerAndRestartsItBeforeTheGates) {
+  Zell_AdsManager::GamesAdLapsedTime = 10;  // GamesAdTimer is 60
+  InGameAdsManager::ShowInGameInterstitial("change_car");
+  EXPECT_EQ(Zell_AdsManager::GamesAdLapsedTime, 10);
+  EXPECT_FALSE(AdDisplay::Get().IsOpen());
+  Zell_AdsManager::GamesAdLapsedTime = 60;
+  Device::SetAvailableMemoryMB(100);  // the interstitial's gates refuse, the timer restarts anyway
+  InGameAdsManager::ShowInGameInterstitial("change_car");
+  EXPECT_EQ(Zell_AdsManager::GamesAdLapsedTime, 0);
+  EXPECT_FALSE(AdDisplay::Get().IsOpen());
+}
+
+}  // namespace
+}  // namespace freeride
