@@ -357,7 +357,8 @@ TEST(SqlitePrefStore, CheckpointsRunOnlyOnTheBackgroundThread) {
       auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
       for (int last = -1; store->checkpointCount() != last && std::chrono::steady_clock::now() < deadline;) {
         last = store->checkpointCount();
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        // A full second without a new checkpoint: long enough on a loaded machine under sanitizers.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
       }
       const auto walSize = fs::file_size(dir.path() / "prefs.sqlite3-wal");
       for (int i = 0; i < 10; ++i) save(i);  // fewer pages than the threshold
