@@ -17,7 +17,8 @@ using RewardCallback = std::function<void()>;
 class AdPlacementGate {
  public:
   virtual ~AdPlacementGate() = default;
-  virtual void ShowInterstitial(AD_Placeholders sequenceID, bool showAdaptive, const std::string& eventName) = 0;
+  virtual void ShowInterstitial(AD_Placeholders sequenceID, bool showAdaptive,
+                                const std::string& eventName) = 0;
   virtual void ShowBanner() = 0;
   virtual void ShowAdaptiveBanner() = 0;
   virtual void HideAdaptiveBanner() = 0;

@@ -17,7 +17,9 @@
 
 namespace freeride {
 namespace {
-AdsManagerWrapper* Mediation() { return AdsManagerWrapper::Instance.get(); }
+AdsManagerWrapper* Mediation() {
+  return AdsManagerWrapper::Instance.get();
+}
 }  // namespace
 
 void AdPlacementGating::ConfigurationError(const std::string& message) {
@@ -39,7 +41,9 @@ bool AdPlacementGating::MemoryGate() {
   return front->_memorystate != MemoryAdvisor::MemoryState::Critical;
 }
 
-RemoteConfigManager* AdPlacementGating::StoreGate() { return RemoteConfigManager::Instance.get(); }
+RemoteConfigManager* AdPlacementGating::StoreGate() {
+  return RemoteConfigManager::Instance.get();
+}
 
 bool AdPlacementGating::MasterGate(RemoteConfigManager& store) {
   return !store.GetRemoteConfigBoolValue(AD_Placeholders::HideAllAds);
@@ -51,7 +55,8 @@ bool AdPlacementGating::Switch(RemoteConfigManager& store, AD_Placeholders p) {
 
 RemoteConfigManager* AdPlacementGating::RequiredStore(const char* operation) {
   auto* store = StoreGate();
-  if (!store) ConfigurationError(std::string("Ad gating: ") + operation + " needs the remote configuration store");
+  if (!store)
+    ConfigurationError(std::string("Ad gating: ") + operation + " needs the remote configuration store");
   return store;
 }
 
@@ -68,8 +73,10 @@ T* AdPlacementGating::AdmobController(const char* format) {
   auto* wrapper = AdmobManagerWrapper::Instance.get();
   T* controller = nullptr;
   if (wrapper) {
-    if constexpr (std::is_same_v<T, InterstitialController>) controller = wrapper->InterstitialController.get();
-    if constexpr (std::is_same_v<T, RewardedVideoController>) controller = wrapper->RewardedVideoController.get();
+    if constexpr (std::is_same_v<T, InterstitialController>)
+      controller = wrapper->InterstitialController.get();
+    if constexpr (std::is_same_v<T, RewardedVideoController>)
+      controller = wrapper->RewardedVideoController.get();
     if constexpr (std::is_same_v<T, bannerController>) controller = wrapper->bannerController.get();
     if constexpr (std::is_same_v<T, MediumRectBannerController>)
       controller = wrapper->MediumRectBannerController.get();
@@ -87,7 +94,8 @@ bool AdPlacementGating::IsInternetAvailable() {
          r == NetworkReachability::ReachableViaLocalAreaNetwork;
 }
 
-void AdPlacementGating::ShowInterstitial(AD_Placeholders sequenceID, bool showAdaptive, const std::string& eventName) {
+void AdPlacementGating::ShowInterstitial(AD_Placeholders sequenceID, bool showAdaptive,
+                                         const std::string& eventName) {
   if (!MemoryGate() || !NetworkGate()) return;
   auto* store = StoreGate();
   if (!store || !MasterGate(*store) || !Switch(*store, AD_Placeholders::CanShowInterstitial)) return;
@@ -224,7 +232,8 @@ void AdPlacementGating::RequestRewardVideo() {
   auto* store = RequiredStore("RequestRewardVideo");
   if (!store) return;
   if (Switch(*store, AD_Placeholders::UseAdmobRewarded)) {
-    if (auto* controller = AdmobController<RewardedVideoController>("rewarded videos")) controller->LoadRewardedAd();
+    if (auto* controller = AdmobController<RewardedVideoController>("rewarded videos"))
+      controller->LoadRewardedAd();
   } else if (auto* mediation = Mediation()) {
     mediation->LoadRewardedAd();
   }
@@ -233,7 +242,8 @@ void AdPlacementGating::RequestRewardVideo() {
 void AdPlacementGating::ShowAppOpen(AD_Placeholders sequenceID) {
   if (!NetworkGate()) return;
   auto* store = StoreGate();
-  if (!store || !MasterGate(*store) || !Switch(*store, AD_Placeholders::CanShowAppOpen) || !Switch(*store, sequenceID))
+  if (!store || !MasterGate(*store) || !Switch(*store, AD_Placeholders::CanShowAppOpen) ||
+      !Switch(*store, sequenceID))
     return;
   if (Switch(*store, AD_Placeholders::UseAdmobAppOpen)) {
     if (auto* controller = AdmobController<AppOpenController>("app-open ads")) controller->ShowAppOpenAd();
@@ -268,7 +278,8 @@ void AdPlacementGating::RequestRewardedInterstitial() {
 bool AdPlacementGating::IsRewardedInterstitialAvailable() {
   if (!NetworkGate()) return false;
   auto* store = StoreGate();
-  if (!store || !MasterGate(*store) || !Switch(*store, AD_Placeholders::CanShowRewardedInterstitial)) return false;
+  if (!store || !MasterGate(*store) || !Switch(*store, AD_Placeholders::CanShowRewardedInterstitial))
+    return false;
   auto* manager = AdmobAdsManager::Instance();
   return manager && manager->rewardedInterstitialViewState == AdsViewState::IsLoaded;
 }
@@ -291,6 +302,8 @@ void AdPlacementGating::CheckNetworkConnection() {
   if (auto* mediation = Mediation()) mediation->CheckNetworkConnection();
 }
 
-void AdPlacementGating::ShowInGameInterstitial(const std::string& status) { InGameAdsManager::TimedInterstitial(status); }
+void AdPlacementGating::ShowInGameInterstitial(const std::string& status) {
+  InGameAdsManager::TimedInterstitial(status);
+}
 
 }  // namespace freeride

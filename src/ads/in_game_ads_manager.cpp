@@ -6,7 +6,9 @@ namespace freeride {
 
 Ref<InGameAdsManager> InGameAdsManager::Instance;
 
-void InGameAdsManager::Describe(TypeTable<InGameAdsManager>& t) { t.Field("adBreakPanel", &InGameAdsManager::adBreakPanel); }
+void InGameAdsManager::Describe(TypeTable<InGameAdsManager>& t) {
+  t.Field("adBreakPanel", &InGameAdsManager::adBreakPanel);
+}
 
 void InGameAdsManager::OnEnable() {
   if (Instance && Instance.get() != this) {
@@ -16,12 +18,15 @@ void InGameAdsManager::OnEnable() {
   Instance = this;
 }
 
-void InGameAdsManager::Start() { IsFirstSession = Prefs::GetInt(FirstSession, 1) == 1; }
+void InGameAdsManager::Start() {
+  IsFirstSession = Prefs::GetInt(FirstSession, 1) == 1;
+}
 
 void InGameAdsManager::Update() {
   auto* store = RemoteConfigManager::Instance.get();
   if (!store) return;  // nothing is known about the switches yet
-  if (!Zell_AdsManager::IsInternetAvailable() || store->GetRemoteConfigBoolValue(AD_Placeholders::HideAllAds)) return;
+  if (!Zell_AdsManager::IsInternetAvailable() || store->GetRemoteConfigBoolValue(AD_Placeholders::HideAllAds))
+    return;
   Zell_AdsManager::GamesAdLapsedTime += Time::deltaTime();
   ShowTimeBaseAd();
 }
@@ -37,7 +42,8 @@ void InGameAdsManager::ShowTimeBaseAd() {
   auto* store = RemoteConfigManager::Instance.get();
   if (!store) return;
   float adTime = static_cast<float>(store->GetRemoteConfigIntegerValue(AD_Placeholders::AdTime));
-  if (Zell_AdsManager::AdLapsedTime >= adTime && store->GetRemoteConfigBoolValue(AD_Placeholders::TimeBaseAd)) {
+  if (Zell_AdsManager::AdLapsedTime >= adTime &&
+      store->GetRemoteConfigBoolValue(AD_Placeholders::TimeBaseAd)) {
     Zell_AdsManager::AdLapsedTime = 0;
     Zell_AdsManager::GamesAdLapsedTime = 0;
     StartRoutine(AdBreak());
@@ -55,7 +61,8 @@ void InGameAdsManager::TimedInterstitial(const std::string& status) {
   auto* store = RemoteConfigManager::Instance.get();
   if (!store) return;
   float timer = static_cast<float>(store->GetRemoteConfigIntegerValue(AD_Placeholders::GamesAdTimer));
-  if (Zell_AdsManager::GamesAdLapsedTime >= timer && store->GetRemoteConfigBoolValue(AD_Placeholders::InGameAd)) {
+  if (Zell_AdsManager::GamesAdLapsedTime >= timer &&
+      store->GetRemoteConfigBoolValue(AD_Placeholders::InGameAd)) {
     Zell_AdsManager::GamesAdLapsedTime = 0;
     Zell_AdsManager::ShowInterstitial(AD_Placeholders::InGameAd, false, status);
   }

@@ -23,7 +23,9 @@ class Zell_AdsManager {
   static void ShowAdaptiveBanner() { Gate().ShowAdaptiveBanner(); }
   static void HideAdaptiveBanner() { Gate().HideAdaptiveBanner(); }
   static bool IsRewardedVideoAvailable() { return Gate().IsRewardedVideoAvailable(); }
-  static void ShowRewardedVideo(RewardCallback rewardedFuction) { Gate().ShowRewardedVideo(std::move(rewardedFuction)); }
+  static void ShowRewardedVideo(RewardCallback rewardedFuction) {
+    Gate().ShowRewardedVideo(std::move(rewardedFuction));
+  }
   static void ShowAppOpen(AD_Placeholders sequenceID) { Gate().ShowAppOpen(sequenceID); }
   static bool IsAppOpenReady() { return Gate().IsAppOpenReady(); }
   static void LoadInterstaitial() { Gate().LoadInterstaitial(); }
@@ -33,7 +35,8 @@ class Zell_AdsManager {
   static bool IsRewardedInterstitialAvailable() { return Gate().IsRewardedInterstitialAvailable(); }
   static void ShowRewardedInterstitial(RewardCallback rewardedFuction, RewardCallback SkipFunction,
                                        RewardCallback claimBtnFunction) {
-    Gate().ShowRewardedInterstitial(std::move(rewardedFuction), std::move(SkipFunction), std::move(claimBtnFunction));
+    Gate().ShowRewardedInterstitial(std::move(rewardedFuction), std::move(SkipFunction),
+                                    std::move(claimBtnFunction));
   }
   static void CheckNetworkConnection() { Gate().CheckNetworkConnection(); }
   static bool IsInternetAvailable() { return Gate().IsInternetAvailable(); }

@@ -3,13 +3,14 @@
 #include "app/registration.h"
 #include "platform/audio/audio_assets.h"
 #include "platform/device/application.h"
-#include "platform/sdk/remoteconfig/remote_config_service.h"
 #include "platform/packages/vehicle/vehicle_settings.h"
 #include "platform/prefs/sqlite_pref_store.h"
+#include "platform/sdk/remoteconfig/remote_config_service.h"
 
 namespace freeride {
 
-std::unique_ptr<World> BootWorld(const BootOptions& options, const std::function<void(World&)>& beforeFirstScene) {
+std::unique_ptr<World> BootWorld(const BootOptions& options,
+                                 const std::function<void(World&)>& beforeFirstScene) {
   RegisterAllComponents(ComponentRegistry::Global());
   // The configuration service asks the device, whichever World is current when it asks.
   RemoteConfigService::SetDefaultConnectivityCheck(

@@ -66,7 +66,8 @@ int PlayConsole(SessionOptions options, std::istream& in, std::ostream& out) {
           continue;
         }
         if (tokens[0] == "wait" && tokens.size() == 2) {
-          holdUntil = Clock::now() + std::chrono::milliseconds(static_cast<long long>(std::stod(tokens[1]) * 1000));
+          holdUntil =
+              Clock::now() + std::chrono::milliseconds(static_cast<long long>(std::stod(tokens[1]) * 1000));
           continue;
         }
         session.Execute({lineNumber, tokens, text});

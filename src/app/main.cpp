@@ -1,4 +1,6 @@
 // The freeride host: boots the game on our platform.
 #include "app/host.h"
 
-int main(int argc, char** argv) { return freeride::HostMain(argc, argv); }
+int main(int argc, char** argv) {
+  return freeride::HostMain(argc, argv);
+}

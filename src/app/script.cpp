@@ -50,7 +50,8 @@ std::vector<ScriptLine> ParseScript(std::string_view text) {
   size_t start = 0;
   while (start <= text.size()) {
     size_t end = text.find('\n', start);
-    std::string_view raw = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    std::string_view raw =
+        text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     ++number;
     auto tokens = TokenizeLine(raw, number);
     if (!tokens.empty()) lines.push_back({number, std::move(tokens), std::string(raw)});

@@ -9,14 +9,14 @@
 
 #include "app/boot.h"
 #include "platform/device/device.h"
-#include "platform/sdk/ads/ad_display.h"
-#include "platform/sdk/mediation/ad_sdk_support.h"
-#include "platform/sdk/analytics/analytics_service.h"
-#include "platform/sdk/remoteconfig/remote_config_host.h"
-#include "platform/sdk/review/review_service.h"
 #include "platform/engine/log.h"
 #include "platform/engine/process_state.h"
 #include "platform/engine/trail.h"
+#include "platform/sdk/ads/ad_display.h"
+#include "platform/sdk/analytics/analytics_service.h"
+#include "platform/sdk/mediation/ad_sdk_support.h"
+#include "platform/sdk/remoteconfig/remote_config_host.h"
+#include "platform/sdk/review/review_service.h"
 
 namespace freeride {
 namespace {
@@ -40,14 +40,19 @@ bool Bool(const ScriptLine& line, const std::string& token) {
 void Arity(const ScriptLine& line, size_t min, size_t max) {
   size_t n = line.tokens.size() - 1;
   if (n < min || n > max)
-    throw ScriptError(line.number, fmt::format("'{}' takes {} argument{}", line.tokens[0],
-                                               min == max ? std::to_string(min) : fmt::format("{} to {}", min, max),
-                                               max == 1 ? "" : "s"));
+    throw ScriptError(line.number,
+                      fmt::format("'{}' takes {} argument{}", line.tokens[0],
+                                  min == max ? std::to_string(min) : fmt::format("{} to {}", min, max),
+                                  max == 1 ? "" : "s"));
 }
 
-bool Near(double a, double b) { return std::abs(a - b) <= kTolerance; }
+bool Near(double a, double b) {
+  return std::abs(a - b) <= kTolerance;
+}
 
-std::string Fmt(double v) { return fmt::format("{}", v); }
+std::string Fmt(double v) {
+  return fmt::format("{}", v);
+}
 
 }  // namespace
 
@@ -95,7 +100,9 @@ void Session::Boot() {
   });
 }
 
-void Session::Restart() { Boot(); }
+void Session::Restart() {
+  Boot();
+}
 
 void Session::AdvanceFrames(long long frames) {
   for (long long i = 0; i < frames; ++i) {
@@ -132,7 +139,8 @@ void Session::AddCommands() {
   commands_["frames"] = [this](const ScriptLine& l) {
     Arity(l, 1, 1);
     double n = Number(l, l.tokens[1]);
-    if (n < 0 || n != std::floor(n)) throw ScriptError(l.number, "frames needs a whole number of zero or more");
+    if (n < 0 || n != std::floor(n))
+      throw ScriptError(l.number, "frames needs a whole number of zero or more");
     AdvanceFrames(static_cast<long long>(n));
   };
   commands_["call"] = [this](const ScriptLine& l) {
@@ -153,7 +161,8 @@ void Session::AddCommands() {
     OpArg arg;
     bool given = l.tokens.size() == 4;
     if ((info->arg == ArgKind::None) == given)
-      throw ScriptError(l.number, typeName + "." + op + (given ? " takes no argument" : " needs an argument"));
+      throw ScriptError(l.number,
+                        typeName + "." + op + (given ? " takes no argument" : " needs an argument"));
     if (given) {
       const std::string& a = l.tokens[3];
       switch (info->arg) {
@@ -162,7 +171,8 @@ void Session::AddCommands() {
           break;
         case ArgKind::Int: {
           double v = Number(l, a);
-          if (v != std::floor(v) || std::abs(v) > 2147483647) throw ScriptError(l.number, "expected an integer");
+          if (v != std::floor(v) || std::abs(v) > 2147483647)
+            throw ScriptError(l.number, "expected an integer");
           arg = static_cast<int>(v);
           break;
         }
@@ -209,11 +219,13 @@ void Session::AddCommands() {
     };
     auto args = [&](size_t n) {
       if (l.tokens.size() != n + 2)
-        throw ScriptError(l.number, fmt::format("'expect {}' takes {} argument{}", what, n, n == 1 ? "" : "s"));
+        throw ScriptError(l.number,
+                          fmt::format("'expect {}' takes {} argument{}", what, n, n == 1 ? "" : "s"));
     };
     if (what == "scene") {
       args(1);
-      if (world_->activeSceneName() != l.tokens[2]) fail("scene " + l.tokens[2], "scene " + world_->activeSceneName());
+      if (world_->activeSceneName() != l.tokens[2])
+        fail("scene " + l.tokens[2], "scene " + world_->activeSceneName());
     } else if (what == "active") {
       args(2);
       bool want = Bool(l, l.tokens[3]);
@@ -237,7 +249,8 @@ void Session::AddCommands() {
     } else if (what == "timescale") {
       args(1);
       double want = Number(l, l.tokens[2]);
-      if (!Near(world_->time().timeScale, want)) fail("time scale " + Fmt(want), Fmt(world_->time().timeScale));
+      if (!Near(world_->time().timeScale, want))
+        fail("time scale " + Fmt(want), Fmt(world_->time().timeScale));
     } else if (what == "position") {
       args(4);
       Vector3 p = Object(l, l.tokens[2]).transform()->position();
@@ -253,11 +266,13 @@ void Session::AddCommands() {
         }
       std::string after;
       for (size_t i = cursor_; i < trail_.size(); ++i) after += "\n    " + trail_[i];
-      fail("trail line \"" + l.tokens[2] + "\"", after.empty() ? "no trail lines after the cursor" : "these lines after the cursor:" + after);
+      fail("trail line \"" + l.tokens[2] + "\"",
+           after.empty() ? "no trail lines after the cursor" : "these lines after the cursor:" + after);
     } else if (what == "no-trail") {
       args(1);
       for (size_t i = cursor_; i < trail_.size(); ++i)
-        if (trail_[i].starts_with(l.tokens[2])) fail("no trail line starting \"" + l.tokens[2] + "\"", "\"" + trail_[i] + "\"");
+        if (trail_[i].starts_with(l.tokens[2]))
+          fail("no trail line starting \"" + l.tokens[2] + "\"", "\"" + trail_[i] + "\"");
     } else {
       auto it = expectations_.find(what);
       if (it == expectations_.end()) throw ScriptError(l.number, "unknown expectation '" + what + "'");

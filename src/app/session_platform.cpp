@@ -28,7 +28,8 @@ float Float(const ScriptLine& line, const std::string& token) {
 
 void Arity(const ScriptLine& line, size_t min, size_t max) {
   size_t n = line.tokens.size() - 1;
-  if (n < min || n > max) throw ScriptError(line.number, fmt::format("'{}' takes {} to {} arguments", line.tokens[0], min, max));
+  if (n < min || n > max)
+    throw ScriptError(line.number, fmt::format("'{}' takes {} to {} arguments", line.tokens[0], min, max));
 }
 
 template <class T>
@@ -71,11 +72,13 @@ void Session::AddPlatformCommands() {
     Arity(l, 5, 6);
     InFront(*world_, l);
     GameObject& obj = Object(l, l.tokens[1]);
-    Vector2 from{Float(l, l.tokens[2]), Float(l, l.tokens[3])}, to{Float(l, l.tokens[4]), Float(l, l.tokens[5])};
+    Vector2 from{Float(l, l.tokens[2]), Float(l, l.tokens[3])},
+        to{Float(l, l.tokens[4]), Float(l, l.tokens[5])};
     int steps = 10;
     if (l.tokens.size() == 7) {
       float s = Float(l, l.tokens[6]);
-      if (s < 1 || s != std::floor(s) || s > 10000) throw ScriptError(l.number, "STEPS must be a whole number from 1");
+      if (s < 1 || s != std::floor(s) || s > 10000)
+        throw ScriptError(l.number, "STEPS must be a whole number from 1");
       steps = static_cast<int>(s);
     }
     std::string why;
@@ -114,7 +117,8 @@ void Session::AddPlatformCommands() {
     if (what == "avail" && l.tokens.size() == 3) {
       ok = Device::SetAvailableMemoryMB(static_cast<int64_t>(Float(l, l.tokens[2])));
     } else if (what == "heap" && l.tokens.size() == 4) {
-      ok = Device::SetHeap(static_cast<int64_t>(Float(l, l.tokens[2])), static_cast<int64_t>(Float(l, l.tokens[3])));
+      ok = Device::SetHeap(static_cast<int64_t>(Float(l, l.tokens[2])),
+                           static_cast<int64_t>(Float(l, l.tokens[3])));
     } else {
       throw ScriptError(l.number, "memory avail MB | memory heap USED_MB MAX_MB");
     }
@@ -123,7 +127,8 @@ void Session::AddPlatformCommands() {
   commands_["sdk"] = [](const ScriptLine& l) {
     Arity(l, 1, 1);
     float level = Float(l, l.tokens[1]);
-    if (level < 1 || level != std::floor(level) || level > 1000) throw ScriptError(l.number, "sdk LEVEL: a whole number");
+    if (level < 1 || level != std::floor(level) || level > 1000)
+      throw ScriptError(l.number, "sdk LEVEL: a whole number");
     Device::SetSdkLevel(static_cast<int>(level));
   };
 
@@ -140,15 +145,17 @@ void Session::AddPlatformCommands() {
       throw ScriptError(l.number, "'" + obj.name() + "' is neither a button nor a slider");
     }
     if (is != want)
-      throw ExpectationFailed(l.number, fmt::format("expected {} {}interactable, found {}", obj.name(), want ? "" : "not ",
-                                                    is ? "interactable" : "not interactable"));
+      throw ExpectationFailed(
+          l.number, fmt::format("expected {} {}interactable, found {}", obj.name(), want ? "" : "not ",
+                                is ? "interactable" : "not interactable"));
   };
   expectations_["slider"] = [this](const ScriptLine& l) {
     if (l.tokens.size() != 4) throw ScriptError(l.number, "expect slider NAME VALUE");
     auto& s = Widget<Slider>(Object(l, l.tokens[2]), l, "slider");
     float want = Float(l, l.tokens[3]);
     if (std::abs(s.value() - want) > 1e-4)
-      throw ExpectationFailed(l.number, fmt::format("expected {} at {}, found {}", l.tokens[2], want, s.value()));
+      throw ExpectationFailed(l.number,
+                              fmt::format("expected {} at {}, found {}", l.tokens[2], want, s.value()));
   };
   expectations_["tint"] = [this](const ScriptLine& l) {
     if (l.tokens.size() != 4) throw ScriptError(l.number, "expect tint NAME R,G,B,A");
@@ -174,9 +181,8 @@ void Session::AddPlatformCommands() {
     Color want{c[0], c[1], c[2], c[3]};
     auto near = [](float a, float b) { return std::abs(a - b) <= 1e-4; };
     if (!near(is.r, want.r) || !near(is.g, want.g) || !near(is.b, want.b) || !near(is.a, want.a))
-      throw ExpectationFailed(l.number,
-                              fmt::format("expected tint {},{},{},{}, found {},{},{},{}", want.r, want.g, want.b, want.a,
-                                          is.r, is.g, is.b, is.a));
+      throw ExpectationFailed(l.number, fmt::format("expected tint {},{},{},{}, found {},{},{},{}", want.r,
+                                                    want.g, want.b, want.a, is.r, is.g, is.b, is.a));
   };
 
   // Commands of subsystems this build does not have yet are known, so scripts get a clear message.
@@ -199,8 +205,9 @@ void Session::AddPlatformCommands() {
     const std::string &network = l.tokens[1], &format = l.tokens[2], &state = l.tokens[3];
     if ((network != "mediation" && network != "admob") || !AdFill::KnownFormat(format) ||
         (state != "on" && state != "off"))
-      throw ScriptError(l.number,
-                        "fill mediation|admob interstitial|rewarded|rewarded-interstitial|app-open|banner|mrec on|off");
+      throw ScriptError(
+          l.number,
+          "fill mediation|admob interstitial|rewarded|rewarded-interstitial|app-open|banner|mrec on|off");
     AdFill::Set(network, format, state == "on");
   };
   commands_["ad"] = [](const ScriptLine& l) {
@@ -222,13 +229,16 @@ void Session::AddPlatformCommands() {
     auto& display = AdDisplay::Get();
     if (l.tokens.size() == 3 && l.tokens[2] == "none") {
       if (display.IsOpen())
-        throw ExpectationFailed(l.number, fmt::format("expected no ad open, found {} {}", display.network(), display.format()));
+        throw ExpectationFailed(
+            l.number, fmt::format("expected no ad open, found {} {}", display.network(), display.format()));
       return;
     }
-    if (l.tokens.size() != 4 || l.tokens[2] != "open") throw ScriptError(l.number, "expect ad open FORMAT | expect ad none");
+    if (l.tokens.size() != 4 || l.tokens[2] != "open")
+      throw ScriptError(l.number, "expect ad open FORMAT | expect ad none");
     if (!display.IsOpen() || display.format() != l.tokens[3])
-      throw ExpectationFailed(l.number, fmt::format("expected an open {} ad, found {}", l.tokens[3],
-                                                    display.IsOpen() ? display.network() + " " + display.format() : "none"));
+      throw ExpectationFailed(
+          l.number, fmt::format("expected an open {} ad, found {}", l.tokens[3],
+                                display.IsOpen() ? display.network() + " " + display.format() : "none"));
   };
 }
 

@@ -39,16 +39,19 @@ void SoundManager::Awake() {
   if (!Instance) {
     Instance = this;
     DontDestroyOnLoad(gameObject());
-    sceneLoadedToken_ = World::Get().sceneLoaded.Subscribe([self = Ref<SoundManager>(this)](const std::string& s) {
-      if (auto* m = self.get()) m->OnSceneLoaded(s);
-    });
+    sceneLoadedToken_ =
+        World::Get().sceneLoaded.Subscribe([self = Ref<SoundManager>(this)](const std::string& s) {
+          if (auto* m = self.get()) m->OnSceneLoaded(s);
+        });
   } else {
     Destroy(gameObject());
   }
   LoadSettings();
 }
 
-void SoundManager::Start() { ApplySettings(); }
+void SoundManager::Start() {
+  ApplySettings();
+}
 
 void SoundManager::OnDestroy() {
   if (sceneLoadedToken_) World::Get().sceneLoaded.Unsubscribe(sceneLoadedToken_);
@@ -106,12 +109,16 @@ void SoundManager::PlaySfx(const Ref<AudioClip>& clip) {
   if (clip && isSfxOn_ && s) s->PlayOneShot(clip, sfxVolume_);
 }
 
-void SoundManager::OnSceneLoaded(const std::string& scene) { PlayMusicForScene(scene); }
+void SoundManager::OnSceneLoaded(const std::string& scene) {
+  PlayMusicForScene(scene);
+}
 
 void SoundManager::PlayMusicForScene(const std::string& sceneName) {
   auto* m = musicSource.get();
   if (!isMusicOn_ || !m) return;
-  Ref<AudioClip> clip = sceneName == "Menu" ? menuMusic : sceneName == "GamePlay" ? gameplayMusic : Ref<AudioClip>();
+  Ref<AudioClip> clip = sceneName == "Menu"       ? menuMusic
+                        : sceneName == "GamePlay" ? gameplayMusic
+                                                  : Ref<AudioClip>();
   if (clip && clip.get() != m->clip.get()) {
     m->clip = clip;
     m->loop = true;

@@ -22,8 +22,12 @@ void RateUsManager::Describe(TypeTable<RateUsManager>& t) {
       .Op("DisableSelf", &RateUsManager::DisableSelf);
 }
 
-bool RateUsManager::RateUsShown() { return Prefs::GetInt("RateUsShown", 0) != 0; }
-void RateUsManager::SetRateUsShown(bool shown) { Prefs::SetInt("RateUsShown", shown ? 1 : 0); }
+bool RateUsManager::RateUsShown() {
+  return Prefs::GetInt("RateUsShown", 0) != 0;
+}
+void RateUsManager::SetRateUsShown(bool shown) {
+  Prefs::SetInt("RateUsShown", shown ? 1 : 0);
+}
 
 void RateUsManager::Arm() {
   instance = this;

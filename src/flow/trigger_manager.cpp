@@ -7,7 +7,9 @@
 namespace freeride {
 namespace {
 // Looked up on every event, as the layer table is the engine's to change.
-bool OnDoorLayer(Collider& other) { return other.gameObject()->layer() == Layers::NameToLayer("Door"); }
+bool OnDoorLayer(Collider& other) {
+  return other.gameObject()->layer() == Layers::NameToLayer("Door");
+}
 }  // namespace
 
 void TriggerManager::Describe(TypeTable<TriggerManager>& t) {

@@ -37,8 +37,8 @@ int RunHost(const std::string& script, std::string* err = nullptr, const std::st
   auto dir = std::filesystem::temp_directory_path() / ("freeride-host-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "s.frs") << script;
-  std::string cmd = std::string(FREERIDE_BINARY) + " run " + (dir / "s.frs").string() + " " + args + " >/dev/null 2>" +
-                    (dir / "err.txt").string();
+  std::string cmd = std::string(FREERIDE_BINARY) + " run " + (dir / "s.frs").string() + " " + args +
+                    " >/dev/null 2>" + (dir / "err.txt").string();
   int status = std::system(cmd.c_str());
   if (err) {
     std::ifstream in(dir / "err.txt");
@@ -78,7 +78,8 @@ TEST(HostTest, ExitStatusTellsPassFailedExpectationAndBadScript) {
 }
 
 TEST(HostTest, RemoteValuesComeFromAFileWhenAskedAndABadSourceIsRefused) {
-  auto file = std::filesystem::temp_directory_path() / ("freeride-rc-" + std::to_string(::getpid()) + ".json");
+  auto file =
+      std::filesystem::temp_directory_path() / ("freeride-rc-" + std::to_string(::getpid()) + ".json");
   std::ofstream(file) << R"({"RateUsTimer": 45, "HideAllAds": true})";
   EXPECT_EQ(RunHost("wait 2\nexpect pref RateUsTimer 45\nexpect pref HideAllAds 1\n", nullptr,
                     "--remote-config " + file.string()),

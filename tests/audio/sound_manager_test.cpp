@@ -52,7 +52,8 @@ TEST_F(SoundManagerTest, DefaultsAndStoredSwitches) {
   AddAudioClip(fresh, "Menu", 60);
   AddAudioClip(fresh, "Game", 60);
   AddAudioClip(fresh, "Click", 0.2f);
-  fresh.LoadSceneFromJson("Splash", R"({"objects": [{"name": "M", "components": [{"type": "SoundManager"}]}]})", "S.json");
+  fresh.LoadSceneFromJson(
+      "Splash", R"({"objects": [{"name": "M", "components": [{"type": "SoundManager"}]}]})", "S.json");
   EXPECT_FALSE(SoundManager::Instance->IsMusicOn());
   EXPECT_TRUE(SoundManager::Instance->IsSfxOn());
 }
@@ -93,8 +94,8 @@ TEST_F(SoundManagerTest, SceneMusicDoesNotRestartAndWaitsWhileOff) {
 TEST_F(SoundManagerTest, SecondManagerDestroysItself) {
   auto* first = Make();
   Ref<SoundManager> firstRef(first);
-  world.LoadSceneFromJson("Menu", R"({"objects": [{"name": "Other", "components": [{"type": "SoundManager"}]}]})",
-                          "Menu.json");
+  world.LoadSceneFromJson(
+      "Menu", R"({"objects": [{"name": "Other", "components": [{"type": "SoundManager"}]}]})", "Menu.json");
   world.Step();
   EXPECT_TRUE(firstRef);
   EXPECT_EQ(SoundManager::Instance.get(), first);

@@ -29,8 +29,8 @@ TEST_F(FlowTest, QualityPresetFollowsSystemMemory) {
   for (auto [mb, preset] : {std::pair{4499, 0}, {4500, 1}, {1024, 0}, {8192, 1}}) {
     Device::SetSystemMemoryMB(mb);
     World world;
-    world.LoadSceneFromJson("Splash", R"({"objects": [{"name": "S", "components": [{"type": "MainSplash"}]}]})",
-                            "Splash.json");
+    world.LoadSceneFromJson(
+        "Splash", R"({"objects": [{"name": "S", "components": [{"type": "MainSplash"}]}]})", "Splash.json");
     world.Step();
     EXPECT_EQ(QualitySettings::GetQualityLevel(), preset) << mb << " MB";
   }
@@ -68,9 +68,11 @@ TEST_F(FlowTest, EveryWayOutOfThePausePanelRestoresTime) {
   for (const char* exit : {"Resume", "Restart", "Menu"}) {
     World world;
     RecordingAdGate& gate = RecordingAdGate::Install();
-    world.LoadSceneFromJson("GamePlay", R"({"objects": [{"name": "UI", "components": [{"type": "UIManager", "pausePanel": "Panel"}]},
+    world.LoadSceneFromJson(
+        "GamePlay",
+        R"({"objects": [{"name": "UI", "components": [{"type": "UIManager", "pausePanel": "Panel"}]},
                                                        {"name": "Panel", "active": false}]})",
-                            "GamePlay.json");
+        "GamePlay.json");
     Component* ui = world.Find("UI")->components()[1].get();
     ComponentRegistry::Call(*ui, "Pause", {});
     EXPECT_EQ(Time::timeScale(), 0);

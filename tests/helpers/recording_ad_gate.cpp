@@ -12,9 +12,10 @@ RecordingAdGate& RecordingAdGate::Install() {
   return ref;
 }
 
-void RecordingAdGate::ShowInterstitial(AD_Placeholders sequenceID, bool showAdaptive, const std::string& eventName) {
-  calls.push_back(std::string("ShowInterstitial ") + EnumName(sequenceID) + (showAdaptive ? " true " : " false ") +
-                  eventName);
+void RecordingAdGate::ShowInterstitial(AD_Placeholders sequenceID, bool showAdaptive,
+                                       const std::string& eventName) {
+  calls.push_back(std::string("ShowInterstitial ") + EnumName(sequenceID) +
+                  (showAdaptive ? " true " : " false ") + eventName);
 }
 
 void RecordingAdGate::ShowRewardedVideo(RewardCallback rewardedFuction) {

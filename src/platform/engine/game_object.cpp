@@ -101,9 +101,13 @@ void GameObject::RefreshActive() {
 
 Component::~Component() = default;
 
-Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
+Transform* Component::transform() const {
+  return gameObject_ ? gameObject_->transform() : nullptr;
+}
 
-bool Component::isActiveAndEnabled() const { return live_; }
+bool Component::isActiveAndEnabled() const {
+  return live_;
+}
 
 void Component::SetEnabled(bool on) {
   if (enabled_ == on) return;
@@ -129,11 +133,19 @@ const ComponentType* Component::type() const {
   return type_;
 }
 
-RoutineHandle Component::StartRoutine(Routine routine) { return World::Get().StartRoutine(*this, std::move(routine)); }
-void Component::StopRoutine(RoutineHandle handle) { World::Get().StopRoutine(handle); }
-void Component::StopAllRoutines() { World::Get().StopRoutines(*this); }
+RoutineHandle Component::StartRoutine(Routine routine) {
+  return World::Get().StartRoutine(*this, std::move(routine));
+}
+void Component::StopRoutine(RoutineHandle handle) {
+  World::Get().StopRoutine(handle);
+}
+void Component::StopAllRoutines() {
+  World::Get().StopRoutines(*this);
+}
 
-void Component::Invoke(std::string_view operation, float delay) { World::Get().Invoke(*this, operation, delay, -1); }
+void Component::Invoke(std::string_view operation, float delay) {
+  World::Get().Invoke(*this, operation, delay, -1);
+}
 void Component::InvokeRepeating(std::string_view operation, float first, float interval) {
   if (interval <= 0) {
     Log::Error("InvokeRepeating: interval must be greater than 0 ({})", operation);
@@ -141,9 +153,17 @@ void Component::InvokeRepeating(std::string_view operation, float first, float i
   }
   World::Get().Invoke(*this, operation, first, interval);
 }
-bool Component::IsInvoking(std::string_view operation) const { return World::Get().IsInvoking(*this, operation); }
-bool Component::IsInvoking() const { return World::Get().IsInvoking(*this, {}); }
-void Component::CancelInvoke(std::string_view operation) { World::Get().CancelInvoke(*this, operation); }
-void Component::CancelInvoke() { World::Get().CancelInvoke(*this, {}); }
+bool Component::IsInvoking(std::string_view operation) const {
+  return World::Get().IsInvoking(*this, operation);
+}
+bool Component::IsInvoking() const {
+  return World::Get().IsInvoking(*this, {});
+}
+void Component::CancelInvoke(std::string_view operation) {
+  World::Get().CancelInvoke(*this, operation);
+}
+void Component::CancelInvoke() {
+  World::Get().CancelInvoke(*this, {});
+}
 
 }  // namespace freeride

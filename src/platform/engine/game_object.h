@@ -91,7 +91,7 @@ class GameObject : public Object {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;  // false until the World activates the object
   bool destroyRequested_ = false;
-  bool activationHeld_ = true;      // the scene loader builds a tree before any hook runs
+  bool activationHeld_ = true;  // the scene loader builds a tree before any hook runs
   SceneHandle scene_ = 0;
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;

@@ -6,14 +6,14 @@
 namespace freeride::Layers {
 namespace {
 constexpr std::array<std::pair<int, std::string_view>, 9> kLayers{{{0, "Default"},
-                                                                  {1, "TransparentFX"},
-                                                                  {2, "Ignore Raycast"},
-                                                                  {4, "Water"},
-                                                                  {5, "UI"},
-                                                                  {8, "Door"},
-                                                                  {9, "Player"},
-                                                                  {10, "Vehicle"},
-                                                                  {11, "Ground"}}};
+                                                                   {1, "TransparentFX"},
+                                                                   {2, "Ignore Raycast"},
+                                                                   {4, "Water"},
+                                                                   {5, "UI"},
+                                                                   {8, "Door"},
+                                                                   {9, "Player"},
+                                                                   {10, "Vehicle"},
+                                                                   {11, "Ground"}}};
 }
 
 int NameToLayer(std::string_view name) {

@@ -76,9 +76,13 @@ void Log::EnableConsole(bool on) {
 }
 
 LogCapture::LogCapture()
-    : sink_(Log::AddSink([this](LogLevel level, std::string_view m) { lines_.push_back({level, std::string(m)}); })) {}
+    : sink_(Log::AddSink([this](LogLevel level, std::string_view m) {
+        lines_.push_back({level, std::string(m)});
+      })) {}
 
-LogCapture::~LogCapture() { Log::RemoveSink(sink_); }
+LogCapture::~LogCapture() {
+  Log::RemoveSink(sink_);
+}
 
 bool LogCapture::Contains(LogLevel level, std::string_view message) const {
   for (auto& l : lines_)

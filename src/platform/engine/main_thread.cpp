@@ -57,7 +57,9 @@ size_t MainThread::Pending() {
 }
 
 namespace detail {
-void PostToMainThread(std::function<void()> fn) { MainThread::Post(std::move(fn)); }
+void PostToMainThread(std::function<void()> fn) {
+  MainThread::Post(std::move(fn));
+}
 }  // namespace detail
 
 }  // namespace freeride

@@ -33,8 +33,7 @@ class Ref {
   Ref(std::nullptr_t) {}
   Ref(T* object) : id_(object ? static_cast<const Object*>(object)->GetInstanceID() : 0) {}
   template <class U>
-    requires std::is_base_of_v<T, U>
-  Ref(const Ref<U>& other) : Ref(other.get()) {}
+  requires std::is_base_of_v<T, U> Ref(const Ref<U>& other) : Ref(other.get()) {}
 
   // Null when unset, destroyed, or when the object belongs to a World that is gone.
   T* get() const {

@@ -64,9 +64,15 @@ struct RoutineAwaiter {
 };
 
 namespace Wait {
-inline RoutineAwaiter NextFrame() { return {{RoutineWait::Kind::NextFrame, 0, {}}}; }
-inline RoutineAwaiter Seconds(double s) { return {{RoutineWait::Kind::Seconds, s, {}}}; }
-inline RoutineAwaiter Realtime(double s) { return {{RoutineWait::Kind::Realtime, s, {}}}; }
+inline RoutineAwaiter NextFrame() {
+  return {{RoutineWait::Kind::NextFrame, 0, {}}};
+}
+inline RoutineAwaiter Seconds(double s) {
+  return {{RoutineWait::Kind::Seconds, s, {}}};
+}
+inline RoutineAwaiter Realtime(double s) {
+  return {{RoutineWait::Kind::Realtime, s, {}}};
+}
 inline RoutineAwaiter Until(std::function<bool()> pred) {
   return {{RoutineWait::Kind::Until, 0, std::move(pred)}};
 }

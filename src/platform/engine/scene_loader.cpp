@@ -22,7 +22,9 @@ class BuildContext : public LoadContext {
     }
     return nullptr;
   }
-  Object* FindAsset(std::type_index type, const std::string& name) override { return world_.FindAsset(type, name); }
+  Object* FindAsset(std::type_index type, const std::string& name) override {
+    return world_.FindAsset(type, name);
+  }
   void Defer(std::function<void()> fn) override { deferred.push_back({location, std::move(fn)}); }
 
   std::string location;  // "path: Type.field", for messages
@@ -141,7 +143,9 @@ GameObject* SceneBuilder::BuildObject(const Json& j, Transform* parent, const st
     }
     if (j.contains("layer")) {
       const Json& l = j["layer"];
-      int layer = l.is_string() ? Layers::NameToLayer(l.get<std::string>()) : l.is_number_integer() ? l.get<int>() : -1;
+      int layer = l.is_string()           ? Layers::NameToLayer(l.get<std::string>())
+                  : l.is_number_integer() ? l.get<int>()
+                                          : -1;
       if (layer < 0 || layer > 31) throw LoadError("layer: unknown layer " + l.dump());
       raw->SetLayer(layer);
     }

@@ -36,8 +36,11 @@ void Trail::RemoveSink(int id) {
   s.sinks.erase(id);
 }
 
-TrailCapture::TrailCapture() : sink_(Trail::AddSink([this](std::string_view l) { lines_.emplace_back(l); })) {}
-TrailCapture::~TrailCapture() { Trail::RemoveSink(sink_); }
+TrailCapture::TrailCapture()
+    : sink_(Trail::AddSink([this](std::string_view l) { lines_.emplace_back(l); })) {}
+TrailCapture::~TrailCapture() {
+  Trail::RemoveSink(sink_);
+}
 
 bool TrailCapture::Contains(std::string_view line) const {
   for (auto& l : lines_)

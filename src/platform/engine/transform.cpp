@@ -9,7 +9,9 @@ namespace {
 uint64_t g_stamp = 0;
 }
 
-void Transform::Touch() { stamp_ = ++g_stamp; }
+void Transform::Touch() {
+  stamp_ = ++g_stamp;
+}
 
 uint64_t Transform::changeStamp() const {
   uint64_t s = stamp_;

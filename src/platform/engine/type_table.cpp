@@ -16,10 +16,14 @@ void FieldTraits<Color>::Load(Color& out, const Json& j, LoadContext&) {
       for (size_t i = at; i < at + 2; ++i) {
         char c = s[i];
         v *= 16;
-        if (c >= '0' && c <= '9') v += c - '0';
-        else if (c >= 'a' && c <= 'f') v += c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') v += c - 'A' + 10;
-        else throw LoadError("expected a colour like #RRGGBB");
+        if (c >= '0' && c <= '9')
+          v += c - '0';
+        else if (c >= 'a' && c <= 'f')
+          v += c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+          v += c - 'A' + 10;
+        else
+          throw LoadError("expected a colour like #RRGGBB");
       }
       return v / 255.f;
     };
@@ -35,9 +39,12 @@ std::string DescribeArg(const OpArg& arg) {
   return std::visit(
       [](auto& v) -> std::string {
         using V = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<V, std::monostate>) return "";
-        else if constexpr (std::is_same_v<V, bool>) return v ? "true" : "false";
-        else return fmt::format("{}", v);
+        if constexpr (std::is_same_v<V, std::monostate>)
+          return "";
+        else if constexpr (std::is_same_v<V, bool>)
+          return v ? "true" : "false";
+        else
+          return fmt::format("{}", v);
       },
       arg);
 }
@@ -75,7 +82,9 @@ const ComponentType* ComponentRegistry::Find(std::type_index type) const {
 }
 
 namespace {
-ArgKind KindOf(const OpArg& arg) { return static_cast<ArgKind>(arg.index()); }
+ArgKind KindOf(const OpArg& arg) {
+  return static_cast<ArgKind>(arg.index());
+}
 }  // namespace
 
 bool ComponentRegistry::Call(Component& component, std::string_view op, const OpArg& arg, std::string* why) {

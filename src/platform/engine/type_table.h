@@ -79,7 +79,8 @@ struct FieldTraits<std::string> {
 
 namespace detail {
 inline std::vector<float> Floats(const Json& j, size_t minCount, size_t maxCount, const char* what) {
-  if (!j.is_array() || j.size() < minCount || j.size() > maxCount) throw LoadError(std::string("expected ") + what);
+  if (!j.is_array() || j.size() < minCount || j.size() > maxCount)
+    throw LoadError(std::string("expected ") + what);
   std::vector<float> v;
   for (auto& e : j) {
     if (!e.is_number()) throw LoadError(std::string("expected ") + what);
@@ -268,14 +269,14 @@ class TypeTable {
 
   template <class F>
   TypeTable& Field(std::string name, F T::*member) {
-    type_.fields.push_back(FieldInfo{
-        std::move(name),
-        [member](Component& c, const Json& j, LoadContext& ctx) {
-          FieldTraits<F>::Load(static_cast<T&>(c).*member, j, ctx);
-        },
-        [member](Component& dst, const Component& src, const RefRemap& map) {
-          FieldTraits<F>::Copy(static_cast<T&>(dst).*member, static_cast<const T&>(src).*member, map);
-        }});
+    type_.fields.push_back(FieldInfo{std::move(name),
+                                     [member](Component& c, const Json& j, LoadContext& ctx) {
+                                       FieldTraits<F>::Load(static_cast<T&>(c).*member, j, ctx);
+                                     },
+                                     [member](Component& dst, const Component& src, const RefRemap& map) {
+                                       FieldTraits<F>::Copy(static_cast<T&>(dst).*member,
+                                                            static_cast<const T&>(src).*member, map);
+                                     }});
     return *this;
   }
 

@@ -44,9 +44,13 @@ void Routine::promise_type::unhandled_exception() {
   }
 }
 
-void RoutineAwaiter::await_suspend(Routine::Handle h) noexcept { h.promise().wait = std::move(wait); }
+void RoutineAwaiter::await_suspend(Routine::Handle h) noexcept {
+  h.promise().wait = std::move(wait);
+}
 
-void Time::SetTimeScale(float scale) { World::Get().time().timeScale = std::max(0.f, scale); }
+void Time::SetTimeScale(float scale) {
+  World::Get().time().timeScale = std::max(0.f, scale);
+}
 
 // ---------------------------------------------------------------------------------------------------
 
@@ -96,15 +100,21 @@ World::~World() {
   g_current = previous_;
 }
 
-World* World::Current() { return g_current; }
+World* World::Current() {
+  return g_current;
+}
 
 World& World::Get() {
   if (!g_current) throw std::logic_error("no World is running");
   return *g_current;
 }
 
-void World::Register(Object* object) { live_[object->GetInstanceID()] = object; }
-void World::Unregister(Object* object) { live_.erase(object->GetInstanceID()); }
+void World::Register(Object* object) {
+  live_[object->GetInstanceID()] = object;
+}
+void World::Unregister(Object* object) {
+  live_.erase(object->GetInstanceID());
+}
 
 Object* World::Lookup(uint64_t id) const {
   auto it = live_.find(id);
@@ -157,7 +167,8 @@ void World::CopyTree(GameObject& src, Transform* parent, RefRemap& map,
     if (c.get() == st || c->destroyRequested_) continue;
     const ComponentType* type = registry_->Find(std::type_index(typeid(*c)));
     if (!type) {
-      Log::Error("Instantiate: component of object '{}' has no registered type and is not copied", src.name());
+      Log::Error("Instantiate: component of object '{}' has no registered type and is not copied",
+                 src.name());
       continue;
     }
     auto cc = type->create();
@@ -276,7 +287,8 @@ void World::Teardown(GameObject& object, bool hooks) {
   if (auto* p = object.transform()->parent()) std::erase(p->children_, object.transform());
   object.transform()->parent_ = nullptr;
   for (auto* g : subtree) {
-    for (auto& c : g->components_) std::replace(behaviours_.begin(), behaviours_.end(), c.get(), (Component*)nullptr);
+    for (auto& c : g->components_)
+      std::replace(behaviours_.begin(), behaviours_.end(), c.get(), (Component*)nullptr);
     std::replace(objects_.begin(), objects_.end(), g, (GameObject*)nullptr);
   }
   purgeNeeded_ = true;

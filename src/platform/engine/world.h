@@ -22,16 +22,16 @@ namespace freeride {
 class WorldSystem {
  public:
   virtual ~WorldSystem() = default;
-  virtual void FixedStep(double /*dt*/) {}   // after every component's FixedUpdate
-  virtual void LateFrame() {}                // after LateUpdate, before end-of-frame destruction
-  virtual void SceneUnloaded(SceneHandle) {}  // the scene's objects are gone
+  virtual void FixedStep(double /*dt*/) {}           // after every component's FixedUpdate
+  virtual void LateFrame() {}                        // after LateUpdate, before end-of-frame destruction
+  virtual void SceneUnloaded(SceneHandle) {}         // the scene's objects are gone
   virtual void ApplicationPause(bool /*paused*/) {}  // to the background (true) or back, before components
 };
 
 struct TimeState {
-  double time = 0;            // scaled game time
-  double unscaledTime = 0;    // unscaled, stands still in the background
-  double realtime = 0;        // since start-up, moves on in the background
+  double time = 0;          // scaled game time
+  double unscaledTime = 0;  // unscaled, stands still in the background
+  double realtime = 0;      // since start-up, moves on in the background
   double deltaTime = 0;
   double unscaledDeltaTime = 0;
   double fixedDeltaTime = 0.02;
@@ -44,10 +44,10 @@ struct TimeState {
 
 struct WorldOptions {
   std::filesystem::path assetsDir = FREERIDE_ASSETS_DIR;
-  std::filesystem::path dataDir;     // where services keep files; empty: nothing is written
-  std::unique_ptr<PrefStore> prefs;  // an in-memory store when not given
+  std::filesystem::path dataDir;          // where services keep files; empty: nothing is written
+  std::unique_ptr<PrefStore> prefs;       // an in-memory store when not given
   ComponentRegistry* registry = nullptr;  // the global registry when not given
-  double wallClockStart = 1798761600;  // 2027-01-01T00:00:00Z for the virtual clock
+  double wallClockStart = 1798761600;     // 2027-01-01T00:00:00Z for the virtual clock
 };
 
 class World {
@@ -66,8 +66,8 @@ class World {
   // Deep copy of `original` with its components, authored fields and children; references inside the
   // copied tree point at the copies. The copy wakes at once when active.
   GameObject* Instantiate(GameObject& original, Transform* parent = nullptr);
-  void Destroy(GameObject* object);        // at the end of the frame
-  void Destroy(Component* component);      // at the end of the frame
+  void Destroy(GameObject* object);    // at the end of the frame
+  void Destroy(Component* component);  // at the end of the frame
   void DontDestroyOnLoad(GameObject* object);
   GameObject* Find(std::string_view name, bool includeInactive = false) const;
   template <class T>
@@ -231,14 +231,28 @@ inline float deltaTime() {
   auto& t = World::Get().time();
   return static_cast<float>(t.inFixedStep ? t.fixedDeltaTime : t.deltaTime);
 }
-inline float unscaledDeltaTime() { return static_cast<float>(World::Get().time().unscaledDeltaTime); }
-inline float fixedDeltaTime() { return static_cast<float>(World::Get().time().fixedDeltaTime); }
-inline float timeScale() { return World::Get().time().timeScale; }
+inline float unscaledDeltaTime() {
+  return static_cast<float>(World::Get().time().unscaledDeltaTime);
+}
+inline float fixedDeltaTime() {
+  return static_cast<float>(World::Get().time().fixedDeltaTime);
+}
+inline float timeScale() {
+  return World::Get().time().timeScale;
+}
 void SetTimeScale(float scale);
-inline float time() { return static_cast<float>(World::Get().time().time); }
-inline float unscaledTime() { return static_cast<float>(World::Get().time().unscaledTime); }
-inline float realtimeSinceStartup() { return static_cast<float>(World::Get().time().realtime); }
-inline long long frameCount() { return World::Get().time().frameCount; }
+inline float time() {
+  return static_cast<float>(World::Get().time().time);
+}
+inline float unscaledTime() {
+  return static_cast<float>(World::Get().time().unscaledTime);
+}
+inline float realtimeSinceStartup() {
+  return static_cast<float>(World::Get().time().realtime);
+}
+inline long long frameCount() {
+  return World::Get().time().frameCount;
+}
 inline double UtcNow() {
   auto& t = World::Get().time();
   return t.wallClockStart + t.realtime;
@@ -246,31 +260,57 @@ inline double UtcNow() {
 }  // namespace Time
 
 namespace Scenes {
-inline void Load(const std::string& name) { World::Get().LoadScene(name); }
-inline const std::string& ActiveName() { return World::Get().activeSceneName(); }
+inline void Load(const std::string& name) {
+  World::Get().LoadScene(name);
+}
+inline const std::string& ActiveName() {
+  return World::Get().activeSceneName();
+}
 }  // namespace Scenes
 
 namespace Prefs {
-inline int GetInt(std::string_view key, int def = 0) { return World::Get().prefs().GetInt(key, def); }
-inline float GetFloat(std::string_view key, float def = 0) { return World::Get().prefs().GetFloat(key, def); }
+inline int GetInt(std::string_view key, int def = 0) {
+  return World::Get().prefs().GetInt(key, def);
+}
+inline float GetFloat(std::string_view key, float def = 0) {
+  return World::Get().prefs().GetFloat(key, def);
+}
 inline std::string GetString(std::string_view key, std::string_view def = "") {
   return World::Get().prefs().GetString(key, def);
 }
-inline bool HasKey(std::string_view key) { return World::Get().prefs().HasKey(key); }
-inline void SetInt(std::string_view key, int v) { World::Get().prefs().SetInt(key, v); }
-inline void SetFloat(std::string_view key, float v) { World::Get().prefs().SetFloat(key, v); }
-inline void SetString(std::string_view key, std::string_view v) { World::Get().prefs().SetString(key, v); }
-inline void DeleteKey(std::string_view key) { World::Get().prefs().DeleteKey(key); }
-inline bool Save() { return World::Get().prefs().Save(); }
+inline bool HasKey(std::string_view key) {
+  return World::Get().prefs().HasKey(key);
+}
+inline void SetInt(std::string_view key, int v) {
+  World::Get().prefs().SetInt(key, v);
+}
+inline void SetFloat(std::string_view key, float v) {
+  World::Get().prefs().SetFloat(key, v);
+}
+inline void SetString(std::string_view key, std::string_view v) {
+  World::Get().prefs().SetString(key, v);
+}
+inline void DeleteKey(std::string_view key) {
+  World::Get().prefs().DeleteKey(key);
+}
+inline bool Save() {
+  return World::Get().prefs().Save();
+}
 }  // namespace Prefs
 
 // Free helpers that read like the engine's.
 inline GameObject* Instantiate(GameObject& original, Transform* parent = nullptr) {
   return World::Get().Instantiate(original, parent);
 }
-inline void Destroy(GameObject* object) { World::Get().Destroy(object); }
-inline void Destroy(Component* component) { World::Get().Destroy(component); }
-inline void DontDestroyOnLoad(GameObject* object) { World::Get().DontDestroyOnLoad(object); }
+inline void Destroy(GameObject* object) {
+  World::Get().Destroy(object);
+}
+inline void Destroy(Component* component) {
+  World::Get().Destroy(component);
+}
+inline void DontDestroyOnLoad(GameObject* object) {
+  World::Get().DontDestroyOnLoad(object);
+}
 template <class T>
 T* FindObjectOfType(bool includeInactive = false) {
   return World::Get().FindObjectOfType<T>(includeInactive);

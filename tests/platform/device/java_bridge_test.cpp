@@ -79,7 +79,8 @@ TEST_F(JavaBridgeTest, UnknownOrMismatchedMembersThrowNamingThem) {
     const char* expected;  // in the message
   };
   const std::vector<Case> cases{
-      {"class", [] { AndroidJavaClass("com.example.Missing"); }, "ClassNotFoundException: com.example.Missing"},
+      {"class", [] { AndroidJavaClass("com.example.Missing"); },
+       "ClassNotFoundException: com.example.Missing"},
       {"new", [] { AndroidJavaObject("com.example.Missing"); }, "com.example.Missing"},
       {"no constructor", [] { AndroidJavaObject("java.lang.Runtime"); }, "no constructor"},
       {"static method", [&] { runtimeClass.CallStatic("gc"); }, "gc()"},

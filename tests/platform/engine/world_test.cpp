@@ -124,7 +124,7 @@ TEST_F(WorldTest, InstantiateCopiesFieldsChildrenAndRemapsInnerReferences) {
   EXPECT_EQ(cp->tag, "t");
   ASSERT_EQ(copy->transform()->childCount(), 1);
   GameObject* innerCopy = copy->transform()->GetChild(0)->gameObject();
-  EXPECT_EQ(cp->other.get(), innerCopy);                                // inside the tree: remapped
+  EXPECT_EQ(cp->other.get(), innerCopy);                              // inside the tree: remapped
   EXPECT_EQ(innerCopy->GetComponent<Probe>()->other.get(), outside);  // outside: kept
   EXPECT_EQ(copy->transform()->position(), (Vector3{1, 2, 3}));
   EXPECT_EQ(g_events, (std::vector<std::string>{"t:Awake", "t:OnEnable", "i:Awake", "i:OnEnable"}));
@@ -275,8 +275,8 @@ TEST_F(WorldTest, SceneLoadResolvesReferencesAndDeferredLoadKeepsPersistentObjec
     g_events.push_back("loaded " + n);
   });
   world.LoadSceneFromJson("One", kScene, "One.json");
-  EXPECT_EQ(g_events, (std::vector<std::string>{"root:Awake", "root:OnEnable", "keeper:Awake", "keeper:OnEnable",
-                                                "loaded One"}));
+  EXPECT_EQ(g_events, (std::vector<std::string>{"root:Awake", "root:OnEnable", "keeper:Awake",
+                                                "keeper:OnEnable", "loaded One"}));
   GameObject* child = world.Find("Child", true);
   ASSERT_NE(child, nullptr);
   EXPECT_EQ(child->layer(), 8);
@@ -303,8 +303,10 @@ TEST_F(WorldTest, SceneLoadResolvesReferencesAndDeferredLoadKeepsPersistentObjec
 TEST_F(WorldTest, DeferredSceneLoadWaitsForTheEndOfTheFrame) {
   auto dir = std::filesystem::temp_directory_path() / ("freeride-assets-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir / "scenes");
-  std::ofstream(dir / "scenes" / "A.json") << R"({"objects": [{"name": "A", "components": [{"type": "Probe", "tag": "a"}]}]})";
-  std::ofstream(dir / "scenes" / "B.json") << R"({"objects": [{"name": "B", "components": [{"type": "Probe", "tag": "b"}]}]})";
+  std::ofstream(dir / "scenes" / "A.json")
+      << R"({"objects": [{"name": "A", "components": [{"type": "Probe", "tag": "a"}]}]})";
+  std::ofstream(dir / "scenes" / "B.json")
+      << R"({"objects": [{"name": "B", "components": [{"type": "Probe", "tag": "b"}]}]})";
   WorldOptions opts;
   opts.assetsDir = dir;
   World w(std::move(opts));
@@ -339,7 +341,8 @@ TEST_F(WorldTest, BadSceneDataNamesFilePathAndField) {
        "Bad.json: A: Probe.tag: expected a string"},
       {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "other": "A/Missing"}]}]})",
        "Bad.json: A: Probe.other: no object at path 'A/Missing'"},
-      {R"({"objects": [{"name": "A", "layer": "Nowhere"}]})", "Bad.json: A: layer: unknown layer \"Nowhere\""},
+      {R"({"objects": [{"name": "A", "layer": "Nowhere"}]})",
+       "Bad.json: A: layer: unknown layer \"Nowhere\""},
       {R"({"objects": [{"name": "A", "colour": 1}]})", "Bad.json: A: unknown key 'colour'"},
   };
   for (auto& c : cases) {

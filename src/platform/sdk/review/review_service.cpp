@@ -30,7 +30,8 @@ std::shared_ptr<ReviewOperation> ReviewManager::RequestReviewFlow() {
   return op;
 }
 
-std::shared_ptr<ReviewOperation> ReviewManager::LaunchReviewFlow(const std::shared_ptr<PlayReviewInfo>& info) {
+std::shared_ptr<ReviewOperation> ReviewManager::LaunchReviewFlow(
+    const std::shared_ptr<PlayReviewInfo>& info) {
   Trail::Emit("review launch");
   auto op = std::make_shared<ReviewOperation>();
   bool fails = !info || g_outcome.load() == ReviewOutcome::FailLaunch;
@@ -38,15 +39,24 @@ std::shared_ptr<ReviewOperation> ReviewManager::LaunchReviewFlow(const std::shar
   return op;
 }
 
-void ReviewManager::SetOutcome(ReviewOutcome outcome) { g_outcome = outcome; }
-ReviewOutcome ReviewManager::Outcome() { return g_outcome.load(); }
+void ReviewManager::SetOutcome(ReviewOutcome outcome) {
+  g_outcome = outcome;
+}
+ReviewOutcome ReviewManager::Outcome() {
+  return g_outcome.load();
+}
 
 bool ReviewManager::ParseOutcome(const std::string& text, ReviewOutcome& out) {
-  if (text == "ok") out = ReviewOutcome::Ok;
-  else if (text == "fail-request") out = ReviewOutcome::FailRequest;
-  else if (text == "fail-launch") out = ReviewOutcome::FailLaunch;
-  else if (text == "silent") out = ReviewOutcome::Silent;
-  else return false;
+  if (text == "ok")
+    out = ReviewOutcome::Ok;
+  else if (text == "fail-request")
+    out = ReviewOutcome::FailRequest;
+  else if (text == "fail-launch")
+    out = ReviewOutcome::FailLaunch;
+  else if (text == "silent")
+    out = ReviewOutcome::Silent;
+  else
+    return false;
   return true;
 }
 
