@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -164,35 +165,45 @@ class Async {
   std::shared_ptr<State> state_;
 };
 
+namespace detail {
+struct TaskPromiseBase {
+  std::coroutine_handle<> continuation;
+  std::exception_ptr error;
+  std::suspend_always initial_suspend() noexcept { return {}; }
+  struct Final {
+    bool await_ready() noexcept { return false; }
+    template <class P>
+    std::coroutine_handle<> await_suspend(std::coroutine_handle<P> h) noexcept {
+      auto c = h.promise().continuation;
+      return c ? c : std::noop_coroutine();
+    }
+    void await_resume() noexcept {}
+  };
+  Final final_suspend() noexcept { return {}; }
+  void unhandled_exception() { error = std::current_exception(); }
+};
+template <class T>
+struct TaskResult : TaskPromiseBase {
+  std::optional<T> result;
+  template <class U>
+  void return_value(U&& v) {
+    result.emplace(std::forward<U>(v));
+  }
+};
+template <>
+struct TaskResult<void> : TaskPromiseBase {
+  void return_void() {}
+};
+}  // namespace detail
+
 // A lazily started coroutine with a result. Awaiting it from another Task runs it; World::Spawn runs
 // a top-level Task at once up to its first suspension and keeps its frame until it finishes or the
 // World ends.
 template <class T = void>
 class Task {
  public:
-  struct PromiseBase {
-    std::coroutine_handle<> continuation;
-    std::exception_ptr error;
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    struct Final {
-      bool await_ready() noexcept { return false; }
-      template <class P>
-      std::coroutine_handle<> await_suspend(std::coroutine_handle<P> h) noexcept {
-        auto c = h.promise().continuation;
-        return c ? c : std::noop_coroutine();
-      }
-      void await_resume() noexcept {}
-    };
-    Final final_suspend() noexcept { return {}; }
-    void unhandled_exception() { error = std::current_exception(); }
-  };
-  struct promise_type : PromiseBase {
-    std::optional<T> result;
+  struct promise_type : detail::TaskResult<T> {
     Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
-    template <class U>
-    void return_value(U&& v) {
-      result.emplace(std::forward<U>(v));
-    }
   };
   using Handle = std::coroutine_handle<promise_type>;
 
@@ -210,38 +221,7 @@ class Task {
   T await_resume() {
     auto& p = handle_.promise();
     if (p.error) std::rethrow_exception(p.error);
-    return std::move(*p.result);
-  }
-
-  Handle Release() { return std::exchange(handle_, {}); }
-
- private:
-  explicit Task(Handle h) : handle_(h) {}
-  Handle handle_;
-};
-
-template <>
-class Task<void> {
- public:
-  struct promise_type : Task<int>::PromiseBase {
-    Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
-    void return_void() {}
-  };
-  using Handle = std::coroutine_handle<promise_type>;
-
-  Task(Task&& o) noexcept : handle_(std::exchange(o.handle_, {})) {}
-  Task& operator=(Task&&) = delete;
-  ~Task() {
-    if (handle_) handle_.destroy();
-  }
-
-  bool await_ready() const noexcept { return false; }
-  std::coroutine_handle<> await_suspend(std::coroutine_handle<> caller) noexcept {
-    handle_.promise().continuation = caller;
-    return handle_;
-  }
-  void await_resume() {
-    if (handle_.promise().error) std::rethrow_exception(handle_.promise().error);
+    if constexpr (!std::is_void_v<T>) return std::move(*p.result);
   }
 
   Handle Release() { return std::exchange(handle_, {}); }

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+
+#include "platform/engine/temp_dir.h"
 #include <fstream>
 #include <string>
 #include <vector>
@@ -13,24 +15,7 @@
 
 namespace freeride::analytics_test {
 
-// A fresh directory on the real disk, removed with everything in it.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "freeride-analytics-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using freeride::TempDir;
 
 // Every line of a JSON-lines file, parsed; an unparsable line fails the parse with an exception.
 inline std::vector<nlohmann::ordered_json> ReadJsonLines(const std::filesystem::path& file) {

@@ -10,35 +10,14 @@
 #include <functional>
 #include <string>
 
+#include "platform/engine/temp_dir.h"
 #include "platform/engine/world.h"
 #include "platform/sdk/remoteconfig/remote_config_service.h"
 #include "platform/sdk/remoteconfig/remote_config_simulator.h"
 
 namespace freeride::rc_test {
 
-// A fresh directory on the real disk, removed with everything in it.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "freeride-rc-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path Write(const std::string& name, const std::string& text) const {
-    auto p = path_ / name;
-    std::ofstream(p, std::ios::binary) << text;
-    return p;
-  }
-
- private:
-  std::filesystem::path path_;
-};
+using freeride::TempDir;
 
 // The simulator, the source override and the connectivity hook are host-wide: every test starts and ends
 // clean. The reset simulator seeds from the first World's assets, so a test on an empty assets directory
