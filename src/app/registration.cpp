@@ -11,6 +11,7 @@
 #include "platform/physics/registration.h"
 #include "platform/tween/registration.h"
 #include "platform/ui/registration.h"
+#include "props/registration.h"
 #include "services/analytics_registration.h"
 #include "services/remote_config_registration.h"
 
@@ -30,6 +31,7 @@ void RegisterAllComponents(ComponentRegistry& registry) {
   RegisterAdNetworkComponents(registry);
   RegisterAdPlacementComponents(registry);
   RegisterFlowComponents(registry);
+  RegisterPropsComponents(registry);
 }
 
 }  // namespace freeride
