@@ -3,7 +3,9 @@
 #include "ads/ad_networks_registration.h"
 #include "ads/placement_registration.h"
 #include "audio/registration.h"
+#include "character/registration.h"
 #include "flow/registration.h"
+#include "garage/registration.h"
 #include "health/registration.h"
 #include "platform/audio/registration.h"
 #include "platform/packages/character/registration.h"
@@ -28,9 +30,11 @@ void RegisterAllComponents(ComponentRegistry& registry) {
   RegisterRemoteConfigComponents(registry);
   RegisterHealthComponents(registry);
   RegisterGameAudioComponents(registry);
+  RegisterCharacterComponents(registry);
   RegisterAdNetworkComponents(registry);
   RegisterAdPlacementComponents(registry);
   RegisterFlowComponents(registry);
+  RegisterGarageComponents(registry);
   RegisterPropsComponents(registry);
 }
 

@@ -140,12 +140,15 @@ void MenuHandler::ApplyVolume(float sliderValue) {
   }
   if (auto* sound = SoundManager::Instance.get()) sound->SetSfxVolume(sliderValue);
   float level = MasterVolume::ToDecibels(sliderValue, minDB, maxDB);
-  Log::Info("🎚️ Applying slider value {} → {:.2f} dB to parameter '{}'", sliderValue, level, exposedParameter);
+  Log::Info("🎚️ Applying slider value {} → {:.2f} dB to parameter '{}'", sliderValue, level,
+            exposedParameter);
   // Both mixers must take the level: the character's is authored here and is part of success.
   AudioMixer* character = characterMixer.get();
-  bool applied = main->SetFloat(exposedParameter, level) && character && character->SetFloat(exposedParameter, level);
+  bool applied =
+      main->SetFloat(exposedParameter, level) && character && character->SetFloat(exposedParameter, level);
   float readBack = 0;
-  bool read = main->GetFloat(exposedParameter, readBack) && character && character->GetFloat(exposedParameter, readBack);
+  bool read = main->GetFloat(exposedParameter, readBack) && character &&
+              character->GetFloat(exposedParameter, readBack);
   if (applied && read) {
     Log::Info("✅ Mixer parameter '{}' set to {:.2f} dB", exposedParameter, readBack);
   } else {

@@ -1,0 +1,9 @@
+#include "character/skinned_mesh_renderer.h"
+
+namespace freeride {
+
+void SkinnedMeshRenderer::Describe(TypeTable<SkinnedMeshRenderer>& t) {
+  t.Field("material", &SkinnedMeshRenderer::material);
+}
+
+}  // namespace freeride

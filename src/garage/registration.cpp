@@ -1,0 +1,13 @@
+#include "garage/registration.h"
+
+#include "garage/car_repositioner.h"
+#include "garage/vehicle_selection.h"
+
+namespace freeride {
+
+void RegisterGarageComponents(ComponentRegistry& registry) {
+  registry.Register<VehicleSelection>("VehicleSelection");
+  registry.Register<CarRepositioner>("CarRepositioner");
+}
+
+}  // namespace freeride
