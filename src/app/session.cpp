@@ -6,10 +6,12 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "app/boot.h"
 #include "platform/device/device.h"
 #include "platform/engine/log.h"
+#include "platform/engine/main_thread.h"
 #include "platform/engine/process_state.h"
 #include "platform/engine/trail.h"
 #include "platform/sdk/ads/ad_display.h"
@@ -57,9 +59,13 @@ std::string Fmt(double v) {
 }  // namespace
 
 Session::Session(SessionOptions options) : options_(std::move(options)) {
-  trailSink_ = Trail::AddSink([this](std::string_view line) {
-    trail_.emplace_back(line);
-    if (options_.trailOut) *options_.trailOut << line << '\n' << std::flush;
+  trailSink_ = Trail::AddSink([this, mainThread = std::this_thread::get_id()](std::string_view line) {
+    if (std::this_thread::get_id() != mainThread) {
+      // A worker's line (the watchdog's) joins the trail on the main thread, at the next frame.
+      MainThread::Post([this, text = std::string(line)] { AppendTrail(text); });
+      return;
+    }
+    AppendTrail(line);
   });
   logSink_ = Log::AddSink([](LogLevel level, std::string_view message) {
     Trail::Emit(fmt::format("log {} {}", LogLevelName(level), message));
@@ -74,6 +80,11 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
   AnalyticsSimSettings::Restore();
   RemoteConfigHost::BeginSession(options_.assetsDir);
   ReviewManager::SetOutcome(ReviewOutcome::Ok);
+}
+
+void Session::AppendTrail(std::string_view line) {
+  trail_.emplace_back(line);
+  if (options_.trailOut) *options_.trailOut << line << '\n' << std::flush;
 }
 
 Session::~Session() {

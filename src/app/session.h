@@ -58,6 +58,7 @@ class Session {
   void AddCommands();
   void AddPlatformCommands();  // session_platform.cpp: input, UI, device and service commands
   void EndWorld();
+  void AppendTrail(std::string_view line);
   GameObject& Object(const ScriptLine& line, const std::string& name);
 
   SessionOptions options_;

@@ -76,14 +76,16 @@ Routine RateUsManager::RequestReviews() {
   _reviewManager = std::make_unique<ReviewManager>();
   Log::Info("RequestReview Sent");
   auto request = _reviewManager->RequestReviewFlow();
-  co_await Wait::Until([request] { return request->IsDone; });
+  auto requested = Wait::Until([request] { return request->IsDone; });
+  co_await requested;
   if (request->Error != ReviewErrorCode::NoError) {
     Log::Info("RequestReviewFlowError");
     co_return;
   }
   _playReviewInfo = request->result;
   auto launch = _reviewManager->LaunchReviewFlow(_playReviewInfo);
-  co_await Wait::Until([launch] { return launch->IsDone; });
+  auto launched = Wait::Until([launch] { return launch->IsDone; });
+  co_await launched;
   _playReviewInfo = nullptr;
   if (launch->Error != ReviewErrorCode::NoError) {
     Log::Info("LaunchReviewFlowError");

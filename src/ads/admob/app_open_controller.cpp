@@ -83,7 +83,8 @@ void AppOpenController::RegisterAppOpenEventHandlers(const std::shared_ptr<admob
 }
 
 Routine AppOpenController::ShowAppOpenWhenItIsLoaded() {
-  co_await Wait::Until([this] { return AppOpenLoaded; });
+  auto loaded = Wait::Until([this] { return AppOpenLoaded; });
+  co_await loaded;
   auto* store = RemoteConfigManager::Instance.get();
   if (Prefs::GetInt("firstTime", 0) == 1 && store &&
       store->GetRemoteConfigBoolValue(AD_Placeholders::UseAdmobAppOpen))

@@ -56,7 +56,9 @@ class Routine {
   Handle handle_;
 };
 
-// co_await Wait::Seconds(3) and friends; only valid inside a Routine.
+// co_await Wait::Seconds(3) and friends; only valid inside a Routine. Bind a Wait::Until awaiter to a
+// named local before awaiting it: GCC 12 may destroy the temporaries of a co_await expression twice, and
+// a predicate's captures would be freed twice.
 struct RoutineAwaiter {
   RoutineWait wait;
   bool await_ready() const noexcept { return false; }

@@ -1,0 +1,347 @@
+#include "app/simulate_report.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace freeride {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* kPlaySeconds = "play_seconds";
+constexpr const char* kShare = "fullscreen_share";
+
+// Rows that only matter when something is in them (a sign that the trail held something unexpected, or
+// a format that no screen asks for today).
+bool HiddenWhenZero(std::string_view key) {
+  return key == "interstitials.other" || key == "rewarded_interstitials" || key == "revenue.unknown" ||
+         key == "revenue.rewarded-interstitial";
+}
+
+double Value(const SessionResult& s, const std::string& key) {
+  if (key == kPlaySeconds) return s.playSeconds;
+  if (key == kShare) {
+    auto it = s.values.find("fullscreen_seconds");
+    double fs = it == s.values.end() ? 0 : it->second;
+    return s.playSeconds > 0 ? fs / s.playSeconds : 0;
+  }
+  auto it = s.values.find(key);
+  return it == s.values.end() ? 0 : it->second;
+}
+
+// The numerator of a metric that is a ratio over play time (the share: full-screen seconds).
+double Numerator(const SessionResult& s, const MetricInfo& m) {
+  return m.kind == MetricKind::Share ? Value(s, "fullscreen_seconds") : Value(s, m.key);
+}
+
+double Mean(const std::vector<double>& v) {
+  return v.empty() ? 0 : std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
+}
+
+std::optional<double> TwoStandardErrors(const std::vector<double>& d) {
+  if (d.size() < 2) return std::nullopt;
+  double mean = Mean(d), ss = 0;
+  for (double x : d) ss += (x - mean) * (x - mean);
+  double sd = std::sqrt(ss / static_cast<double>(d.size() - 1));
+  return 2 * sd / std::sqrt(static_cast<double>(d.size()));
+}
+
+Spread SpreadOf(const std::vector<double>& v, double mean) {
+  return {mean, Percentile(v, 0.1), Percentile(v, 0.5), Percentile(v, 0.9)};
+}
+
+bool PerHourApplies(const MetricInfo& m) {
+  return m.kind != MetricKind::Share && std::string_view(m.key) != kPlaySeconds;
+}
+
+// Each session's share of a pooled ratio's error: (x - R h) / mean(h). Their spread gives the ratio's
+// standard error (the usual linearisation of a ratio estimator).
+std::vector<double> RatioResiduals(const std::vector<double>& x, const std::vector<double>& h) {
+  double sx = std::accumulate(x.begin(), x.end(), 0.0), sh = std::accumulate(h.begin(), h.end(), 0.0);
+  std::vector<double> e(x.size(), 0);
+  if (sh <= 0) return e;
+  double r = sx / sh, hbar = sh / static_cast<double>(h.size());
+  for (size_t i = 0; i < x.size(); ++i) e[i] = (x[i] - r * h[i]) / hbar;
+  return e;
+}
+
+Difference Differ(double a, double b, const std::vector<double>& paired) {
+  Difference d;
+  d.a = a;
+  d.b = b;
+  d.difference = b - a;
+  d.noise = TwoStandardErrors(paired);
+  d.beyondNoise = d.noise && d.difference != 0 && std::abs(d.difference) > *d.noise;
+  return d;
+}
+
+}  // namespace
+
+const std::vector<MetricInfo>& SimMetrics() {
+  static const std::vector<MetricInfo> metrics{
+      {kPlaySeconds, "Play time (min)", MetricKind::Seconds},
+      {"interstitials", "Interstitials", MetricKind::Count},
+      {"interstitials.menu", "  menu", MetricKind::Count},
+      {"interstitials.pause", "  pause", MetricKind::Count},
+      {"interstitials.in_game", "  in-game", MetricKind::Count},
+      {"interstitials.ad_break", "  ad break", MetricKind::Count},
+      {"interstitials.other", "  other", MetricKind::Count},
+      {"rewarded.shown", "Rewarded videos shown", MetricKind::Count},
+      {"rewarded.watched", "Rewarded videos watched", MetricKind::Count},
+      {"items_unlocked", "Items unlocked", MetricKind::Count},
+      {"rewarded_interstitials", "Rewarded interstitials", MetricKind::Count},
+      {"app_open", "App-open ads", MetricKind::Count},
+      {"banner_seconds", "Banner time (min)", MetricKind::Seconds},
+      {"mrec_seconds", "Medium-rectangle time (min)", MetricKind::Seconds},
+      {"fullscreen_seconds", "Full-screen ad time (min)", MetricKind::Seconds},
+      {kShare, "Share of play in full-screen ads", MetricKind::Share},
+      {"rate_us.prompts", "Rate-us prompts", MetricKind::Count},
+      {"reviews", "Store reviews", MetricKind::Count},
+      {"revenue", "Revenue (USD)", MetricKind::Usd},
+      {"revenue.interstitial", "  interstitial", MetricKind::Usd},
+      {"revenue.rewarded", "  rewarded video", MetricKind::Usd},
+      {"revenue.rewarded-interstitial", "  rewarded interstitial", MetricKind::Usd},
+      {"revenue.app-open", "  app-open", MetricKind::Usd},
+      {"revenue.banner", "  banner", MetricKind::Usd},
+      {"revenue.mrec", "  medium rectangle", MetricKind::Usd},
+      {"revenue.unknown", "  format unknown", MetricKind::Usd},
+      {"revenue.mediation", "  mediation network", MetricKind::Usd},
+      {"revenue.admob", "  AdMob", MetricKind::Usd},
+  };
+  return metrics;
+}
+
+double Percentile(std::vector<double> values, double p) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  double pos = std::clamp(p, 0.0, 1.0) * static_cast<double>(values.size() - 1);
+  size_t lo = static_cast<size_t>(std::floor(pos));
+  size_t hi = std::min(lo + 1, values.size() - 1);
+  double frac = pos - static_cast<double>(lo);
+  return values[lo] + (values[hi] - values[lo]) * frac;
+}
+
+MetricSummary Summarize(const std::vector<SessionResult>& sessions, const MetricInfo& metric) {
+  MetricSummary s;
+  std::vector<double> x, rates;
+  double total = 0, hours = 0, numerator = 0, play = 0;
+  for (auto& r : sessions) {
+    double v = Value(r, metric.key);
+    x.push_back(v);
+    total += v;
+    double h = r.playSeconds / 3600;
+    hours += h;
+    numerator += Numerator(r, metric);
+    play += r.playSeconds;
+    if (h > 0) rates.push_back(v / h);
+  }
+  double mean = metric.kind == MetricKind::Share ? (play > 0 ? numerator / play : 0) : Mean(x);
+  s.perSession = SpreadOf(x, mean);
+  if (PerHourApplies(metric)) s.perHour = SpreadOf(rates, hours > 0 ? total / hours : 0);
+  return s;
+}
+
+std::pair<Difference, Difference> Compare(const std::vector<SessionResult>& a,
+                                          const std::vector<SessionResult>& b, const MetricInfo& metric) {
+  // Pair sessions by index; a session missing on one side is left out of both.
+  std::map<int, const SessionResult*> byIndex;
+  for (auto& s : a) byIndex[s.index] = &s;
+  std::vector<double> xa, xb, pa, pb;
+  for (auto& s : b) {
+    auto it = byIndex.find(s.index);
+    if (it == byIndex.end()) continue;
+    xa.push_back(Numerator(*it->second, metric));
+    xb.push_back(Numerator(s, metric));
+    pa.push_back(it->second->playSeconds);
+    pb.push_back(s.playSeconds);
+  }
+  auto pooled = [](const std::vector<double>& x, const std::vector<double>& h, double scale) {
+    double sh = std::accumulate(h.begin(), h.end(), 0.0);
+    return sh > 0 ? std::accumulate(x.begin(), x.end(), 0.0) / sh * scale : 0;
+  };
+  auto residualDiff = [](const std::vector<double>& ea, const std::vector<double>& eb, double scale) {
+    std::vector<double> d(ea.size());
+    for (size_t i = 0; i < d.size(); ++i) d[i] = (eb[i] - ea[i]) * scale;
+    return d;
+  };
+
+  Difference perSession, perHour;
+  if (metric.kind == MetricKind::Share) {
+    perSession = Differ(pooled(xa, pa, 1), pooled(xb, pb, 1),
+                        residualDiff(RatioResiduals(xa, pa), RatioResiduals(xb, pb), 1));
+    return {perSession, perHour};
+  }
+  std::vector<double> d(xa.size());
+  for (size_t i = 0; i < d.size(); ++i) d[i] = xb[i] - xa[i];
+  perSession = Differ(Mean(xa), Mean(xb), d);
+  if (PerHourApplies(metric)) {
+    // The residuals are per second of play; the rate is shown per hour.
+    perHour = Differ(pooled(xa, pa, 3600), pooled(xb, pb, 3600),
+                     residualDiff(RatioResiduals(xa, pa), RatioResiduals(xb, pb), 3600));
+  }
+  return {perSession, perHour};
+}
+
+// ---- the text report
+
+namespace {
+
+std::string Num(double v, MetricKind kind) {
+  switch (kind) {
+    case MetricKind::Count:
+      return fmt::format("{:.2f}", v);
+    case MetricKind::Seconds:
+      return fmt::format("{:.1f}", v / 60);
+    case MetricKind::Usd:
+      return fmt::format("{:.4f}", v);
+    case MetricKind::Share:
+      return fmt::format("{:.1f}%", v * 100);
+  }
+  return "";
+}
+
+bool AllZero(const std::vector<ConfigRun>& runs, const MetricInfo& m) {
+  for (auto& run : runs)
+    for (auto& s : run.sessions)
+      if (Value(s, m.key) != 0) return false;
+  return true;
+}
+
+bool Shown(const std::vector<ConfigRun>& runs, const MetricInfo& m) {
+  return !(HiddenWhenZero(m.key) && AllZero(runs, m));
+}
+
+std::string Share(int count, size_t of) {
+  return of ? fmt::format("{:.0f}%", 100.0 * count / static_cast<double>(of)) : "0%";
+}
+
+void WriteRun(std::ostream& out, const ConfigRun& run, const std::vector<ConfigRun>& all) {
+  int returning = 0, offline = 0, low = 0;
+  std::map<std::string, int> notOffered, problems;
+  for (auto& s : run.sessions) {
+    returning += s.returning;
+    offline += s.offlineAtLaunch;
+    low += s.lowMemory;
+    for (auto& [k, v] : s.notOffered) notOffered[k] += v;
+    for (auto& [k, v] : s.problems) ++problems[k];
+  }
+  out << fmt::format("{}  {}\n", run.label, run.path);
+  out << fmt::format("   {} sessions: {} returning players, {} offline at launch, {} on low-memory devices\n",
+                     run.sessions.size(), Share(returning, run.sessions.size()),
+                     Share(offline, run.sessions.size()), Share(low, run.sessions.size()));
+  for (auto& [k, v] : problems)
+    out << fmt::format("   WARNING: {} in {} of {} sessions: those sessions are not real play\n", k, v,
+                       run.sessions.size());
+  std::string heading = fmt::format("{:34}{:^36}   {:^36}", "", "per session", "per hour of play");
+  heading.erase(heading.find_last_not_of(' ') + 1);
+  out << heading << "\n";
+  out << fmt::format("{:34}{:>9}{:>9}{:>9}{:>9}   {:>9}{:>9}{:>9}{:>9}\n", "", "mean", "p10", "p50", "p90",
+                     "mean", "p10", "p50", "p90");
+  for (auto& m : SimMetrics()) {
+    if (!Shown(all, m)) continue;
+    MetricSummary s = Summarize(run.sessions, m);
+    std::string line = fmt::format("{:34}{:>9}{:>9}{:>9}{:>9}", m.label, Num(s.perSession.mean, m.kind),
+                                   Num(s.perSession.p10, m.kind), Num(s.perSession.p50, m.kind),
+                                   Num(s.perSession.p90, m.kind));
+    if (PerHourApplies(m))
+      line += fmt::format("   {:>9}{:>9}{:>9}{:>9}", Num(s.perHour.mean, m.kind), Num(s.perHour.p10, m.kind),
+                          Num(s.perHour.p50, m.kind), Num(s.perHour.p90, m.kind));
+    out << line << "\n";
+  }
+  if (!notOffered.empty()) {
+    std::string list;
+    for (auto& [k, v] : notOffered) list += fmt::format("{}{} ({})", list.empty() ? "" : ", ", k, v);
+    out << "   Not in the game's screens, so not done: " << list << "\n";
+  }
+}
+
+void WriteComparison(std::ostream& out, const ConfigRun& a, const ConfigRun& b) {
+  for (bool hour : {false, true}) {
+    out << fmt::format(
+        "\n{} − {}, {}: the same players play both; noise is ± two standard errors of the difference\n",
+        b.label, a.label, hour ? "per hour of play" : "per session");
+    out << fmt::format("{:34}{:>10}{:>10}{:>10}{:>10}{:>14}\n", "", a.label, b.label,
+                       fmt::format("{} − {}", b.label, a.label), "noise", "beyond noise");
+    for (auto& m : SimMetrics()) {
+      if (!Shown({a, b}, m)) continue;
+      if (hour && !PerHourApplies(m)) continue;
+      auto [perSession, perHour] = Compare(a.sessions, b.sessions, m);
+      const Difference& d = hour ? perHour : perSession;
+      std::string noise = d.noise ? "±" + Num(*d.noise, m.kind) : "n/a";
+      std::string delta = Num(d.difference, m.kind);
+      if (d.difference > 0) delta = "+" + delta;
+      out << fmt::format("{:34}{:>10}{:>10}{:>10}{:>10}{:>14}\n", m.label, Num(d.a, m.kind), Num(d.b, m.kind),
+                         delta, noise,
+                         !d.noise        ? "n/a"
+                         : d.beyondNoise ? "yes"
+                                         : "no");
+    }
+  }
+}
+
+}  // namespace
+
+void WriteTextReport(std::ostream& out, const ReportHeader& header, const std::vector<ConfigRun>& runs) {
+  out << fmt::format("freeride simulate: {} session{} per configuration, at most {} min each, seed {}\n",
+                     header.sessions, header.sessions == 1 ? "" : "s", header.minutes, header.seed);
+  out << fmt::format("player model: {}\n", header.players);
+  for (auto& run : runs) {
+    out << "\n";
+    WriteRun(out, run, runs);
+  }
+  if (runs.size() == 2) WriteComparison(out, runs[0], runs[1]);
+}
+
+nlohmann::json ReportJson(const ReportHeader& header, const std::vector<ConfigRun>& runs) {
+  auto spread = [](const Spread& s) {
+    return json{{"mean", s.mean}, {"p10", s.p10}, {"p50", s.p50}, {"p90", s.p90}};
+  };
+  json j{{"sessions", header.sessions},
+         {"minutes", header.minutes},
+         {"seed", header.seed},
+         {"players", header.players}};
+  json configs = json::array();
+  for (auto& run : runs) {
+    json metrics = json::object();
+    for (auto& m : SimMetrics()) {
+      MetricSummary s = Summarize(run.sessions, m);
+      json entry{{"perSession", spread(s.perSession)}};
+      if (PerHourApplies(m)) entry["perHour"] = spread(s.perHour);
+      metrics[m.key] = entry;
+    }
+    json sessions = json::array();
+    for (auto& s : run.sessions) {
+      json one = s.ToJson();
+      for (auto& m : SimMetrics())  // every figure, zeros included, for whoever reads the file
+        if (m.kind != MetricKind::Share && std::string_view(m.key) != kPlaySeconds &&
+            !one["values"].contains(m.key))
+          one["values"][m.key] = 0.0;
+      sessions.push_back(std::move(one));
+    }
+    configs.push_back(
+        {{"label", run.label}, {"path", run.path}, {"metrics", metrics}, {"sessions", sessions}});
+  }
+  j["configurations"] = configs;
+  if (runs.size() == 2) {
+    auto diff = [](const Difference& d) {
+      json e{{"a", d.a}, {"b", d.b}, {"difference", d.difference}, {"beyondNoise", d.beyondNoise}};
+      e["noise"] = d.noise ? json(*d.noise) : json(nullptr);
+      return e;
+    };
+    json cmp = json::object();
+    for (auto& m : SimMetrics()) {
+      auto [perSession, perHour] = Compare(runs[0].sessions, runs[1].sessions, m);
+      json entry{{"perSession", diff(perSession)}};
+      if (PerHourApplies(m)) entry["perHour"] = diff(perHour);
+      cmp[m.key] = entry;
+    }
+    j["comparison"] = cmp;
+  }
+  return j;
+}
+
+}  // namespace freeride

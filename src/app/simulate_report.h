@@ -1,0 +1,69 @@
+// The arithmetic and the layout of `freeride simulate`'s report: per configuration, the mean and the 10th,
+// 50th and 90th percentiles per session and per hour of play; with two configurations, their difference
+// and whether it stands out of the run-to-run noise.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/simulate_session.h"
+
+namespace freeride {
+
+enum class MetricKind { Count, Seconds, Usd, Share };
+
+struct MetricInfo {
+  const char* key;
+  const char* label;
+  MetricKind kind;
+};
+
+// Every metric a session reports, in report order.
+const std::vector<MetricInfo>& SimMetrics();
+
+struct Spread {
+  double mean = 0, p10 = 0, p50 = 0, p90 = 0;
+};
+
+// Linear interpolation between the closest ranks; `values` need not be sorted. 0 for no values.
+double Percentile(std::vector<double> values, double p);
+
+struct MetricSummary {
+  Spread perSession;
+  // Mean: the pooled rate (the metric's total over the total hours of play); percentiles: of each session's
+  // own rate. Not used for shares.
+  Spread perHour;
+};
+
+struct Difference {
+  double a = 0, b = 0, difference = 0;  // difference = b - a
+  std::optional<double> noise;          // ± two standard errors of the difference; none below 2 sessions
+  bool beyondNoise = false;
+};
+
+struct ConfigRun {
+  std::string label;  // "A", "B"
+  std::string path;
+  std::vector<SessionResult> sessions;  // by index
+};
+
+MetricSummary Summarize(const std::vector<SessionResult>& sessions, const MetricInfo& metric);
+// Paired by session index (the same players play both): per session, and per hour of play.
+std::pair<Difference, Difference> Compare(const std::vector<SessionResult>& a,
+                                          const std::vector<SessionResult>& b, const MetricInfo& metric);
+
+struct ReportHeader {
+  int sessions = 0;
+  double minutes = 0;
+  unsigned long long seed = 0;
+  std::string players;
+};
+
+void WriteTextReport(std::ostream& out, const ReportHeader& header, const std::vector<ConfigRun>& runs);
+nlohmann::json ReportJson(const ReportHeader& header, const std::vector<ConfigRun>& runs);
+
+}  // namespace freeride
