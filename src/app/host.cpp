@@ -8,7 +8,9 @@
 
 #include "app/boot.h"
 #include "app/console.h"
+#include "app/monkey.h"
 #include "app/session.h"
+#include "app/simulate.h"
 #include "platform/engine/log.h"
 
 namespace freeride {
@@ -84,6 +86,17 @@ int HostMain(int argc, char** argv) {
   sceneCmd->add_option("--frames", frames, "frames of 1/60 s to run")->check(CLI::NonNegativeNumber);
   sceneCmd->add_option("--data-dir", sceneDir, "data directory (default: preferences in memory)");
 
+  MonkeyOptions monkey;
+  std::string monkeyDir, monkeyTrail;
+  auto* monkeyCmd = app.add_subcommand("monkey", "a random player on the virtual clock, checking invariants");
+  monkeyCmd->add_option("--minutes", monkey.minutes, "simulated minutes to play");
+  monkeyCmd->add_option("--seed", monkey.seed, "seed of the player's choices (a breach names it)");
+  monkeyCmd->add_option("--data-dir", monkeyDir, "data directory (default: a fresh temporary one)");
+  monkeyCmd->add_option("--trail", monkeyTrail, "write the trail to FILE");
+
+  SimulateCommands simulate;
+  AddSimulateCommands(app, simulate);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -91,6 +104,7 @@ int HostMain(int argc, char** argv) {
     return code == 0 ? 0 : 2;
   }
 
+  if (auto status = DispatchSimulate(simulate, argv[0])) return *status;
   if (*run) {
     std::unique_ptr<TempDir> temp;
     SessionOptions options;
@@ -129,6 +143,20 @@ int HostMain(int argc, char** argv) {
     return PlayConsole(std::move(options), std::cin, std::cout);
   }
   if (*sceneCmd) return RunScene(scene, frames, sceneDir);
+  if (*monkeyCmd) {
+    std::ofstream trailOut;
+    if (!monkeyTrail.empty()) {
+      trailOut.open(monkeyTrail);
+      if (!trailOut) {
+        std::cerr << monkeyTrail << ": cannot write the trail\n";
+        return 2;
+      }
+      monkey.trail = &trailOut;
+    }
+    monkey.dataDir = monkeyDir;
+    monkey.terminal = isatty(STDOUT_FILENO);
+    return RunMonkey(monkey, std::cout, std::cerr);
+  }
   return 2;
 }
 

@@ -67,10 +67,11 @@ std::optional<std::string> CompareChoices(const PrefSnapshot& before, const Pref
 // A figure sampled once a simulated minute after a warm-up (memory in use, resident set, threads).
 // It "keeps growing" when, over the last `window` samples (at least `minSamples`), both hold:
 //  - the least-squares slope is above `minSlope` per simulated minute, and
-//  - the median of each third of the window is above the median of the third before it by `minStep`.
-// The slope alone would flag a single step (a cache filled once, a scene built for the first time, a
-// sawtooth of buffers that are emptied now and then); the thirds alone would flag noise. Growth that
-// passes both is growth that does not level off.
+//  - the floor (lowest sample) of each third of the window is above the floor of the third before it
+//    by `minStep`.
+// A leak raises the floor; a cache filled once, a scene built for the first time or a buffer emptied
+// now and then raises the peaks or makes one step, which the slope alone would flag. Floors ignore
+// peaks and a single step leaves two neighbouring thirds on one floor; the slope keeps slow noise out.
 class GrowthDetector {
  public:
   GrowthDetector(std::string what, std::string unit, double minSlope, double minStep, size_t window = 60,
