@@ -12,27 +12,11 @@
 #include "app/session.h"
 #include "app/simulate.h"
 #include "platform/engine/log.h"
+#include "platform/engine/temp_dir.h"
 
 namespace freeride {
 namespace {
 
-// A fresh directory for a session that keeps nothing; removed when the session ends.
-class TempDir {
- public:
-  TempDir() {
-    std::string templ = (std::filesystem::temp_directory_path() / "freeride-XXXXXX").string();
-    if (!mkdtemp(templ.data())) throw std::runtime_error("cannot create a temporary data directory");
-    path_ = templ;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 std::filesystem::path UserDataDir() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "freeride";

@@ -1,4 +1,5 @@
 #include "app/simulate.h"
+#include "platform/engine/temp_dir.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -120,22 +121,6 @@ std::filesystem::path ScratchBase() {
   return std::filesystem::temp_directory_path();
 }
 
-class TempRoot {
- public:
-  explicit TempRoot(const std::filesystem::path& base) {
-    std::string templ = (base / "freeride-sim-XXXXXX").string();
-    if (!mkdtemp(templ.data())) throw std::runtime_error("cannot create a temporary directory");
-    path_ = templ;
-  }
-  ~TempRoot() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // Runs a job's sessions here, handing each result to `sink`.
 void RunJob(const json& job, const std::function<void(const SessionResult&)>& sink) {
@@ -155,7 +140,7 @@ void RunJob(const json& job, const std::function<void(const SessionResult&)>& si
     throw std::runtime_error(why);
   // Under the run's scratch directory when the parent gave one: it removes that whatever becomes of us.
   std::string scratch = job.value("scratch", std::string());
-  TempRoot root(scratch.empty() ? ScratchBase() : std::filesystem::path(scratch));
+  TempDir root("freeride-sim", scratch.empty() ? ScratchBase() : std::filesystem::path(scratch));
   for (int i = first; i < first + count; ++i) sink(SimulateSession(sim, i, root.path()));
   RemoteConfigHost::ClearSourceOverride();
 }
@@ -435,9 +420,9 @@ int RunSimulate(const SimulateOptions& o, std::ostream& out, std::ostream& err) 
   };
   // The run's scratch directory: every worker plays under it, and it goes when the run ends, also when a
   // worker was killed before it could tidy up.
-  std::unique_ptr<TempRoot> scratch;
+  std::unique_ptr<TempDir> scratch;
   try {
-    scratch = std::make_unique<TempRoot>(ScratchBase());
+    scratch = std::make_unique<TempDir>("freeride-sim", ScratchBase());
   } catch (const std::exception& e) {
     err << "freeride simulate: " << e.what() << "\n";
     return 1;
