@@ -1,6 +1,7 @@
 // The base of every behaviour attached to a scene object, with the engine's lifecycle hooks.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,9 @@ class Transform;
 class Collider;
 class World;
 struct ComponentType;
+
+// The per-frame hooks, as bits: the frame loop calls only the ones a component's type declares.
+enum FrameHook : uint8_t { kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4, kAllFrameHooks = 7 };
 
 class Component : public Object {
  public:
@@ -70,6 +74,7 @@ class Component : public Object {
   bool live_ = false;  // OnEnable delivered, OnDisable not yet
   bool destroyRequested_ = false;
   mutable const ComponentType* type_ = nullptr;
+  uint8_t frameHooks_ = 0;  // FrameHook bits of the hooks the frame loop calls; set when attached
 };
 
 }  // namespace freeride

@@ -43,6 +43,12 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
   components_.push_back(std::move(component));
   if (auto* w = World::Current()) {
     w->behaviours_.push_back(c);
+    // The Transform has no frame hooks; a type nobody registered gets all of them called.
+    if (typeid(*c) != typeid(Transform)) {
+      const ComponentType* type = c->type();
+      c->frameHooks_ = type ? type->frameHooks : uint8_t{kAllFrameHooks};
+    }
+    if (c->frameHooks_) w->ticked_.push_back(c);
     if (activeInHierarchy_) {
       c->awoken_ = true;
       Guarded(c, "Awake", [c] { c->Awake(); });

@@ -64,7 +64,18 @@ SceneBuilder::SceneBuilder(World& world, SceneHandle scene, std::string file)
     : world_(world), scene_(scene), file_(std::move(file)) {}
 
 std::vector<GameObject*> SceneBuilder::Build(const std::string& text) {
-  Json doc = Json::parse(text, nullptr, false);
+  // Deeper than any scene needs (ours nest about a dozen levels); refusing it keeps the builder's
+  // recursion, and the copies of field values, off the end of the stack.
+  constexpr int kMaxNesting = 128;
+  bool tooDeep = false;
+  Json doc = Json::parse(
+      text,
+      [&tooDeep](int depth, Json::parse_event_t, Json&) {
+        if (depth > kMaxNesting) tooDeep = true;
+        return !tooDeep;
+      },
+      false);
+  if (tooDeep) throw LoadError(file_ + ": nested more than " + std::to_string(kMaxNesting) + " levels deep");
   if (doc.is_discarded()) throw LoadError(file_ + ": malformed JSON");
   if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
     throw LoadError(file_ + ": expected an object with an \"objects\" list");
@@ -120,9 +131,10 @@ std::vector<GameObject*> SceneBuilder::Build(const std::string& text) {
 
 GameObject* SceneBuilder::BuildObject(const Json& j, Transform* parent, const std::string& parentPath) {
   if (!j.is_object()) throw LoadError((parentPath.empty() ? "" : parentPath + ": ") + "expected an object");
-  std::string name = j.value("name", "");
-  if (!j.contains("name") || !j["name"].is_string() || name.empty())
+  // Checked before it is read: value() throws a JSON type error for a name that is not a string.
+  if (!j.contains("name") || !j["name"].is_string() || j["name"].get_ref<const std::string&>().empty())
     throw LoadError((parentPath.empty() ? "" : parentPath + ": ") + "object without a name");
+  std::string name = j["name"].get<std::string>();
   std::string path = parentPath.empty() ? name : parentPath + "/" + name;
   auto fail = [&](const std::string& what) { return LoadError(path + ": " + what); };
 

@@ -246,6 +246,9 @@ struct ComponentType {
   std::function<std::unique_ptr<Component>()> create;
   std::vector<FieldInfo> fields;
   std::vector<OpInfo> ops;
+  // FrameHook bits of the per-frame hooks the type declares; the frame loop skips the others, which are
+  // Component's empty ones.
+  uint8_t frameHooks = kAllFrameHooks;
 
   const FieldInfo* FindField(std::string_view n) const;
   const OpInfo* FindOp(std::string_view n) const;
@@ -260,6 +263,38 @@ constexpr ArgKind ArgKindOf() {
   if constexpr (std::is_same_v<D, float>) return ArgKind::Float;
   if constexpr (std::is_same_v<D, std::string>) return ArgKind::String;
 }
+}  // namespace detail
+
+namespace detail {
+// Which per-frame hooks T (or a class between it and Component) declares. A hook that a derived class
+// cannot see (declared private, or T is final or ambiguous) counts as declared, so it is always called.
+template <class T, bool = std::is_final_v<T>>
+struct FrameHookProbe : T {
+  template <class P = FrameHookProbe>
+  static constexpr uint8_t Bits() {
+    uint8_t bits = 0;
+    if constexpr (requires { &P::FixedUpdate; }) {
+      if (!std::is_same_v<decltype(&P::FixedUpdate), void (Component::*)()>) bits |= kFixedUpdateHook;
+    } else {
+      bits |= kFixedUpdateHook;
+    }
+    if constexpr (requires { &P::Update; }) {
+      if (!std::is_same_v<decltype(&P::Update), void (Component::*)()>) bits |= kUpdateHook;
+    } else {
+      bits |= kUpdateHook;
+    }
+    if constexpr (requires { &P::LateUpdate; }) {
+      if (!std::is_same_v<decltype(&P::LateUpdate), void (Component::*)()>) bits |= kLateUpdateHook;
+    } else {
+      bits |= kLateUpdateHook;
+    }
+    return bits;
+  }
+};
+template <class T>
+struct FrameHookProbe<T, true> {
+  static constexpr uint8_t Bits() { return kAllFrameHooks; }
+};
 }  // namespace detail
 
 template <class T>
@@ -312,6 +347,7 @@ class ComponentRegistry {
     type->name = name;
     type->type = typeid(T);
     type->create = [] { return std::make_unique<T>(); };
+    type->frameHooks = detail::FrameHookProbe<T>::Bits();
     TypeTable<T> table(*type);
     T::Describe(table);
     Add(std::move(type));

@@ -93,6 +93,7 @@ World::~World() {
   owned_.clear();
   objects_.clear();
   behaviours_.clear();
+  ticked_.clear();
   systemOrder_.clear();
   systems_.clear();
   assets_.clear();
@@ -287,8 +288,10 @@ void World::Teardown(GameObject& object, bool hooks) {
   if (auto* p = object.transform()->parent()) std::erase(p->children_, object.transform());
   object.transform()->parent_ = nullptr;
   for (auto* g : subtree) {
-    for (auto& c : g->components_)
+    for (auto& c : g->components_) {
       std::replace(behaviours_.begin(), behaviours_.end(), c.get(), (Component*)nullptr);
+      if (c->frameHooks_) std::replace(ticked_.begin(), ticked_.end(), c.get(), (Component*)nullptr);
+    }
     std::replace(objects_.begin(), objects_.end(), g, (GameObject*)nullptr);
   }
   purgeNeeded_ = true;
@@ -304,6 +307,7 @@ void World::DestroyComponentNow(Component* c, bool hooks) {
   }
   if (hooks && c->awoken_) Guarded(c, "OnDestroy", [c] { c->OnDestroy(); });
   std::replace(behaviours_.begin(), behaviours_.end(), c, (Component*)nullptr);
+  if (c->frameHooks_) std::replace(ticked_.begin(), ticked_.end(), c, (Component*)nullptr);
   purgeNeeded_ = true;
   auto& list = c->gameObject()->components_;
   auto it = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
@@ -313,6 +317,7 @@ void World::DestroyComponentNow(Component* c, bool hooks) {
 void World::PurgeDeleted() {
   if (!purgeNeeded_) return;
   std::erase(behaviours_, nullptr);
+  std::erase(ticked_, nullptr);
   std::erase(objects_, nullptr);
   purgeNeeded_ = false;
 }
@@ -382,23 +387,26 @@ void World::Step(double dt) {
     fixedAccumulator_ -= time_.fixedDeltaTime;
     time_.fixedTime += time_.fixedDeltaTime;
     time_.inFixedStep = true;
-    for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {
-      Component* c = behaviours_[i];
-      if (c && c->live_ && c->started_) Guarded(c, "FixedUpdate", [c] { c->FixedUpdate(); });
+    for (size_t i = 0, n = ticked_.size(); i < n; ++i) {
+      Component* c = ticked_[i];
+      if (c && (c->frameHooks_ & kFixedUpdateHook) && c->live_ && c->started_)
+        Guarded(c, "FixedUpdate", [c] { c->FixedUpdate(); });
     }
     for (auto* sys : systemOrder_) sys->FixedStep(time_.fixedDeltaTime);
     time_.inFixedStep = false;
   }
 
-  for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {
-    Component* c = behaviours_[i];
-    if (c && c->live_ && c->started_) Guarded(c, "Update", [c] { c->Update(); });
+  for (size_t i = 0, n = ticked_.size(); i < n; ++i) {
+    Component* c = ticked_[i];
+    if (c && (c->frameHooks_ & kUpdateHook) && c->live_ && c->started_)
+      Guarded(c, "Update", [c] { c->Update(); });
   }
   RunRoutines();
   RunInvokes();
-  for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {
-    Component* c = behaviours_[i];
-    if (c && c->live_ && c->started_) Guarded(c, "LateUpdate", [c] { c->LateUpdate(); });
+  for (size_t i = 0, n = ticked_.size(); i < n; ++i) {
+    Component* c = ticked_[i];
+    if (c && (c->frameHooks_ & kLateUpdateHook) && c->live_ && c->started_)
+      Guarded(c, "LateUpdate", [c] { c->LateUpdate(); });
   }
   for (auto* sys : systemOrder_) sys->LateFrame();
   std::erase_if(tasks_, [](Task<void>::Handle h) {

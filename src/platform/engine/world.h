@@ -198,6 +198,7 @@ class World {
   std::vector<GameObject*> objects_;  // creation order, for finds and deterministic ticks
   std::unordered_map<GameObject*, std::unique_ptr<GameObject>> owned_;
   std::vector<Component*> behaviours_;  // every component, creation order
+  std::vector<Component*> ticked_;      // those with per-frame hooks, creation order
   std::vector<uint64_t> startQueue_;
   std::vector<Object*> pendingDestroy_;
   bool purgeNeeded_ = false;

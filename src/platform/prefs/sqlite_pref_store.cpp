@@ -17,6 +17,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -198,9 +199,19 @@ std::optional<OpenError> OpenDatabase(const fs::path& path, const SqlitePrefOpti
     return OpenError{fmt::format("{}: {}", step, SqliteError(db)), IsDamage(rc)};
   };
 
-  // The first statement reads the header, so a file that is not a database fails here.
+  // The first statement reads the header, so a file that is not a database fails here. So does a header
+  // this build cannot use, which is damage too, or the game could never save again: SQLITE_ERROR for an
+  // unknown schema format; a newer file format version opens read-only, which on a file we may write
+  // can only be the header's doing.
   std::string mode;
-  if ((rc = Run(db, "PRAGMA journal_mode=WAL", &mode))) return failed(rc, "switching to WAL");
+  rc = Run(db, "PRAGMA journal_mode=WAL", &mode);
+  if (sqlite3_db_readonly(db, "main") == 1 && ::access(path.c_str(), W_OK) == 0)
+    return OpenError{"its file format version is newer than this build can write", true};
+  if (rc) {
+    OpenError error = failed(rc, "switching to WAL");
+    error.damaged |= (rc & 0xff) == SQLITE_ERROR;
+    return error;
+  }
   *wal = mode == "wal";
   if (!*wal) Log::Warning("prefs: {} runs in journal mode '{}', not WAL", path.string(), mode);
   // Checkpoints run on the checkpointer thread; an automatic one would stall a save for a frame or more.
@@ -224,6 +235,31 @@ void CloseUntouched(sqlite3* db) {
   if (!db) return;
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   sqlite3_close_v2(db);
+}
+
+struct Statement {
+  sqlite3_stmt** stmt;
+  const char* sql;
+};
+
+// A prefs that reads like ours but refuses our writes (a view, a table without a unique key) is not a
+// file of ours either: SQLITE_ERROR here counts as damage, so the file is moved aside instead of leaving
+// the game unable to save at every launch.
+std::optional<OpenError> Prepare(sqlite3* db, std::span<const Statement> statements) {
+  for (const Statement& s : statements) {
+    int rc = sqlite3_prepare_v3(db, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.stmt, nullptr);
+    if (rc != SQLITE_OK)
+      return OpenError{fmt::format("preparing '{}': {}", s.sql, SqliteError(db)),
+                       (rc & 0xff) == SQLITE_ERROR || IsDamage(rc)};
+  }
+  return std::nullopt;
+}
+
+void Finalize(std::span<const Statement> statements) {
+  for (const Statement& s : statements) {
+    sqlite3_finalize(*s.stmt);
+    *s.stmt = nullptr;
+  }
 }
 
 }  // namespace
@@ -322,8 +358,20 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const fs::path& dataDir, 
   store->path_ = dataDir / kFileName;
   const std::string name = store->path_.string();
   bool wal = false;
+  const Statement statements[] = {
+      {&store->begin_, "BEGIN IMMEDIATE"},
+      {&store->commit_, "COMMIT"},
+      {&store->rollback_, "ROLLBACK"},
+      {&store->upsert_,
+       "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3)"
+       " ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value"},
+      {&store->erase_, "DELETE FROM prefs WHERE key = ?1"},
+      {&store->eraseAll_, "DELETE FROM prefs"},
+  };
   auto error = OpenDatabase(store->path_, options, &store->db_, &wal, store->values_);
+  if (!error) error = Prepare(store->db_, statements);
   if (error && error->damaged) {
+    Finalize(statements);
     CloseUntouched(store->db_);
     store->db_ = nullptr;
     store->values_.DeleteAll();
@@ -335,30 +383,11 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const fs::path& dataDir, 
     Log::Error("prefs: {} is damaged ({}); moved it to {} and starting from defaults", name, error->what,
                aside->filename().string());
     error = OpenDatabase(store->path_, options, &store->db_, &wal, store->values_);
+    if (!error) error = Prepare(store->db_, statements);
   }
   if (error) {
     Log::Error("prefs: cannot open {}: {}", name, error->what);
     return nullptr;
-  }
-
-  struct {
-    sqlite3_stmt** stmt;
-    const char* sql;
-  } statements[] = {
-      {&store->begin_, "BEGIN IMMEDIATE"},
-      {&store->commit_, "COMMIT"},
-      {&store->rollback_, "ROLLBACK"},
-      {&store->upsert_,
-       "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3)"
-       " ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value"},
-      {&store->erase_, "DELETE FROM prefs WHERE key = ?1"},
-      {&store->eraseAll_, "DELETE FROM prefs"},
-  };
-  for (auto& s : statements) {
-    if (sqlite3_prepare_v3(store->db_, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.stmt, nullptr) != SQLITE_OK) {
-      Log::Error("prefs: cannot open {}: preparing '{}': {}", name, s.sql, SqliteError(store->db_));
-      return nullptr;
-    }
   }
 
   if (wal) {
