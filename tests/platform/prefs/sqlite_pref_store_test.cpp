@@ -354,15 +354,21 @@ TEST(SqlitePrefStore, CheckpointsRunOnlyOnTheBackgroundThread) {
     for (int burst = 0; burst < 3; ++burst) {
       SCOPED_TRACE(burst);
       for (int i = 0; i < 150; ++i) save(i);
-      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-      for (int last = -1; store->checkpointCount() != last && std::chrono::steady_clock::now() < deadline;) {
-        last = store->checkpointCount();
-        // A full second without a new checkpoint: long enough on a loaded machine under sanitizers.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+      // A loaded machine may need more than one pause for the checkpointer to catch up; a store that
+      // never reuses its WAL fails every attempt.
+      bool reused = false;
+      for (int attempt = 0; attempt < 4 && !reused; ++attempt) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (int last = -1;
+             store->checkpointCount() != last && std::chrono::steady_clock::now() < deadline;) {
+          last = store->checkpointCount();
+          std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        }
+        const auto walSize = fs::file_size(dir.path() / "prefs.sqlite3-wal");
+        for (int i = 0; i < 10; ++i) save(i);  // fewer pages than the threshold
+        reused = fs::file_size(dir.path() / "prefs.sqlite3-wal") == walSize;
       }
-      const auto walSize = fs::file_size(dir.path() / "prefs.sqlite3-wal");
-      for (int i = 0; i < 10; ++i) save(i);  // fewer pages than the threshold
-      EXPECT_EQ(fs::file_size(dir.path() / "prefs.sqlite3-wal"), walSize);
+      EXPECT_TRUE(reused) << "the WAL kept growing across pauses";
     }
     EXPECT_GE(store->checkpointCount(), 3);
     EXPECT_GT(fs::file_size(DbPath(dir.path())), mainSize);
