@@ -791,6 +791,26 @@ std::string Short(std::string f) {
   return f;
 }
 
+// Rows of (function, instructions per unit): overloads merged under their short name, rows under half an
+// instruction left out.
+std::vector<std::pair<std::string, long long>> PerUnit(
+    const std::vector<std::pair<std::string, long long>>& rows, int units) {
+  std::vector<std::pair<std::string, long long>> out;
+  for (auto& [f, v] : rows) {
+    std::string name = Short(f);
+    auto it = std::find_if(out.begin(), out.end(), [&](auto& row) { return row.first == name; });
+    if (it == out.end()) {
+      out.emplace_back(name, v);
+    } else {
+      it->second += v;
+    }
+  }
+  for (auto& row : out) row.second = llround(row.second / double(units));
+  std::erase_if(out, [](auto& row) { return row.second == 0; });
+  std::sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.second > b.second; });
+  return out;
+}
+
 std::string StatsRow(const std::string& what, const Stats& s,
                      const std::function<std::string(double)>& fmtv) {
   return fmt::format("| {} | {} | {} | {} | {} | {} | {} |\n", what, s.n, fmtv(s.median), fmtv(s.p90),
@@ -933,18 +953,18 @@ std::string Markdown(const Report& r) {
         Count(llround(fp.gameSelf / double(r.frameProfile.count)))));
     add("Where the game's code is entered (instructions per frame, with everything it calls):\n\n| entry | "
         "instructions per frame |\n| --- | --- |\n");
-    for (auto& [f, v] : fp.gameEntries)
-      add(fmt::format("| `{}` | {} |\n", Short(f), Count(llround(v / double(r.frameProfile.count)))));
+    for (auto& [f, v] : PerUnit(fp.gameEntries, r.frameProfile.count))
+      add(fmt::format("| `{}` | {} |\n", f, Count(v)));
     if (fp.gameEntries.empty()) add("| (the game's code does not run in this frame) | 0 |\n");
     add("\nWhat the frame loop (`World::Step` and its helpers) calls, with everything below it:\n\n| callee "
         "| "
         "instructions per frame |\n| --- | --- |\n");
-    for (auto& [f, v] : fp.frameEntries)
-      add(fmt::format("| `{}` | {} |\n", Short(f), Count(llround(v / double(r.frameProfile.count)))));
+    for (auto& [f, v] : PerUnit(fp.frameEntries, r.frameProfile.count))
+      add(fmt::format("| `{}` | {} |\n", f, Count(v)));
     add("\nHottest functions by their own instructions:\n\n| function | instructions per frame |\n| --- | "
         "--- |\n");
-    for (auto& [f, v] : fp.hotSelf)
-      add(fmt::format("| `{}` | {} |\n", Short(f), Count(llround(v / double(r.frameProfile.count)))));
+    for (auto& [f, v] : PerUnit(fp.hotSelf, r.frameProfile.count))
+      add(fmt::format("| `{}` | {} |\n", f, Count(v)));
     add("\n");
   } else {
     add(fmt::format("Not measured: {}.\n\n", r.frameProfile.why));
@@ -967,8 +987,8 @@ std::string Markdown(const Report& r) {
         r.loadProfile.count, Count(llround(lp.total / double(r.loadProfile.count))),
         Pct(lp.gameInclusive, lp.total)));
     add("| hottest functions by their own instructions | instructions per load |\n| --- | --- |\n");
-    for (auto& [f, v] : lp.hotSelf)
-      add(fmt::format("| `{}` | {} |\n", Short(f), Count(llround(v / double(r.loadProfile.count)))));
+    for (auto& [f, v] : PerUnit(lp.hotSelf, r.loadProfile.count))
+      add(fmt::format("| `{}` | {} |\n", f, Count(v)));
     add("\n");
   } else if (!r.loadProfile.why.empty()) {
     add(fmt::format("Load profile not measured: {}.\n\n", r.loadProfile.why));
