@@ -43,12 +43,12 @@ class VehiclePackageTest : public ::testing::Test {
     auto* v = car->AddComponent<Vehicle>();
     GameObject* models = world.CreateObject("WheelModels", car->transform());
     GameObject* colliders = world.CreateObject("WheelColliders", car->transform());
-    struct Spec {
+    struct WheelPlace {
       const char* name;
       Vector3 at;
       float turn;
     };
-    for (Spec s : {Spec{"FL", {-0.8f, 0.3f, 1.3f}, 0.f}, Spec{"FR", {0.8f, 0.3f, 1.3f}, 180.f}}) {
+    for (WheelPlace s : {WheelPlace{"FL", {-0.8f, 0.3f, 1.3f}, 0.f}, WheelPlace{"FR", {0.8f, 0.3f, 1.3f}, 180.f}}) {
       GameObject* model = world.CreateObject(s.name, models->transform());
       model->transform()->SetLocalPosition(s.at);
       model->transform()->SetLocalRotation(Quaternion::Euler(0, s.turn, 0));
