@@ -157,10 +157,10 @@ void Session::AddCommands() {
   commands_["call"] = [this](const ScriptLine& l) {
     Arity(l, 2, 3);
     GameObject& obj = Object(l, l.tokens[1]);
-    const std::string& target = l.tokens[2];
-    size_t dot = target.find('.');
+    const std::string& typeAndOp = l.tokens[2];
+    size_t dot = typeAndOp.find('.');
     if (dot == std::string::npos) throw ScriptError(l.number, "call needs TYPE.OPERATION");
-    std::string typeName = target.substr(0, dot), op = target.substr(dot + 1);
+    std::string typeName = typeAndOp.substr(0, dot), op = typeAndOp.substr(dot + 1);
     const ComponentType* type = world_->registry().Find(typeName);
     if (!type) throw ScriptError(l.number, "unknown component type '" + typeName + "'");
     Component* target = nullptr;

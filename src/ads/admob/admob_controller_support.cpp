@@ -39,4 +39,11 @@ bool ConsumeAdShown() {
   return true;
 }
 
+void DestroyBannerView(std::shared_ptr<admob::BannerView>& view) {
+  if (!view) return;
+  Log::Info("Destroying banner view.");
+  view->Destroy();
+  view = nullptr;
+}
+
 }  // namespace freeride

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <exception>
+#include <memory>
 #include <string>
+
+#include "platform/sdk/admob/admob_sdk.h"
 
 namespace freeride {
 
@@ -31,5 +34,8 @@ AdmobManagerWrapper& RequireAdmobManager();
 void MarkAdShown();
 // True (and the flag cleared) when a full-screen ad has just closed.
 bool ConsumeAdShown();
+
+// Destroys a controller's banner view (standard or medium rectangle), if it has one.
+void DestroyBannerView(std::shared_ptr<admob::BannerView>& view);
 
 }  // namespace freeride

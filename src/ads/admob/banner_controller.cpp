@@ -22,10 +22,7 @@ void bannerController::CreateBannerView() {
 }
 
 void bannerController::DestroyAd() {
-  if (!_bannerView) return;
-  Log::Info("Destroying banner view.");
-  _bannerView->Destroy();
-  _bannerView = nullptr;
+  DestroyBannerView(_bannerView);
 }
 
 void bannerController::LoadAd() {

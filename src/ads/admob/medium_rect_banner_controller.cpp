@@ -22,10 +22,7 @@ void MediumRectBannerController::CreateBannerView() {
 }
 
 void MediumRectBannerController::DestroyAd() {
-  if (!_bannerView) return;
-  Log::Info("Destroying banner view.");
-  _bannerView->Destroy();
-  _bannerView = nullptr;
+  DestroyBannerView(_bannerView);
 }
 
 void MediumRectBannerController::LoadAd() {
