@@ -7,10 +7,15 @@
 namespace freeride {
 namespace {
 uint64_t g_stamp = 0;
-}
+uint64_t g_hierarchyStamp = 0;
+}  // namespace
 
 void Transform::Touch() {
   stamp_ = ++g_stamp;
+}
+
+uint64_t Transform::hierarchyStamp() {
+  return g_hierarchyStamp;
 }
 
 uint64_t Transform::changeStamp() const {
@@ -83,6 +88,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent_) std::erase(parent_->children_, this);
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  ++g_hierarchyStamp;
   if (worldPositionStays) {
     SetPosition(pos);
     SetRotation(rot);

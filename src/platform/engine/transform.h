@@ -44,6 +44,8 @@ class Transform : public Component {
 
   // Bumped on every change of this transform or an ancestor's; physics uses it to notice moves.
   uint64_t changeStamp() const;
+  // Bumped whenever any transform changes parent; physics uses it to notice colliders changing bodies.
+  static uint64_t hierarchyStamp();
 
  private:
   friend class GameObject;

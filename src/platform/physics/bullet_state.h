@@ -10,6 +10,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/math.h"
 #include "platform/physics/character_joint.h"
+#include "platform/physics/rigidbody.h"
 
 namespace freeride::physics_detail {
 
@@ -37,6 +38,9 @@ struct Space {
   std::unique_ptr<btCollisionDispatcher> dispatcher;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
   std::unique_ptr<btDiscreteDynamicsWorld> world;
+  // Something was added, removed, moved or changed since the last step. A space with nothing changed and
+  // every dynamic body asleep is not stepped: the step would change nothing.
+  bool changed = true;
 };
 
 // A collider's shape, sized and placed relative to the collision object's transform frame.
@@ -49,6 +53,9 @@ struct ShapeDesc {
   Vector3 pos;        // relative to the owning frame
   Quaternion rot;
   uint64_t collider = 0;
+  // What it was described from: the collider's transform stamp and absolute scale.
+  uint64_t stamp = 0;
+  Vector3 scale;
 
   bool SameAs(const ShapeDesc& o) const;
   float Volume() const;
@@ -98,6 +105,12 @@ struct JointState {
   bool limitsApplied = false;
   SoftJointLimit low, high, swing1, swing2;
   bool warned = false;
+  // The rigidbody on the joint's object, looked up again when bodies come or go.
+  Ref<Rigidbody> self;
+  uint64_t selfGeneration = ~uint64_t{0};
+  // When the joint was last brought fully up to date, and the connected body it named then.
+  uint64_t syncedGeneration = ~uint64_t{0};
+  uint64_t connectedRef = 0;
 };
 
 }  // namespace freeride::physics_detail

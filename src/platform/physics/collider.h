@@ -46,6 +46,10 @@ class Collider : public Component {
 
   PhysicsWorld* system_ = nullptr;
   std::unique_ptr<physics_detail::Record> state_;  // only while it is its own collision object
+  // As of the physics system's last look at the hierarchy: the simulated rigidbody this collider is
+  // attached to (triggers included), and whether it was a trigger.
+  Rigidbody* body_ = nullptr;
+  bool wasTrigger_ = false;
 };
 
 }  // namespace freeride

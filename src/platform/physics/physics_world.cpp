@@ -4,7 +4,6 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
-#include <unordered_map>
 
 #include "platform/engine/log.h"
 #include "platform/physics/bullet_state.h"
@@ -207,14 +206,24 @@ Space& PhysicsWorld::SpaceFor(SceneHandle scene) {
                                                          s->solver.get(), config_->configuration.get());
     s->world->setGravity(ToBt(gravity_));
     s->world->getSolverInfo().m_numIterations = kSolverIterations;
+    // Sleeping and static objects keep their boxes; every teleport below updates its own.
+    s->world->setForceUpdateAllAabbs(false);
     slot = std::move(s);
   }
   return *slot;
 }
 
+Space& PhysicsWorld::SpaceOf(const GameObject& object, Record* rec) {
+  if (rec && rec->space && rec->space->scene == object.scene()) return *rec->space;
+  return SpaceFor(object.scene());
+}
+
 void PhysicsWorld::SetGravity(Vector3 g) {
   gravity_ = g;
-  for (auto& [scene, space] : spaces_) space->world->setGravity(ToBt(g));
+  for (auto& [scene, space] : spaces_) {
+    space->world->setGravity(ToBt(g));
+    space->changed = true;
+  }
   for (auto* b : bodies_)
     if (b->state_ && b->state_->object) b->state_->object->activate(true);
 }
@@ -229,6 +238,7 @@ void PhysicsWorld::Add(Rigidbody* body) {
   if (body->system_ == this) return;
   body->system_ = this;
   bodies_.push_back(body);
+  ++generation_;
 }
 
 void PhysicsWorld::Remove(Rigidbody* body) {
@@ -241,13 +251,16 @@ void PhysicsWorld::Remove(Rigidbody* body) {
   }
   body->pendingVelocity_ = {};
   body->pendingAngularVelocity_ = {};
+  body->members_.clear();
   body->system_ = nullptr;
+  ++generation_;
 }
 
 void PhysicsWorld::Add(Collider* collider) {
   if (collider->system_ == this) return;
   collider->system_ = this;
   colliders_.push_back(collider);
+  ++generation_;
 }
 
 void PhysicsWorld::Remove(Collider* collider) {
@@ -260,13 +273,16 @@ void PhysicsWorld::Remove(Collider* collider) {
   // Leaving the simulation ends its overlaps without an exit.
   uint64_t id = collider->GetInstanceID();
   std::erase_if(overlaps_, [id](const auto& p) { return p.first == id || p.second == id; });
+  collider->body_ = nullptr;
   collider->system_ = nullptr;
+  ++generation_;
 }
 
 void PhysicsWorld::Add(CharacterJoint* joint) {
   if (joint->system_ == this) return;
   joint->system_ = this;
   joints_.push_back(joint);
+  ++generation_;
 }
 
 void PhysicsWorld::Remove(CharacterJoint* joint) {
@@ -275,10 +291,14 @@ void PhysicsWorld::Remove(CharacterJoint* joint) {
   DropJoint(*joint);
   joint->state_.reset();
   joint->system_ = nullptr;
+  ++generation_;
 }
 
 void PhysicsWorld::RemoveRecord(Record& rec) {
-  if (rec.object && rec.space) rec.space->world->removeRigidBody(rec.object.get());
+  if (rec.object && rec.space) {
+    rec.space->world->removeRigidBody(rec.object.get());
+    rec.space->changed = true;
+  }
   rec.space = nullptr;
   rec.object.reset();
   rec.shape.reset();
@@ -289,7 +309,10 @@ void PhysicsWorld::RemoveRecord(Record& rec) {
 void PhysicsWorld::DropJoint(CharacterJoint& joint) {
   auto* st = joint.state_.get();
   if (!st || !st->constraint) return;
-  if (st->space) st->space->world->removeConstraint(st->constraint.get());
+  if (st->space) {
+    st->space->world->removeConstraint(st->constraint.get());
+    st->space->changed = true;
+  }
   st->constraint.reset();
   st->a = st->b = nullptr;
   st->space = nullptr;
@@ -305,57 +328,94 @@ void PhysicsWorld::DropJointsOf(const Record& rec) {
 
 // ---- sync: scene objects to Bullet
 
-void PhysicsWorld::Sync() {
-  auto* w = World::Current();
-  double dt = w ? w->time().fixedDeltaTime : 0.02;
-
-  std::unordered_map<Rigidbody*, std::vector<Collider*>> members;
-  std::vector<Collider*> standalone;
+void PhysicsWorld::SortColliders() {
+  for (auto* b : bodies_) b->members_.clear();
+  standalone_.clear();
   for (auto* c : colliders_) {
-    Rigidbody* rb = c->isTrigger ? nullptr : c->attachedRigidbody();
-    if (rb && rb->system_ == this) {
-      members[rb].push_back(c);
+    Rigidbody* rb = c->attachedRigidbody();
+    c->body_ = rb && rb->system_ == this ? rb : nullptr;
+    c->wasTrigger_ = c->isTrigger;
+    if (c->body_ && !c->isTrigger) {
+      c->body_->members_.push_back(c);
       if (c->state_) {  // it has just joined a body
         RemoveRecord(*c->state_);
         c->state_.reset();
       }
     } else {
-      standalone.push_back(c);
+      standalone_.push_back(c);
     }
   }
-  static const std::vector<Collider*> kNone;
-  for (auto* b : bodies_) {
-    auto it = members.find(b);
-    SyncBody(*b, it == members.end() ? kNone : it->second, dt);
-  }
-  for (auto* c : standalone) SyncStandalone(*c);
+  sortedGeneration_ = generation_;
+  sortedHierarchy_ = Transform::hierarchyStamp();
+  triggersStale_ = true;  // which pairs may report can have changed
+}
+
+void PhysicsWorld::Sync() {
+  auto* w = World::Current();
+  double dt = w ? w->time().fixedDeltaTime : 0.02;
+
+  bool sorted = sortedGeneration_ == generation_ && sortedHierarchy_ == Transform::hierarchyStamp();
+  for (size_t i = 0; sorted && i < colliders_.size(); ++i)
+    sorted = colliders_[i]->wasTrigger_ == colliders_[i]->isTrigger;
+  if (!sorted) SortColliders();
+  for (auto* b : bodies_) SyncBody(*b, dt);
+  for (auto* c : standalone_) SyncStandalone(*c);
   for (auto* j : joints_) SyncJoint(*j);
 }
 
-void PhysicsWorld::SyncBody(Rigidbody& b, const std::vector<Collider*>& members, double dt) {
+ShapeDesc PhysicsWorld::Describe(const Collider& c, const Transform* body) {
+  const Transform& t = *c.transform();
+  Vector3 scale = t.lossyScale();
+  ShapeDesc d;
+  d.scale = Abs(scale);
+  c.DescribeShape(d.scale, d);
+  d.collider = c.GetInstanceID();
+  d.stamp = t.changeStamp();
+  if (body) {
+    RelativePose(t, *body, d.center, d.pos, d.rot);
+  } else {
+    d.pos = Vector3::Scale(scale, d.center);
+  }
+  return d;
+}
+
+bool PhysicsWorld::Unchanged(const Collider& c, const ShapeDesc& d) {
+  if (d.collider != c.GetInstanceID() || d.stamp != c.transform()->changeStamp()) return false;
+  ShapeDesc now;  // the authored size may have changed without a move
+  c.DescribeShape(d.scale, now);
+  return now.kind == d.kind && now.dims == d.dims && now.direction == d.direction && now.center == d.center;
+}
+
+void PhysicsWorld::SyncBody(Rigidbody& b, double dt) {
   Transform* t = b.transform();
-  Space& space = SpaceFor(b.gameObject()->scene());
+  Space& space = SpaceOf(*b.gameObject(), b.state_.get());
   if (!b.state_) b.state_ = std::make_unique<Record>();
   Record& rec = *b.state_;
   rec.kind = Record::Kind::Body;
 
-  std::vector<ShapeDesc> descs;
-  descs.reserve(members.size());
-  for (auto* c : members) {
-    ShapeDesc d;
-    c->DescribeShape(Abs(c->transform()->lossyScale()), d);
-    d.collider = c->GetInstanceID();
-    RelativePose(*c->transform(), *t, d.center, d.pos, d.rot);
-    descs.push_back(d);
+  const std::vector<Collider*>& members = b.members_;
+  bool shapeChanged = !rec.object || members.size() != rec.descs.size();
+  for (size_t i = 0; !shapeChanged && i < members.size(); ++i) {
+    ShapeDesc& built = rec.descs[i];
+    if (Unchanged(*members[i], built)) continue;
+    ShapeDesc now = Describe(*members[i], t);
+    shapeChanged = !now.SameAs(built);
+    // Carried along by the body: the shape stands, and is judged against what it was built from.
+    built.stamp = now.stamp;
+    built.scale = now.scale;
   }
-  bool shapeChanged = !rec.object || descs.size() != rec.descs.size();
-  for (size_t i = 0; !shapeChanged && i < descs.size(); ++i) shapeChanged = !descs[i].SameAs(rec.descs[i]);
+  std::vector<ShapeDesc> descs;
+  if (shapeChanged) {
+    descs.reserve(members.size());
+    for (auto* c : members) descs.push_back(Describe(*c, t));
+  }
   bool kinematic = b.isKinematic;
   bool massChanged = shapeChanged || rec.kinematic != kinematic || rec.mass != b.mass;
 
   if (rec.object && rec.space && (rec.space != &space || shapeChanged || rec.kinematic != kinematic)) {
     if (rec.space != &space) DropJointsOf(rec);  // rebuilt in the new world by SyncJoint
     rec.space->world->removeRigidBody(rec.object.get());
+    rec.space->changed = true;
     rec.space = nullptr;
   }
 
@@ -428,10 +488,12 @@ void PhysicsWorld::SyncBody(Rigidbody& b, const std::vector<Collider*>& members,
     body.updateInertiaTensor();
     rec.kinematic = kinematic;
     rec.mass = b.mass;
+    space.changed = true;
   }
 
   if (!rec.space) {
     space.world->addRigidBody(&body);
+    space.changed = true;
     rec.space = &space;
     rec.useGravity = !b.useGravity;  // addRigidBody set the world's gravity: apply the flag below again
   }
@@ -442,6 +504,7 @@ void PhysicsWorld::SyncBody(Rigidbody& b, const std::vector<Collider*>& members,
     body.setCenterOfMassTransform(PoseOf(*t) * rec.ComOffset());
     body.activate(true);
     space.world->updateSingleAabb(&body);
+    space.changed = true;
     rec.stamp = t->changeStamp();
   }
 
@@ -454,10 +517,12 @@ void PhysicsWorld::SyncBody(Rigidbody& b, const std::vector<Collider*>& members,
       body.setGravity(btVector3(0, 0, 0));
     }
     body.activate(true);
+    space.changed = true;
     rec.useGravity = b.useGravity;
   }
   if (rec.drag != b.drag || rec.angularDrag != b.angularDrag || rec.dampingDt != dt) {
     body.setDamping(DampingFor(b.drag, dt), DampingFor(b.angularDrag, dt));
+    space.changed = true;
     rec.drag = b.drag;
     rec.angularDrag = b.angularDrag;
     rec.dampingDt = dt;
@@ -466,17 +531,21 @@ void PhysicsWorld::SyncBody(Rigidbody& b, const std::vector<Collider*>& members,
 
 void PhysicsWorld::SyncStandalone(Collider& c) {
   Transform* t = c.transform();
-  Space& space = SpaceFor(c.gameObject()->scene());
+  Space& space = SpaceOf(*c.gameObject(), c.state_.get());
   if (!c.state_) c.state_ = std::make_unique<Record>();
   Record& rec = *c.state_;
   rec.kind = Record::Kind::Collider;
 
+  bool shapeChanged = !rec.object || rec.descs.empty();
   ShapeDesc d;
-  Vector3 scale = t->lossyScale();
-  c.DescribeShape(Abs(scale), d);
-  d.collider = c.GetInstanceID();
-  d.pos = Vector3::Scale(scale, d.center);
-  bool shapeChanged = !rec.object || rec.descs.empty() || !rec.descs[0].SameAs(d);
+  if (!shapeChanged && !Unchanged(c, rec.descs[0])) {
+    d = Describe(c, nullptr);
+    shapeChanged = !rec.descs[0].SameAs(d);
+    rec.descs[0].stamp = d.stamp;
+    rec.descs[0].scale = d.scale;
+  } else if (shapeChanged) {
+    d = Describe(c, nullptr);
+  }
   int responseFlag = c.isTrigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
   bool flagsChanged = rec.object && (rec.object->getCollisionFlags() &
                                      btCollisionObject::CF_NO_CONTACT_RESPONSE) != responseFlag;
@@ -485,6 +554,7 @@ void PhysicsWorld::SyncStandalone(Collider& c) {
 
   if (rec.object && rec.space && (rec.space != &space || shapeChanged || flagsChanged || becomesKinematic)) {
     rec.space->world->removeRigidBody(rec.object.get());
+    rec.space->changed = true;
     rec.space = nullptr;
   }
   if (becomesKinematic) rec.moved = true;
@@ -504,16 +574,15 @@ void PhysicsWorld::SyncStandalone(Collider& c) {
     rec.shape = std::move(shape);
   }
   btRigidBody& obj = *rec.object;
-  int flags = obj.getCollisionFlags() &
-              ~(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_KINEMATIC_OBJECT |
-                btCollisionObject::CF_STATIC_OBJECT);
-  flags |= responseFlag |
-           (rec.moved ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT);
-  obj.setCollisionFlags(flags);
-  if (rec.moved) obj.setActivationState(DISABLE_DEACTIVATION);
-
   bool added = false;
   if (!rec.space) {
+    int flags = obj.getCollisionFlags() &
+                ~(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_KINEMATIC_OBJECT |
+                  btCollisionObject::CF_STATIC_OBJECT);
+    flags |= responseFlag |
+             (rec.moved ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT);
+    obj.setCollisionFlags(flags);
+    if (rec.moved) obj.setActivationState(DISABLE_DEACTIVATION);
     space.world->addRigidBody(&obj);
     rec.space = &space;
     added = true;
@@ -522,14 +591,35 @@ void PhysicsWorld::SyncStandalone(Collider& c) {
     obj.setCenterOfMassTransform(PoseOf(*t) * rec.ComOffset());  // placed, not swept
     if (rec.moved) obj.activate(true);
     space.world->updateSingleAabb(&obj);
+    space.changed = true;
     rec.stamp = t->changeStamp();
   }
 }
 
+// A joint whose bodies, connection, frames and limits are all as they were at its last full sync.
+bool PhysicsWorld::JointInSync(const CharacterJoint& j) const {
+  const JointState* st = j.state_.get();
+  if (!st || !st->constraint || st->syncedGeneration != generation_ ||
+      st->connectedRef != j.connectedBody.id())
+    return false;
+  auto* rb = static_cast<const Record*>(st->b->getUserPointer());
+  auto* ra = st->a ? static_cast<const Record*>(st->a->getUserPointer()) : nullptr;
+  return rb->space == st->space && rb->com == st->comB &&
+         (ra ? ra->space == st->space && ra->com == st->comA : st->comA == btVector3(0, 0, 0)) &&
+         st->anchor == j.anchor && st->axis == j.axis && st->swingAxis == j.swingAxis &&
+         st->low == j.lowTwistLimit && st->high == j.highTwistLimit && st->swing1 == j.swing1Limit &&
+         st->swing2 == j.swing2Limit;
+}
+
 void PhysicsWorld::SyncJoint(CharacterJoint& j) {
+  if (JointInSync(j)) return;
   if (!j.state_) j.state_ = std::make_unique<JointState>();
   JointState& st = *j.state_;
-  Rigidbody* self = j.gameObject()->GetComponent<Rigidbody>();
+  if (st.selfGeneration != generation_ || !st.self) {
+    st.self = j.gameObject()->GetComponent<Rigidbody>();
+    st.selfGeneration = generation_;
+  }
+  Rigidbody* self = st.self.get();
   Record* rb =
       self && self->system_ == this && self->state_ && self->state_->space ? self->state_.get() : nullptr;
   if (!rb) {
@@ -574,9 +664,9 @@ void PhysicsWorld::SyncJoint(CharacterJoint& j) {
   btRigidBody* b = rb->object.get();
   btVector3 comA = ra ? ra->com : btVector3(0, 0, 0);
   if (st.constraint && (st.a != a || st.b != b || st.space != rb->space)) DropJoint(j);
-  btTransform fa = Translation(-comA) * st.frameA;
-  btTransform fb = Translation(-rb->com) * st.frameB;
+  auto frames = [&] { return std::pair{Translation(-comA) * st.frameA, Translation(-rb->com) * st.frameB}; };
   if (!st.constraint) {
+    auto [fa, fb] = frames();
     btRigidBody& bodyA = a ? *a : btTypedConstraint::getFixedBody();
     st.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(bodyA, *b, fa, fb, RO_XYZ);
     for (int axis = 0; axis < 6; ++axis) {
@@ -591,10 +681,13 @@ void PhysicsWorld::SyncJoint(CharacterJoint& j) {
     st.comA = comA;
     st.comB = rb->com;
     st.limitsApplied = false;
+    rb->space->changed = true;
   } else if (st.comA != comA || st.comB != rb->com) {
+    auto [fa, fb] = frames();
     st.constraint->setFrames(fa, fb);
     st.comA = comA;
     st.comB = rb->com;
+    rb->space->changed = true;
   }
 
   if (!st.limitsApplied || st.low != j.lowTwistLimit || st.high != j.highTwistLimit ||
@@ -621,17 +714,38 @@ void PhysicsWorld::SyncJoint(CharacterJoint& j) {
     st.limitsApplied = true;
     b->activate(true);
     if (a) a->activate(true);
+    rb->space->changed = true;
   }
+  st.syncedGeneration = generation_;
+  st.connectedRef = j.connectedBody.id();
 }
 
 // ---- the step
 
+namespace {
+bool AnyDynamicAwake(btDiscreteDynamicsWorld& world) {
+  auto& bodies = world.getNonStaticRigidBodies();
+  for (int i = 0; i < bodies.size(); ++i)
+    if (!bodies[i]->isKinematicObject() && bodies[i]->isActive()) return true;
+  return false;
+}
+}  // namespace
+
 void PhysicsWorld::FixedStep(double dt) {
   Sync();
-  for (auto& [scene, space] : spaces_) space->world->stepSimulation(static_cast<btScalar>(dt), 0);
+  bool stepped = false;
+  for (auto& [scene, space] : spaces_) {
+    if (!space->changed && !AnyDynamicAwake(*space->world)) continue;
+    space->world->stepSimulation(static_cast<btScalar>(dt), 0);
+    space->changed = false;
+    stepped = true;
+  }
   WriteBack();
   UpdateStandalonePoses();
-  DetectTriggers();
+  // Overlaps change only when something moved or changed; a world at rest has nothing to report.
+  for (auto& [scene, space] : spaces_) stepped = stepped || space->changed;
+  if (stepped || triggersStale_) DetectTriggers();
+  triggersStale_ = false;
 }
 
 void PhysicsWorld::WriteBack() {
@@ -667,12 +781,12 @@ void PhysicsWorld::DetectTriggers() {
     OverlapCollector found(rec->object.get());
     rec->space->world->contactTest(rec->object.get(), found);
     uint64_t self = c->GetInstanceID();
-    Rigidbody* selfBody = c->attachedRigidbody();
+    Rigidbody* selfBody = c->body_;
     for (uint64_t id : found.found) {
       if (id == self) continue;
       auto* other = dynamic_cast<Collider*>(Object::Resolve(id));
       if (!other || other->system_ != this || other->gameObject() == c->gameObject()) continue;
-      if (selfBody && other->attachedRigidbody() == selfBody) continue;
+      if (selfBody && other->body_ == selfBody) continue;
       now.insert(std::minmax(self, id));
     }
   }
@@ -730,6 +844,7 @@ void PhysicsWorld::SceneUnloaded(SceneHandle scene) {
       c->state_.reset();
     }
   spaces_.erase(scene);
+  triggersStale_ = true;
 }
 
 // ---- queries

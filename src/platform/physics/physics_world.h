@@ -36,6 +36,7 @@ class CharacterJoint;
 namespace physics_detail {
 struct Space;
 struct Record;
+struct ShapeDesc;
 }  // namespace physics_detail
 
 struct RaycastHit {
@@ -81,9 +82,16 @@ class PhysicsWorld : public WorldSystem {
   void Remove(CharacterJoint* joint);
 
   physics_detail::Space& SpaceFor(SceneHandle scene);
-  void SyncBody(Rigidbody& body, const std::vector<Collider*>& members, double dt);
+  void SortColliders();
+  // A collider's shape in the frame of `body` (null: its own transform frame).
+  static physics_detail::ShapeDesc Describe(const Collider& collider, const Transform* body);
+  // Whether `desc` still stands for the collider, judged without walking the hierarchy again.
+  static bool Unchanged(const Collider& collider, const physics_detail::ShapeDesc& desc);
+  void SyncBody(Rigidbody& body, double dt);
   void SyncStandalone(Collider& collider);
   void SyncJoint(CharacterJoint& joint);
+  bool JointInSync(const CharacterJoint& joint) const;
+  physics_detail::Space& SpaceOf(const GameObject& object, physics_detail::Record* record);
   void RemoveRecord(physics_detail::Record& record);
   void DropJointsOf(const physics_detail::Record& record);
   void DropJoint(CharacterJoint& joint);
@@ -100,6 +108,14 @@ class PhysicsWorld : public WorldSystem {
   std::vector<Collider*> colliders_;
   std::vector<CharacterJoint*> joints_;
   std::set<std::pair<uint64_t, uint64_t>> overlaps_;  // collider ids, lower first
+
+  // Which colliders make up which body is worked out again only when bodies or colliders come or go, a
+  // transform changes parent or a collider turns into or out of a trigger.
+  uint64_t generation_ = 0;  // bumped by every Add and Remove
+  uint64_t sortedGeneration_ = ~uint64_t{0};
+  uint64_t sortedHierarchy_ = ~uint64_t{0};
+  std::vector<Collider*> standalone_;
+  bool triggersStale_ = true;  // overlaps must be looked at again even if nothing is stepped
 };
 
 namespace Physics {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
@@ -11,6 +12,7 @@
 namespace freeride {
 
 class PhysicsWorld;
+class Collider;
 namespace physics_detail {
 struct Record;
 }
@@ -67,6 +69,7 @@ class Rigidbody : public Component {
 
   PhysicsWorld* system_ = nullptr;
   std::unique_ptr<physics_detail::Record> state_;
+  std::vector<Collider*> members_;  // its colliders, as of the physics system's last look
   Vector3 pendingVelocity_;
   Vector3 pendingAngularVelocity_;
 };
