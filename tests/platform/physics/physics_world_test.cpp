@@ -133,6 +133,47 @@ TEST_F(PhysicsWorldTest, FallingBodyPassesThroughTriggerZoneAndLandsOnStaticGrou
   EXPECT_LT(rb->velocity().magnitude(), 0.05f);
 }
 
+// A world whose bodies all sleep is not stepped; whatever changes without a move must still reach it.
+TEST_F(PhysicsWorldTest, WorldAtRestStillTakesChangesMadeWithoutAMove) {
+  Box("Ground", {0, -0.5f, 0}, {10, 1, 10}, Layers::Ground);  // top at y 0
+  auto* crate = Box("Crate", {0, 0.5f, 0}, {1, 1, 1});
+  auto* rb = crate->AddComponent<Rigidbody>();
+  Box("Post", {3, 0.5f, 3}, {1, 1, 1})->AddComponent<Rigidbody>()->isKinematic = true;
+  auto* zone = Box("Zone", {0, 0.5f, 3}, {1, 0.5f, 1}, Layers::Default, true);  // clear of the ground
+  zone->AddComponent<TriggerProbe>();
+  auto* loose = Box("Loose", {0, 0.5f, -3}, {1, 1, 1});
+  world.StepSeconds(4);
+  ASSERT_TRUE(rb->IsSleeping());
+  ASSERT_TRUE(Triggers().empty());
+
+  // A size written while nothing moves.
+  loose->GetComponent<BoxCollider>()->size = {1, 3, 1};
+  Steps(1);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(Ray({0, 10, -3}, Vector3::down()), hit, 100));
+  EXPECT_NEAR(hit.point.y, 2, 5e-3f);
+
+  // A trigger grown over the standing post reports it; turned into a solid box, it reports the exit.
+  zone->GetComponent<BoxCollider>()->size = {7, 0.5f, 1};
+  Steps(1);
+  EXPECT_EQ(Triggers(), (std::vector<std::string>{"Zone enter Post (Default)"}));
+  zone->GetComponent<BoxCollider>()->isTrigger = false;
+  Steps(1);
+  EXPECT_EQ(Triggers(), (std::vector<std::string>{"Zone exit Post (Default)"}));
+
+  // A collider parented to the crate becomes part of it.
+  loose->transform()->SetParent(crate->transform());
+  Steps(1);
+  ASSERT_TRUE(Physics::Raycast(Ray({0, 10, -3}, Vector3::down()), hit, 100));
+  EXPECT_EQ(hit.rigidbody(), rb);
+
+  // A new mass applies to the next push.
+  rb->mass = 4;
+  Steps(1);
+  rb->AddForce({8, 0, 0}, ForceMode::Impulse);
+  EXPECT_NEAR(rb->velocity().x, 2, 1e-3f);
+}
+
 TEST_F(PhysicsWorldTest, ForcesAndImpulsesChangeVelocityByTheirModes) {
   struct Case {
     ForceMode mode;
