@@ -3,8 +3,10 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/engine/game_object.h"
@@ -108,9 +110,17 @@ struct JointState {
   // The rigidbody on the joint's object, looked up again when bodies come or go.
   Ref<Rigidbody> self;
   uint64_t selfGeneration = ~uint64_t{0};
-  // When the joint was last brought fully up to date, and the connected body it named then.
+  // When the joint was last brought fully up to date, the connected body it named and its settings then.
   uint64_t syncedGeneration = ~uint64_t{0};
   uint64_t connectedRef = 0;
+  std::vector<std::byte> settings;
 };
+
+// A joint's authored settings, anchor to swing 2 limit, as raw bytes. They lie one after another in the
+// component, so a joint that nothing touched is recognised with one comparison.
+inline std::span<const std::byte> SettingsOf(const CharacterJoint& j) {
+  return {reinterpret_cast<const std::byte*>(&j.anchor),
+          reinterpret_cast<const std::byte*>(&j.swing2Limit + 1)};
+}
 
 }  // namespace freeride::physics_detail

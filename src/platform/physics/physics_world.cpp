@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <iterator>
 
@@ -604,11 +605,11 @@ bool PhysicsWorld::JointInSync(const CharacterJoint& j) const {
     return false;
   auto* rb = static_cast<const Record*>(st->b->getUserPointer());
   auto* ra = st->a ? static_cast<const Record*>(st->a->getUserPointer()) : nullptr;
+  auto settings = SettingsOf(j);
   return rb->space == st->space && rb->com == st->comB &&
          (ra ? ra->space == st->space && ra->com == st->comA : st->comA == btVector3(0, 0, 0)) &&
-         st->anchor == j.anchor && st->axis == j.axis && st->swingAxis == j.swingAxis &&
-         st->low == j.lowTwistLimit && st->high == j.highTwistLimit && st->swing1 == j.swing1Limit &&
-         st->swing2 == j.swing2Limit;
+         settings.size() == st->settings.size() &&
+         std::memcmp(settings.data(), st->settings.data(), settings.size()) == 0;
 }
 
 void PhysicsWorld::SyncJoint(CharacterJoint& j) {
@@ -718,6 +719,8 @@ void PhysicsWorld::SyncJoint(CharacterJoint& j) {
   }
   st.syncedGeneration = generation_;
   st.connectedRef = j.connectedBody.id();
+  auto settings = SettingsOf(j);
+  st.settings.assign(settings.begin(), settings.end());
 }
 
 // ---- the step
