@@ -24,9 +24,10 @@ constexpr float kMinDim = 1e-4f;          // Bullet needs shapes of some size
 constexpr float kPoseTolerance = 1e-4f;   // relative placements closer than this are the same
 constexpr float kMaxRayDistance = 10000;  // an "endless" ray, short enough for float precision
 constexpr float kMinMass = 1e-7f;
-// Bullet's defaults (0.8 m/s, 1 rad/s) freeze slow swings; these are closer to what players expect.
-constexpr float kSleepLinear = 0.05f;
-constexpr float kSleepAngular = 0.05f;
+// A body falls asleep as in the engine we follow: once its kinetic energy per unit of mass stays under
+// this for kSleepSeconds (Bullet's own fixed speeds, 0.8 m/s and 1 rad/s, freeze slow swings).
+constexpr float kSleepEnergy = 0.005f;  // J/kg
+constexpr float kSleepSeconds = 0.4f;
 constexpr int kSolverIterations = 20;  // jointed chains stay tight
 constexpr float kJointErp = 0.8f;
 
@@ -180,6 +181,7 @@ struct PhysicsWorld::Config {
     info.m_defaultMaxPersistentManifoldPoolSize = 1024;
     info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
     configuration = std::make_unique<btDefaultCollisionConfiguration>(info);
+    gDeactivationTime = kSleepSeconds;
   }
   std::unique_ptr<btDefaultCollisionConfiguration> configuration;
 };
@@ -452,6 +454,9 @@ void PhysicsWorld::SyncBody(Rigidbody& b, double dt) {
     if (descs.empty()) inertia = btVector3(1, 1, 1) / 6.f;  // a unit cube's, for a body without colliders
     rec.unitInertia = inertia;
     rec.com = ToBt(com);
+    // Bullet bounds the speeds one by one: a moving or a turning body alone stays under the energy.
+    float turning = std::max({inertia.x(), inertia.y(), inertia.z(), 1e-6f});
+    float linearSleep = std::sqrt(2 * kSleepEnergy), angularSleep = std::sqrt(2 * kSleepEnergy / turning);
     rec.descs = std::move(descs);
     if (rec.object) {
       rec.object->setCollisionShape(compound.get());
@@ -460,12 +465,12 @@ void PhysicsWorld::SyncBody(Rigidbody& b, double dt) {
       btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, compound.get(), inertia);
       rec.object = std::make_unique<btRigidBody>(info);
       rec.object->setUserPointer(&rec);
-      rec.object->setSleepingThresholds(kSleepLinear, kSleepAngular);
       rec.object->setCenterOfMassTransform(PoseOf(*t) * rec.ComOffset());
       rec.object->setLinearVelocity(ToBt(b.pendingVelocity_));
       rec.object->setAngularVelocity(ToBt(b.pendingAngularVelocity_));
       rec.stamp = t->changeStamp();
     }
+    rec.object->setSleepingThresholds(linearSleep, angularSleep);
     rec.leaves = std::move(leaves);  // after the compound took the new children
     rec.shape = std::move(compound);
   }
