@@ -3,8 +3,10 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <vector>
@@ -55,9 +57,23 @@ struct ShapeDesc {
   Vector3 pos;        // relative to the owning frame
   Quaternion rot;
   uint64_t collider = 0;
-  // What it was described from: the collider's transform stamp and absolute scale.
+  // What it was described from: the collider's transform stamp, absolute scale and shape settings.
   uint64_t stamp = 0;
   Vector3 scale;
+  std::array<std::byte, 32> settings{};  // longer settings are never taken as unchanged
+  size_t settingsSize = 0;
+
+  // Takes what `now` was described from, for a shape that stands as it was built.
+  void TakeInputs(const ShapeDesc& now) {
+    stamp = now.stamp;
+    scale = now.scale;
+    settings = now.settings;
+    settingsSize = now.settingsSize;
+  }
+  bool SettingsAre(std::span<const std::byte> now) const {
+    return now.size() == settingsSize && now.size() <= settings.size() &&
+           std::memcmp(now.data(), settings.data(), now.size()) == 0;
+  }
 
   bool SameAs(const ShapeDesc& o) const;
   float Volume() const;

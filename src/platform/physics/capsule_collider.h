@@ -18,6 +18,7 @@ class CapsuleCollider : public Collider {
  protected:
   void Awake() override;
   void DescribeShape(Vector3 scale, physics_detail::ShapeDesc& out) const override;
+  std::span<const std::byte> ShapeSettings() const override { return FieldBytes(center, direction); }
 };
 
 }  // namespace freeride

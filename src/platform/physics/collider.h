@@ -3,7 +3,9 @@
 // their transform and only report overlaps.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <span>
 
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
@@ -40,6 +42,15 @@ class Collider : public Component {
 
   // The shape at the given absolute scale, centred on the collider's centre (in local, unscaled units).
   virtual void DescribeShape(Vector3 scale, physics_detail::ShapeDesc& out) const = 0;
+  // The authored shape fields as raw bytes (they lie one after another): a collider whose bytes and
+  // transform are as they were still has its shape.
+  virtual std::span<const std::byte> ShapeSettings() const = 0;
+
+  // The bytes from `first` to the end of `last`, for ShapeSettings.
+  template <class First, class Last>
+  static std::span<const std::byte> FieldBytes(const First& first, const Last& last) {
+    return {reinterpret_cast<const std::byte*>(&first), reinterpret_cast<const std::byte*>(&last + 1)};
+  }
 
  private:
   friend class PhysicsWorld;

@@ -374,6 +374,9 @@ ShapeDesc PhysicsWorld::Describe(const Collider& c, const Transform* body) {
   c.DescribeShape(d.scale, d);
   d.collider = c.GetInstanceID();
   d.stamp = t.changeStamp();
+  auto settings = c.ShapeSettings();
+  d.settingsSize = settings.size();
+  std::memcpy(d.settings.data(), settings.data(), std::min(settings.size(), d.settings.size()));
   if (body) {
     RelativePose(t, *body, d.center, d.pos, d.rot);
   } else {
@@ -384,9 +387,7 @@ ShapeDesc PhysicsWorld::Describe(const Collider& c, const Transform* body) {
 
 bool PhysicsWorld::Unchanged(const Collider& c, const ShapeDesc& d) {
   if (d.collider != c.GetInstanceID() || d.stamp != c.transform()->changeStamp()) return false;
-  ShapeDesc now;  // the authored size may have changed without a move
-  c.DescribeShape(d.scale, now);
-  return now.kind == d.kind && now.dims == d.dims && now.direction == d.direction && now.center == d.center;
+  return d.SettingsAre(c.ShapeSettings());  // the authored size may have changed without a move
 }
 
 void PhysicsWorld::SyncBody(Rigidbody& b, double dt) {
@@ -404,8 +405,7 @@ void PhysicsWorld::SyncBody(Rigidbody& b, double dt) {
     ShapeDesc now = Describe(*members[i], t);
     shapeChanged = !now.SameAs(built);
     // Carried along by the body: the shape stands, and is judged against what it was built from.
-    built.stamp = now.stamp;
-    built.scale = now.scale;
+    built.TakeInputs(now);
   }
   std::vector<ShapeDesc> descs;
   if (shapeChanged) {
@@ -547,8 +547,7 @@ void PhysicsWorld::SyncStandalone(Collider& c) {
   if (!shapeChanged && !Unchanged(c, rec.descs[0])) {
     d = Describe(c, nullptr);
     shapeChanged = !rec.descs[0].SameAs(d);
-    rec.descs[0].stamp = d.stamp;
-    rec.descs[0].scale = d.scale;
+    rec.descs[0].TakeInputs(d);
   } else if (shapeChanged) {
     d = Describe(c, nullptr);
   }

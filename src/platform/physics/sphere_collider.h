@@ -14,6 +14,7 @@ class SphereCollider : public Collider {
 
  protected:
   void DescribeShape(Vector3 scale, physics_detail::ShapeDesc& out) const override;
+  std::span<const std::byte> ShapeSettings() const override { return FieldBytes(center, radius); }
 };
 
 }  // namespace freeride
