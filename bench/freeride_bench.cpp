@@ -1,7 +1,8 @@
 // The performance table of docs/performance.md, measured in one run of this program: the gameplay frame
 // tick (with the game's share of it from a callgrind profile), a GamePlay scene load, process start to
-// the first frame of the splash, the demo session's simulation rate and peak memory, CheckMemory, and the
-// preference store's Save() table. scripts/bench builds it in release mode and runs it.
+// the first frame of the splash, the demo session's simulation rate and peak memory, the ad policy
+// simulator's time for a thousand sessions, CheckMemory, and the preference store's Save() table.
+// scripts/bench builds it in release mode and runs it.
 //
 //   freeride_bench [--markdown FILE] [--host FREERIDE] [--no-prefs] [--no-callgrind] [--quick]
 //
@@ -68,6 +69,9 @@ constexpr double kLoadGoalMs = 5;
 constexpr double kStartGoalMs = 50;
 constexpr double kPeakMemoryGoalMb = 64;
 constexpr double kSimRateGoal = 3000;
+constexpr double kSimulateGoalS = 60;  // 1,000 ten-minute sessions on 2 worker processes
+constexpr int kSimulateGoalSessions = 1000;
+constexpr int kSimulateJobs = 2;
 
 [[noreturn]] void Fail(const std::string& what) {
   fmt::print(stderr, "freeride_bench: {}\n", what);
@@ -447,6 +451,30 @@ StartResult MeasureStart(const fs::path& host, int runs) {
   }
   r.firstFrameMs = Summarise(std::move(first));
   r.exitMs = Summarise(std::move(exit));
+  return r;
+}
+
+// `freeride simulate` of the shipped configuration, as a product owner runs it: sessions of at most ten
+// minutes on two worker processes. Quick runs play a tenth of the sessions and scale the time up.
+struct SimulateResult {
+  int sessions = 0;
+  double wallS = 0;
+  double projectedS = 0;  // for kSimulateGoalSessions
+  std::string error;
+};
+
+SimulateResult MeasureSimulate(const fs::path& host, int sessions) {
+  SimulateResult r;
+  r.sessions = sessions;
+  ProcessRun p = Spawn({host.string(), "simulate", "--config", (g_assets / "remote-config.json").string(),
+                        "--sessions", std::to_string(sessions), "--minutes", "10", "--jobs",
+                        std::to_string(kSimulateJobs), "--seed", "1", "--assets", g_assets.string()});
+  if (p.status != 0) {
+    r.error = fmt::format("`freeride simulate` failed (status {}): {}", p.status, p.output);
+    return r;
+  }
+  r.wallS = p.wallUs / 1e6;
+  r.projectedS = r.wallS * kSimulateGoalSessions / sessions;
   return r;
 }
 
@@ -845,6 +873,7 @@ struct Report {
   StartResult start;
   DemoResult demo;
   CheckMemoryResult checkMemory;
+  SimulateResult simulate;
   std::optional<prefs_bench::Table> prefs;
   std::string prefsWhy;
   bool quick = false;
@@ -901,6 +930,18 @@ std::string Markdown(const Report& r) {
         simPlace->name, Count(kSimRateGoal), simRate, Verdict(simRate >= kSimRateGoal)));
   } else {
     add("| Demo session | | not measured | |\n");
+  }
+  if (r.simulate.error.empty()) {
+    add(fmt::format(
+        "| `freeride simulate`, {} ten-minute sessions on {} worker processes | <= {:.0f} s | {:.1f} s{} "
+        "| {} |\n",
+        Count(kSimulateGoalSessions), kSimulateJobs, kSimulateGoalS, r.simulate.projectedS,
+        r.simulate.sessions == kSimulateGoalSessions
+            ? ""
+            : fmt::format(" (from {} sessions in {:.1f} s)", r.simulate.sessions, r.simulate.wallS),
+        Verdict(r.simulate.projectedS <= kSimulateGoalS)));
+  } else {
+    add("| `freeride simulate` | | not measured | |\n");
   }
   add("\n");
 
@@ -1038,6 +1079,19 @@ std::string Markdown(const Report& r) {
     add("\n");
   } else {
     add(fmt::format("Not measured: {}\n\n", r.demo.error));
+  }
+
+  // ---- simulate
+  add("## The ad policy simulator\n\n");
+  if (r.simulate.error.empty()) {
+    add(fmt::format(
+        "`freeride simulate --config assets/remote-config.json --sessions {} --minutes 10 --jobs {} --seed "
+        "1`, "
+        "from exec to exit: {:.1f} s, {:.0f} ms a session. One run: the sessions' players and lengths are "
+        "the default player model's, the same on every run.\n\n",
+        r.simulate.sessions, kSimulateJobs, r.simulate.wallS, r.simulate.wallS * 1000 / r.simulate.sessions));
+  } else {
+    add(fmt::format("Not measured: {}\n\n", r.simulate.error));
   }
 
   // ---- CheckMemory
@@ -1182,6 +1236,8 @@ int main(int argc, char** argv) {
   r.start = MeasureStart(hostPath, quick ? 10 : 40);
   fmt::print(stderr, "demo session...\n");
   r.demo = MeasureDemo(hostPath, g_assets / "demo" / "first-session.frs", quick ? 5 : 20);
+  fmt::print(stderr, "ad policy simulator...\n");
+  r.simulate = MeasureSimulate(hostPath, quick ? kSimulateGoalSessions / 10 : kSimulateGoalSessions);
   if (!noPrefs) {
     fmt::print(stderr, "preference store saves (over a minute of fsyncs)...\n");
     std::string pattern = "/var/tmp/freeride-prefs-bench-XXXXXX";

@@ -26,11 +26,11 @@ void MainThread::Post(std::function<void()> fn) {
 
 void MainThread::Drain() {
   auto& q = TheQueue();
+  std::unique_lock lock(q.mutex);
+  if (q.items.empty()) return;  // most frames: no deque is made (making one allocates)
   std::deque<std::function<void()>> batch;
-  {
-    std::lock_guard lock(q.mutex);
-    batch.swap(q.items);
-  }
+  batch.swap(q.items);
+  lock.unlock();
   // Work posted by this batch waits for the next frame, so a chain of posts cannot stall a frame.
   for (auto& fn : batch) {
     try {
