@@ -2,6 +2,7 @@
 // delayed calls, the preference store, settings, assets and the platform's systems.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -17,6 +18,20 @@
 #include "platform/prefs/pref_store.h"
 
 namespace freeride {
+
+namespace detail {
+// Each system type gets a small number of its own, so finding a World's system is an index, not a hash
+// of the type's name.
+inline size_t NextSystemSlot() {
+  static std::atomic<size_t> next{0};
+  return next++;
+}
+template <class T>
+size_t SystemSlot() {
+  static const size_t slot = NextSystemSlot();
+  return slot;
+}
+}  // namespace detail
 
 // A platform service that lives as long as its World and may take part in the frame loop.
 class WorldSystem {
@@ -132,20 +147,19 @@ class World {
 
   template <class T>
   T& System() {
-    auto it = systems_.find(typeid(T));
-    if (it == systems_.end()) {
-      auto sys = std::make_unique<T>();
-      T& ref = *sys;
+    size_t slot = detail::SystemSlot<T>();
+    if (slot >= systems_.size()) systems_.resize(slot + 1);
+    auto& sys = systems_[slot];
+    if (!sys) {
+      sys = std::make_unique<T>();
       systemOrder_.push_back(sys.get());
-      systems_.emplace(typeid(T), std::move(sys));
-      return ref;
     }
-    return static_cast<T&>(*it->second);
+    return static_cast<T&>(*sys);
   }
   template <class T>
   T* FindSystem() const {
-    auto it = systems_.find(typeid(T));
-    return it == systems_.end() ? nullptr : static_cast<T*>(it->second.get());
+    size_t slot = detail::SystemSlot<T>();
+    return slot < systems_.size() ? static_cast<T*>(systems_[slot].get()) : nullptr;
   }
 
   // Assets are named objects that scenes refer to (clips, mixers …); the World owns them.
@@ -208,7 +222,7 @@ class World {
   std::vector<Task<void>::Handle> tasks_;
   uint64_t nextRoutineId_ = 1;
 
-  std::unordered_map<std::type_index, std::unique_ptr<WorldSystem>> systems_;
+  std::vector<std::unique_ptr<WorldSystem>> systems_;  // by system slot
   std::vector<WorldSystem*> systemOrder_;
   std::map<std::pair<std::type_index, std::string>, std::unique_ptr<Object>> assets_;
 

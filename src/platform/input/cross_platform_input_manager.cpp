@@ -36,13 +36,16 @@ std::shared_ptr<VirtualAxis> CrossPlatformInputManager::VirtualAxisReference(std
   return it == axes.end() ? nullptr : it->second;
 }
 
+// Read every frame by cameras: no shared handle is copied for a look-up.
 float CrossPlatformInputManager::GetAxis(std::string_view name) {
-  auto axis = VirtualAxisReference(name);
-  return axis ? axis->GetValue() : 0.f;
+  auto& axes = Registry().axes;
+  auto it = axes.find(name);
+  return it == axes.end() ? 0.f : it->second->GetValue();
 }
 
 void CrossPlatformInputManager::SetAxis(std::string_view name, float value) {
-  if (auto axis = VirtualAxisReference(name)) axis->Update(value);
+  auto& axes = Registry().axes;
+  if (auto it = axes.find(name); it != axes.end()) it->second->Update(value);
 }
 
 }  // namespace freeride

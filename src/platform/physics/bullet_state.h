@@ -129,7 +129,7 @@ struct JointState {
   // When the joint was last brought fully up to date, the connected body it named and its settings then.
   uint64_t syncedGeneration = ~uint64_t{0};
   uint64_t connectedRef = 0;
-  std::vector<std::byte> settings;
+  std::array<std::byte, 3 * sizeof(Vector3) + 4 * sizeof(SoftJointLimit)> settings{};
 };
 
 // A joint's authored settings, anchor to swing 2 limit, as raw bytes. They lie one after another in the
@@ -137,6 +137,10 @@ struct JointState {
 inline std::span<const std::byte> SettingsOf(const CharacterJoint& j) {
   return {reinterpret_cast<const std::byte*>(&j.anchor),
           reinterpret_cast<const std::byte*>(&j.swing2Limit + 1)};
+}
+inline bool SettingsAre(const JointState& st, std::span<const std::byte> now) {
+  return now.size() == st.settings.size() &&
+         std::memcmp(now.data(), st.settings.data(), st.settings.size()) == 0;
 }
 
 }  // namespace freeride::physics_detail

@@ -609,11 +609,9 @@ bool PhysicsWorld::JointInSync(const CharacterJoint& j) const {
     return false;
   auto* rb = static_cast<const Record*>(st->b->getUserPointer());
   auto* ra = st->a ? static_cast<const Record*>(st->a->getUserPointer()) : nullptr;
-  auto settings = SettingsOf(j);
   return rb->space == st->space && rb->com == st->comB &&
          (ra ? ra->space == st->space && ra->com == st->comA : st->comA == btVector3(0, 0, 0)) &&
-         settings.size() == st->settings.size() &&
-         std::memcmp(settings.data(), st->settings.data(), settings.size()) == 0;
+         SettingsAre(*st, SettingsOf(j));
 }
 
 void PhysicsWorld::SyncJoint(CharacterJoint& j) {
@@ -724,7 +722,7 @@ void PhysicsWorld::SyncJoint(CharacterJoint& j) {
   st.syncedGeneration = generation_;
   st.connectedRef = j.connectedBody.id();
   auto settings = SettingsOf(j);
-  st.settings.assign(settings.begin(), settings.end());
+  std::memcpy(st.settings.data(), settings.data(), std::min(settings.size(), st.settings.size()));
 }
 
 // ---- the step
