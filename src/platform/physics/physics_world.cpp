@@ -390,7 +390,30 @@ bool PhysicsWorld::Unchanged(const Collider& c, const ShapeDesc& d) {
   return d.SettingsAre(c.ShapeSettings());  // the authored size may have changed without a move
 }
 
+// A body whose settings, place, colliders and collider settings are all as Bullet has them: the common
+// case of a body at rest, checked without walking into the slower full sync below.
+bool PhysicsWorld::BodyInSync(const Rigidbody& b, double dt) const {
+  const Record* rec = b.state_.get();
+  if (!rec || !rec->object || !rec->space || rec->space->scene != b.gameObject()->scene() ||
+      rec->mass != b.mass || rec->kinematic != b.isKinematic || rec->useGravity != b.useGravity ||
+      rec->drag != b.drag || rec->angularDrag != b.angularDrag || rec->dampingDt != dt)
+    return false;
+  const Transform* t = b.transform();
+  uint64_t stamp = t->changeStamp();
+  if (stamp != rec->stamp || b.members_.size() != rec->descs.size()) return false;
+  for (size_t i = 0; i < b.members_.size(); ++i) {
+    const Collider& c = *b.members_[i];
+    const ShapeDesc& d = rec->descs[i];
+    const Transform* ct = c.transform();
+    if (d.collider != c.GetInstanceID() || (ct == t ? stamp : ct->changeStamp()) != d.stamp ||
+        !d.SettingsAre(c.ShapeSettings()))
+      return false;
+  }
+  return true;
+}
+
 void PhysicsWorld::SyncBody(Rigidbody& b, double dt) {
+  if (BodyInSync(b, dt)) return;
   Transform* t = b.transform();
   Space& space = SpaceOf(*b.gameObject(), b.state_.get());
   if (!b.state_) b.state_ = std::make_unique<Record>();

@@ -88,6 +88,7 @@ class PhysicsWorld : public WorldSystem {
   // Whether `desc` still stands for the collider, judged without walking the hierarchy again.
   static bool Unchanged(const Collider& collider, const physics_detail::ShapeDesc& desc);
   void SyncBody(Rigidbody& body, double dt);
+  bool BodyInSync(const Rigidbody& body, double dt) const;
   void SyncStandalone(Collider& collider);
   void SyncJoint(CharacterJoint& joint);
   bool JointInSync(const CharacterJoint& joint) const;
