@@ -1087,7 +1087,8 @@ std::string Markdown(const Report& r) {
     add(fmt::format(
         "`freeride simulate --config assets/remote-config.json --sessions {} --minutes 10 --jobs {} --seed "
         "1`, "
-        "from exec to exit: {:.1f} s, {:.0f} ms a session. One run: the sessions' players and lengths are "
+        "from exec to exit: {:.1f} s, {:.0f} ms of wall time a session. One run: the sessions' players and "
+        "lengths are "
         "the default player model's, the same on every run.\n\n",
         r.simulate.sessions, kSimulateJobs, r.simulate.wallS, r.simulate.wallS * 1000 / r.simulate.sessions));
   } else {
