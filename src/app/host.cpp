@@ -17,9 +17,9 @@
 namespace freeride {
 namespace {
 
-
 std::filesystem::path UserDataDir() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "freeride";
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+    return std::filesystem::path(xdg) / "freeride";
   if (const char* home = std::getenv("HOME"); home && *home)
     return std::filesystem::path(home) / ".local" / "share" / "freeride";
   return std::filesystem::current_path() / "freeride-data";
@@ -52,10 +52,12 @@ int HostMain(int argc, char** argv) {
   unsigned long long seed = 1;
   auto* run = app.add_subcommand("run", "run a session script on the virtual clock");
   run->add_option("SCRIPT", script, "session script (.frs)")->required();
-  run->add_option("--data-dir", dataDir, "data directory (default: a fresh temporary one, removed afterwards)");
+  run->add_option("--data-dir", dataDir,
+                  "data directory (default: a fresh temporary one, removed afterwards)");
   run->add_option("--trail", trailFile, "write the trail to FILE instead of standard output");
   run->add_option("--seed", seed, "seed for the simulated world");
-  run->add_option("--remote-config", remoteConfig, "fetch remote values from FILE or URL instead of the simulator");
+  run->add_option("--remote-config", remoteConfig,
+                  "fetch remote values from FILE or URL instead of the simulator");
   run->add_option("--assets", assetsDir, "assets directory (default: the build's)");
 
   std::string playDir;

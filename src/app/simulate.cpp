@@ -121,7 +121,6 @@ std::filesystem::path ScratchBase() {
   return std::filesystem::temp_directory_path();
 }
 
-
 // Runs a job's sessions here, handing each result to `sink`.
 void RunJob(const json& job, const std::function<void(const SessionResult&)>& sink) {
   std::string why;

@@ -48,7 +48,8 @@ class VehiclePackageTest : public ::testing::Test {
       Vector3 at;
       float turn;
     };
-    for (WheelPlace s : {WheelPlace{"FL", {-0.8f, 0.3f, 1.3f}, 0.f}, WheelPlace{"FR", {0.8f, 0.3f, 1.3f}, 180.f}}) {
+    for (WheelPlace s :
+         {WheelPlace{"FL", {-0.8f, 0.3f, 1.3f}, 0.f}, WheelPlace{"FR", {0.8f, 0.3f, 1.3f}, 180.f}}) {
       GameObject* model = world.CreateObject(s.name, models->transform());
       model->transform()->SetLocalPosition(s.at);
       model->transform()->SetLocalRotation(Quaternion::Euler(0, s.turn, 0));

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "platform/engine/temp_dir.h"
 #include <string>
+#include "platform/engine/temp_dir.h"
 
 namespace freeride::prefs_test {
 

@@ -6,10 +6,10 @@
 
 #include <filesystem>
 
-#include "platform/engine/temp_dir.h"
 #include <fstream>
 #include <string>
 #include <vector>
+#include "platform/engine/temp_dir.h"
 
 #include <nlohmann/json.hpp>
 
