@@ -5,7 +5,8 @@
 // date lazily: components only register while they are enabled on an active object, and each fixed step
 // first syncs Bullet with the scene objects (new and changed bodies, shapes, joints, objects moved by
 // their transforms), then steps every Bullet world once, writes the bodies back to their transforms and
-// reports trigger enters and exits.
+// reports trigger enters and exits. Only what changed is rebuilt, and a world where nothing changed and
+// every body sleeps is not stepped at all, so a scene at rest costs little more than the checks.
 //
 // Trigger rule: a pair of colliders reports when at least one of them is a trigger and they overlap; no
 // rigidbody is needed on either side, so a kinematic player's trigger sees static door colliders.
