@@ -1,6 +1,5 @@
 #include "platform/engine/transform.h"
 
-#include <algorithm>
 
 #include "platform/engine/game_object.h"
 
@@ -16,12 +15,6 @@ void Transform::Touch() {
 
 uint64_t Transform::hierarchyStamp() {
   return g_hierarchyStamp;
-}
-
-uint64_t Transform::changeStamp() const {
-  uint64_t s = stamp_;
-  for (auto* p = parent_; p; p = p->parent_) s = std::max(s, p->stamp_);
-  return s;
 }
 
 void Transform::SetLocalPosition(Vector3 p) {

@@ -43,7 +43,11 @@ class Transform : public Component {
   Transform* root();
 
   // Bumped on every change of this transform or an ancestor's; physics uses it to notice moves.
-  uint64_t changeStamp() const;
+  uint64_t changeStamp() const {
+    uint64_t s = stamp_;
+    for (auto* p = parent_; p; p = p->parent_) s = s > p->stamp_ ? s : p->stamp_;
+    return s;
+  }
   // Bumped whenever any transform changes parent; physics uses it to notice colliders changing bodies.
   static uint64_t hierarchyStamp();
 
