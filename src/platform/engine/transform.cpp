@@ -1,6 +1,5 @@
 #include "platform/engine/transform.h"
 
-
 #include "platform/engine/game_object.h"
 
 namespace freeride {
