@@ -19,6 +19,7 @@
 #include <mutex>
 #include <span>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/log.h"
@@ -356,6 +357,7 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const fs::path& dataDir, 
   }
   std::unique_ptr<SqlitePrefStore> store(new SqlitePrefStore());
   store->path_ = dataDir / kFileName;
+  store->options_ = options;
   const std::string name = store->path_.string();
   bool wal = false;
   const Statement statements[] = {
@@ -420,13 +422,68 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const fs::path& dataDir, 
 }
 
 SqlitePrefStore::~SqlitePrefStore() {
+  Disconnect(false);
+}
+
+void SqlitePrefStore::Disconnect(bool untouched) {
   if (db_) sqlite3_wal_hook(db_, nullptr, nullptr);
   checkpointer_.reset();
   if (walFd_ >= 0) ::close(walFd_);
-  for (sqlite3_stmt* stmt : {begin_, commit_, rollback_, upsert_, erase_, eraseAll_}) sqlite3_finalize(stmt);
-  // The last connection to close checkpoints and removes the WAL.
-  if (db_ && sqlite3_close_v2(db_) != SQLITE_OK)
+  walFd_ = -1;
+  walPages_ = walFrameBytes_ = 0;
+  walEnd_ = 0;
+  for (sqlite3_stmt** stmt : {&begin_, &commit_, &rollback_, &upsert_, &erase_, &eraseAll_}) {
+    sqlite3_finalize(*stmt);
+    *stmt = nullptr;
+  }
+  if (!db_) return;
+  if (untouched) {
+    CloseUntouched(db_);
+  } else if (sqlite3_close_v2(db_) != SQLITE_OK) {  // the last connection checkpoints and removes the WAL
     Log::Error("prefs: closing {}: {}", path_.string(), SqliteError(db_));
+  }
+  db_ = nullptr;
+}
+
+void SqlitePrefStore::TakeConnection(SqlitePrefStore& other) {
+  db_ = std::exchange(other.db_, nullptr);
+  for (auto [mine, theirs] : {std::pair{&begin_, &other.begin_},
+                              {&commit_, &other.commit_},
+                              {&rollback_, &other.rollback_},
+                              {&upsert_, &other.upsert_},
+                              {&erase_, &other.erase_},
+                              {&eraseAll_, &other.eraseAll_}})
+    *mine = std::exchange(*theirs, nullptr);
+  checkpointer_ = std::move(other.checkpointer_);
+  walPages_ = other.walPages_;
+  walFrameBytes_ = other.walFrameBytes_;
+  walFd_ = std::exchange(other.walFd_, -1);
+  walEnd_ = other.walEnd_;
+  if (checkpointer_) sqlite3_wal_hook(db_, &SqlitePrefStore::OnCommit, this);
+}
+
+bool SqlitePrefStore::Reconnect() {
+  auto fresh = Open(path_.parent_path(), options_);
+  if (!fresh) return false;
+  TakeConnection(*fresh);
+  // The file holds whatever it holds; the next write makes it what the game holds.
+  clearAll_ = true;
+  dirty_.clear();
+  for (const auto& [key, value] : values_.values()) dirty_.emplace(key);
+  return true;
+}
+
+bool SqlitePrefStore::StartOver(const std::string& why) {
+  Disconnect(true);
+  std::string moveWhy;
+  auto aside = MoveAside(path_, &moveWhy);
+  if (!aside) {
+    Log::Error("prefs: {} is damaged ({}) and cannot be moved aside: {}", path_.string(), why, moveWhy);
+    return false;
+  }
+  Log::Error("prefs: {} is damaged ({}); moved it to {} and writing every value into a fresh one",
+             path_.string(), why, aside->filename().string());
+  return Reconnect();
 }
 
 int SqlitePrefStore::OnCommit(void* self, sqlite3*, const char*, int walPages) {
@@ -520,22 +577,37 @@ std::optional<std::string> SqlitePrefStore::WriteChanges() {
   return Step(commit_);
 }
 
+std::optional<SqlitePrefStore::WriteError> SqlitePrefStore::Write() {
+  if (!db_ && !Reconnect()) return WriteError{"no database is open"};
+  auto error = WriteChanges();
+  if (!error) return std::nullopt;
+  bool damaged = IsDamage(sqlite3_extended_errcode(db_));
+  if (!sqlite3_get_autocommit(db_)) Step(rollback_);
+  return WriteError{*error, damaged};
+}
+
 bool SqlitePrefStore::Save() {
   if (dirty_.empty() && !clearAll_) return true;
-  auto error = WriteChanges();
+  auto error = Write();
+  // A file can pass every check at open and still turn out damaged when written: left as it is, no save
+  // would ever succeed again on this device.
+  if (error && error->damaged && StartOver(error->what)) error = Write();
   if (!error) {
     dirty_.clear();
     clearAll_ = false;
     if (walFrameBytes_) KeepWalAhead();
     return true;
   }
-  if (!sqlite3_get_autocommit(db_)) Step(rollback_);
-  Log::Error("prefs: saving {} failed: {}; {} unsaved changes kept for the next save", path_.string(), *error,
-             pendingChanges());
+  Log::Error("prefs: saving {} failed: {}; {} unsaved changes kept for the next save", path_.string(),
+             error->what, pendingChanges());
   return false;
 }
 
 bool SqlitePrefStore::IntegrityCheck() {
+  if (!db_) {
+    Log::Error("prefs: integrity check of {}: no database is open", path_.string());
+    return false;
+  }
   std::string result;
   int rc = Run(db_, "PRAGMA integrity_check", &result);
   if (rc != SQLITE_OK) {

@@ -38,7 +38,9 @@ class SqlitePrefStore final : public PrefStore {
 
   // Creates the data directory (0700) if needed. A damaged database is moved aside as
   // prefs.sqlite3.damaged-N and the store starts empty. Returns nullptr, with an error line, only when no
-  // database can be opened at all (the directory cannot be created, the file cannot be opened).
+  // database can be opened at all (the directory cannot be created, the file cannot be opened). Damage
+  // that only a write finds is handled by Save(): the file is moved aside the same way and every value
+  // the store holds goes into a fresh one.
   static std::unique_ptr<SqlitePrefStore> Open(const std::filesystem::path& dataDir,
                                                SqlitePrefOptions options = {});
   ~SqlitePrefStore() override;
@@ -82,8 +84,23 @@ class SqlitePrefStore final : public PrefStore {
   // Both return SQLite's error text when the statement failed.
   std::optional<std::string> WriteChanges();
   std::optional<std::string> Step(sqlite3_stmt* stmt);
+  struct WriteError {
+    std::string what;
+    bool damaged = false;
+  };
+  // One attempt at writing the changes, rolled back when it fails.
+  std::optional<WriteError> Write();
+  // Moves a database that a write found damaged aside and connects to a fresh one.
+  bool StartOver(const std::string& why);
+  // Connects to the database file anew; everything held in memory is then written at the next write.
+  bool Reconnect();
+  // Lets go of the connection, its statements and its checkpointer. `untouched`: no checkpoint on the way
+  // out, so the files of a damaged database stay as found.
+  void Disconnect(bool untouched);
+  void TakeConnection(SqlitePrefStore& other);
 
   std::filesystem::path path_;
+  SqlitePrefOptions options_;
   MemoryPrefStore values_;
   std::set<std::string, std::less<>> dirty_;
   bool clearAll_ = false;

@@ -233,6 +233,40 @@ TEST(SqlitePrefStore, DamagedFileIsMovedAsideAndTheStoreStartsFromDefaults) {
   }
 }
 
+// A file that passes every check at open but that SQLite finds damaged once it is written (the fuzzer
+// found one): the save moves it aside and writes everything the store holds into a fresh file, and later
+// saves go on there.
+TEST(SqlitePrefStore, FileFoundDamagedByASaveIsMovedAsideAndEveryValueWrittenAfresh) {
+  TempDir dir;
+  fs::copy_file(fs::path(FREERIDE_TESTS_DIR) / "platform/prefs/data/damaged_on_write.sqlite3",
+                DbPath(dir.path()));
+  const std::string damagedBytes = ReadFile(DbPath(dir.path()));
+  {
+    LogCapture log;
+    auto store = SqlitePrefStore::Open(dir.path());
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);  // nothing looks wrong yet
+    store->SetInt("SelectedCar", 3);
+    store->SetFloat("MusicVolume", 0.25f);
+    store->SetString("UnlockedCars", "0,3,5");
+    ASSERT_TRUE(store->Save());
+    EXPECT_TRUE(log.ContainsText("prefs.sqlite3.damaged-1"));
+    EXPECT_EQ(store->pendingChanges(), 0u);
+    store->SetInt("SelectedTyre", 2);
+    store->DeleteKey("MusicVolume");
+    ASSERT_TRUE(store->Save());
+    EXPECT_TRUE(store->IntegrityCheck());
+  }
+  // Kept for a look (opening it switched its header to WAL, the rest is as found).
+  EXPECT_EQ(ReadFile(dir.path() / "prefs.sqlite3.damaged-1").substr(100), damagedBytes.substr(100));
+  auto again = SqlitePrefStore::Open(dir.path());
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->GetInt("SelectedCar"), 3);
+  EXPECT_EQ(again->GetString("UnlockedCars"), "0,3,5");
+  EXPECT_EQ(again->GetInt("SelectedTyre"), 2);
+  EXPECT_FALSE(again->HasKey("MusicVolume"));
+}
+
 // Root ignores file permissions, so a read-only directory cannot make a save fail here. Instead another
 // connection makes SQLite itself refuse: a trigger that aborts an insert (failing the save halfway through
 // its transaction), or a write lock held over the save (failing it at BEGIN). Both are real SQLite errors
