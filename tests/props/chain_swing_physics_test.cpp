@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "helpers/rotation_angles.h"
 #include "platform/engine/world.h"
 #include "platform/input/input.h"
 #include "platform/physics/camera.h"
@@ -18,15 +19,6 @@
 
 namespace freeride {
 namespace {
-
-constexpr float kRadToDeg = 180.f / 3.14159265358979323846f;
-
-// Degrees of `q` about `axis` (swing-twist split).
-float AngleAbout(Quaternion q, Vector3 axis) {
-  float s = q.x * axis.x + q.y * axis.y + q.z * axis.z;
-  float a = 2 * std::atan2(s, q.w) * kRadToDeg;
-  return a > 180 ? a - 360 : a < -180 ? a + 360 : a;
-}
 
 struct Pose {
   std::vector<Vector3> positions;

@@ -3,6 +3,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +36,23 @@ inline btTransform PoseOf(const Transform& t) {
   return btTransform(ToBt(t.rotation()), ToBt(t.position()));
 }
 
+// A copy of a component's authored fields as raw bytes (they lie one after another in the component), so
+// that one untouched since the copy is recognised with one comparison. Fields longer than the copy are
+// never taken as unchanged.
+template <size_t N>
+struct FieldBytes {
+  std::array<std::byte, N> bytes{};
+  size_t size = 0;
+
+  void Take(std::span<const std::byte> now) {
+    size = now.size();
+    std::memcpy(bytes.data(), now.data(), std::min(now.size(), N));
+  }
+  bool Same(std::span<const std::byte> now) const {
+    return now.size() == size && size <= N && std::memcmp(now.data(), bytes.data(), size) == 0;
+  }
+};
+
 // One Bullet world: the simulation of one scene.
 struct Space {
   SceneHandle scene = 0;
@@ -60,19 +78,13 @@ struct ShapeDesc {
   // What it was described from: the collider's transform stamp, absolute scale and shape settings.
   uint64_t stamp = 0;
   Vector3 scale;
-  std::array<std::byte, 32> settings{};  // longer settings are never taken as unchanged
-  size_t settingsSize = 0;
+  FieldBytes<32> settings;
 
   // Takes what `now` was described from, for a shape that stands as it was built.
   void TakeInputs(const ShapeDesc& now) {
     stamp = now.stamp;
     scale = now.scale;
     settings = now.settings;
-    settingsSize = now.settingsSize;
-  }
-  bool SettingsAre(std::span<const std::byte> now) const {
-    return now.size() == settingsSize && now.size() <= settings.size() &&
-           std::memcmp(now.data(), settings.data(), now.size()) == 0;
   }
 
   bool SameAs(const ShapeDesc& o) const;
@@ -129,18 +141,13 @@ struct JointState {
   // When the joint was last brought fully up to date, the connected body it named and its settings then.
   uint64_t syncedGeneration = ~uint64_t{0};
   uint64_t connectedRef = 0;
-  std::array<std::byte, 3 * sizeof(Vector3) + 4 * sizeof(SoftJointLimit)> settings{};
+  FieldBytes<3 * sizeof(Vector3) + 4 * sizeof(SoftJointLimit)> settings;
 };
 
-// A joint's authored settings, anchor to swing 2 limit, as raw bytes. They lie one after another in the
-// component, so a joint that nothing touched is recognised with one comparison.
+// A joint's authored settings, anchor to swing 2 limit, as raw bytes.
 inline std::span<const std::byte> SettingsOf(const CharacterJoint& j) {
   return {reinterpret_cast<const std::byte*>(&j.anchor),
           reinterpret_cast<const std::byte*>(&j.swing2Limit + 1)};
-}
-inline bool SettingsAre(const JointState& st, std::span<const std::byte> now) {
-  return now.size() == st.settings.size() &&
-         std::memcmp(now.data(), st.settings.data(), st.settings.size()) == 0;
 }
 
 }  // namespace freeride::physics_detail

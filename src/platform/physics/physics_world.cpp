@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <iterator>
 
@@ -374,9 +373,7 @@ ShapeDesc PhysicsWorld::Describe(const Collider& c, const Transform* body) {
   c.DescribeShape(d.scale, d);
   d.collider = c.GetInstanceID();
   d.stamp = t.changeStamp();
-  auto settings = c.ShapeSettings();
-  d.settingsSize = settings.size();
-  std::memcpy(d.settings.data(), settings.data(), std::min(settings.size(), d.settings.size()));
+  d.settings.Take(c.ShapeSettings());
   if (body) {
     RelativePose(t, *body, d.center, d.pos, d.rot);
   } else {
@@ -387,7 +384,7 @@ ShapeDesc PhysicsWorld::Describe(const Collider& c, const Transform* body) {
 
 bool PhysicsWorld::Unchanged(const Collider& c, const ShapeDesc& d) {
   if (d.collider != c.GetInstanceID() || d.stamp != c.transform()->changeStamp()) return false;
-  return d.SettingsAre(c.ShapeSettings());  // the authored size may have changed without a move
+  return d.settings.Same(c.ShapeSettings());  // the authored size may have changed without a move
 }
 
 // A body whose settings, place, colliders and collider settings are all as Bullet has them: the common
@@ -398,17 +395,9 @@ bool PhysicsWorld::BodyInSync(const Rigidbody& b, double dt) const {
       rec->mass != b.mass || rec->kinematic != b.isKinematic || rec->useGravity != b.useGravity ||
       rec->drag != b.drag || rec->angularDrag != b.angularDrag || rec->dampingDt != dt)
     return false;
-  const Transform* t = b.transform();
-  uint64_t stamp = t->changeStamp();
-  if (stamp != rec->stamp || b.members_.size() != rec->descs.size()) return false;
-  for (size_t i = 0; i < b.members_.size(); ++i) {
-    const Collider& c = *b.members_[i];
-    const ShapeDesc& d = rec->descs[i];
-    const Transform* ct = c.transform();
-    if (d.collider != c.GetInstanceID() || (ct == t ? stamp : ct->changeStamp()) != d.stamp ||
-        !d.SettingsAre(c.ShapeSettings()))
-      return false;
-  }
+  if (b.transform()->changeStamp() != rec->stamp || b.members_.size() != rec->descs.size()) return false;
+  for (size_t i = 0; i < b.members_.size(); ++i)
+    if (!Unchanged(*b.members_[i], rec->descs[i])) return false;
   return true;
 }
 
@@ -567,12 +556,12 @@ void PhysicsWorld::SyncStandalone(Collider& c) {
 
   bool shapeChanged = !rec.object || rec.descs.empty();
   ShapeDesc d;
-  if (!shapeChanged && !Unchanged(c, rec.descs[0])) {
+  if (shapeChanged || !Unchanged(c, rec.descs[0])) {
     d = Describe(c, nullptr);
-    shapeChanged = !rec.descs[0].SameAs(d);
-    rec.descs[0].TakeInputs(d);
-  } else if (shapeChanged) {
-    d = Describe(c, nullptr);
+    if (!shapeChanged) {
+      shapeChanged = !rec.descs[0].SameAs(d);
+      rec.descs[0].TakeInputs(d);  // moved along, same shape: judged against what it was built from
+    }
   }
   int responseFlag = c.isTrigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
   bool flagsChanged = rec.object && (rec.object->getCollisionFlags() &
@@ -634,7 +623,7 @@ bool PhysicsWorld::JointInSync(const CharacterJoint& j) const {
   auto* ra = st->a ? static_cast<const Record*>(st->a->getUserPointer()) : nullptr;
   return rb->space == st->space && rb->com == st->comB &&
          (ra ? ra->space == st->space && ra->com == st->comA : st->comA == btVector3(0, 0, 0)) &&
-         SettingsAre(*st, SettingsOf(j));
+         st->settings.Same(SettingsOf(j));
 }
 
 void PhysicsWorld::SyncJoint(CharacterJoint& j) {
@@ -744,8 +733,7 @@ void PhysicsWorld::SyncJoint(CharacterJoint& j) {
   }
   st.syncedGeneration = generation_;
   st.connectedRef = j.connectedBody.id();
-  auto settings = SettingsOf(j);
-  std::memcpy(st.settings.data(), settings.data(), std::min(settings.size(), st.settings.size()));
+  st.settings.Take(SettingsOf(j));
 }
 
 // ---- the step

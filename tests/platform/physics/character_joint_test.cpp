@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "helpers/rotation_angles.h"
 #include "platform/engine/world.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/capsule_collider.h"
@@ -14,15 +15,6 @@
 
 namespace freeride {
 namespace {
-
-constexpr float kRadToDeg = 180.f / 3.14159265358979323846f;
-
-// Degrees of a rotation about `axis` (for a rotation about that axis only).
-float AngleAbout(Quaternion q, Vector3 axis) {
-  float s = q.x * axis.x + q.y * axis.y + q.z * axis.z;
-  float a = 2 * std::atan2(s, q.w) * kRadToDeg;
-  return a > 180 ? a - 360 : a < -180 ? a + 360 : a;
-}
 
 class CharacterJointTest : public ::testing::Test {
  protected:
