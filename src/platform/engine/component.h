@@ -24,7 +24,7 @@ class Component : public Object {
   ~Component() override;
 
   GameObject* gameObject() const { return gameObject_; }
-  Transform* transform() const;
+  Transform* transform() const { return transform_; }
 
   // The behaviour's own switch; lifecycle hooks run only while it and its object are active.
   bool enabled() const { return enabled_; }
@@ -68,6 +68,7 @@ class Component : public Object {
   friend class World;
 
   GameObject* gameObject_ = nullptr;
+  Transform* transform_ = nullptr;  // the object's, which it keeps for life
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;

@@ -40,6 +40,7 @@ GameObject::~GameObject() = default;
 void GameObject::Attach(std::unique_ptr<Component> component) {
   Component* c = component.get();
   c->gameObject_ = this;
+  c->transform_ = transform_;
   components_.push_back(std::move(component));
   if (auto* w = World::Current()) {
     w->behaviours_.push_back(c);
@@ -106,10 +107,6 @@ void GameObject::RefreshActive() {
 // ---- Component
 
 Component::~Component() = default;
-
-Transform* Component::transform() const {
-  return gameObject_ ? gameObject_->transform() : nullptr;
-}
 
 bool Component::isActiveAndEnabled() const {
   return live_;

@@ -49,7 +49,26 @@ struct FieldBytes {
     std::memcpy(bytes.data(), now.data(), std::min(now.size(), N));
   }
   bool Same(std::span<const std::byte> now) const {
-    return now.size() == size && size <= N && std::memcmp(now.data(), bytes.data(), size) == 0;
+    if (now.size() != size || size > N) return false;
+    // A copy as long as the buffer is compared inline over a constant length: this runs for every body and
+    // joint at rest at every step, where a call into memcmp would cost more than the compare.
+    if (size == N) return SameWords(now.data());
+    return std::memcmp(now.data(), bytes.data(), size) == 0;
+  }
+
+ private:
+  static_assert(N >= sizeof(uint64_t));
+  bool SameWords(const std::byte* now) const {
+    uint64_t diff = 0;
+    size_t i = 0;
+    for (; i + sizeof diff <= N; i += sizeof diff) diff |= Word(now + i) ^ Word(bytes.data() + i);
+    if (i < N) diff |= Word(now + N - sizeof diff) ^ Word(bytes.data() + N - sizeof diff);  // the tail
+    return diff == 0;
+  }
+  static uint64_t Word(const std::byte* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
   }
 };
 
@@ -78,7 +97,7 @@ struct ShapeDesc {
   // What it was described from: the collider's transform stamp, absolute scale and shape settings.
   uint64_t stamp = 0;
   Vector3 scale;
-  FieldBytes<32> settings;
+  FieldBytes<24> settings;  // as long as the longest, a box's or a capsule's
 
   // Takes what `now` was described from, for a shape that stands as it was built.
   void TakeInputs(const ShapeDesc& now) {

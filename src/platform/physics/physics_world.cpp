@@ -10,6 +10,7 @@
 #include "platform/physics/character_joint.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/physics/row_solver.h"
 
 namespace freeride {
 
@@ -203,7 +204,11 @@ Space& PhysicsWorld::SpaceFor(SceneHandle scene) {
     s->scene = scene;
     s->broadphase = std::make_unique<btDbvtBroadphase>();
     s->dispatcher = std::make_unique<btCollisionDispatcher>(config_->configuration.get());
+#if defined(__SSE2__)
+    s->solver = std::make_unique<Sse2Solver>();
+#else
     s->solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+#endif
     s->world = std::make_unique<btDiscreteDynamicsWorld>(s->dispatcher.get(), s->broadphase.get(),
                                                          s->solver.get(), config_->configuration.get());
     s->world->setGravity(ToBt(gravity_));
@@ -352,6 +357,56 @@ void PhysicsWorld::SortColliders() {
   triggersStale_ = true;  // which pairs may report can have changed
 }
 
+bool PhysicsWorld::Unchanged(const Collider& c, uint64_t stamp, const ShapeDesc& d) {
+  if (d.collider != c.GetInstanceID() || d.stamp != stamp) return false;
+  return d.settings.Same(c.ShapeSettings());  // the authored size may have changed without a move
+}
+
+bool PhysicsWorld::Unchanged(const Collider& c, const ShapeDesc& d) {
+  return Unchanged(c, c.transform()->changeStamp(), d);
+}
+
+// A body whose settings, place, colliders and collider settings are all as Bullet has them: the common
+// case of a body at rest, checked without walking into the slower full sync below.
+bool PhysicsWorld::BodyInSync(const Rigidbody& b, double dt) const {
+  const Record* rec = b.state_.get();
+  if (!rec || !rec->object || !rec->space || rec->space->scene != b.gameObject()->scene() ||
+      rec->mass != b.mass || rec->kinematic != b.isKinematic || rec->useGravity != b.useGravity ||
+      rec->drag != b.drag || rec->angularDrag != b.angularDrag || rec->dampingDt != dt)
+    return false;
+  const Transform* t = b.transform();
+  uint64_t stamp = t->changeStamp();
+  if (stamp != rec->stamp || b.members_.size() != rec->descs.size()) return false;
+  for (size_t i = 0; i < b.members_.size(); ++i) {
+    const Collider& c = *b.members_[i];
+    // Most colliders sit on the body's own object: its stamp is already known.
+    if (!Unchanged(c, c.transform() == t ? stamp : c.transform()->changeStamp(), rec->descs[i])) return false;
+  }
+  return true;
+}
+
+// A collider standing alone, unmoved and unchanged since its last sync.
+bool PhysicsWorld::StandaloneInSync(const Collider& c) const {
+  const Record* rec = c.state_.get();
+  if (!rec || !rec->space || rec->space->scene != c.gameObject()->scene() || rec->descs.empty()) return false;
+  uint64_t stamp = c.transform()->changeStamp();
+  bool trigger = (rec->object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
+  return stamp == rec->stamp && trigger == c.isTrigger && Unchanged(c, stamp, rec->descs[0]);
+}
+
+// A joint whose bodies, connection, frames and limits are all as they were at its last full sync.
+bool PhysicsWorld::JointInSync(const CharacterJoint& j) const {
+  const JointState* st = j.state_.get();
+  if (!st || !st->constraint || st->syncedGeneration != generation_ ||
+      st->connectedRef != j.connectedBody.id())
+    return false;
+  auto* rb = static_cast<const Record*>(st->b->getUserPointer());
+  auto* ra = st->a ? static_cast<const Record*>(st->a->getUserPointer()) : nullptr;
+  return rb->space == st->space && rb->com == st->comB &&
+         (ra ? ra->space == st->space && ra->com == st->comA : st->comA == btVector3(0, 0, 0)) &&
+         st->settings.Same(SettingsOf(j));
+}
+
 void PhysicsWorld::Sync() {
   auto* w = World::Current();
   double dt = w ? w->time().fixedDeltaTime : 0.02;
@@ -360,9 +415,13 @@ void PhysicsWorld::Sync() {
   for (size_t i = 0; sorted && i < colliders_.size(); ++i)
     sorted = colliders_[i]->wasTrigger_ == colliders_[i]->isTrigger;
   if (!sorted) SortColliders();
-  for (auto* b : bodies_) SyncBody(*b, dt);
-  for (auto* c : standalone_) SyncStandalone(*c);
-  for (auto* j : joints_) SyncJoint(*j);
+  // Most objects are at rest: each is recognised inline, and only a changed one takes the full sync.
+  for (auto* b : bodies_)
+    if (!BodyInSync(*b, dt)) SyncBody(*b, dt);
+  for (auto* c : standalone_)
+    if (!StandaloneInSync(*c)) SyncStandalone(*c);
+  for (auto* j : joints_)
+    if (!JointInSync(*j)) SyncJoint(*j);
 }
 
 ShapeDesc PhysicsWorld::Describe(const Collider& c, const Transform* body) {
@@ -382,27 +441,7 @@ ShapeDesc PhysicsWorld::Describe(const Collider& c, const Transform* body) {
   return d;
 }
 
-bool PhysicsWorld::Unchanged(const Collider& c, const ShapeDesc& d) {
-  if (d.collider != c.GetInstanceID() || d.stamp != c.transform()->changeStamp()) return false;
-  return d.settings.Same(c.ShapeSettings());  // the authored size may have changed without a move
-}
-
-// A body whose settings, place, colliders and collider settings are all as Bullet has them: the common
-// case of a body at rest, checked without walking into the slower full sync below.
-bool PhysicsWorld::BodyInSync(const Rigidbody& b, double dt) const {
-  const Record* rec = b.state_.get();
-  if (!rec || !rec->object || !rec->space || rec->space->scene != b.gameObject()->scene() ||
-      rec->mass != b.mass || rec->kinematic != b.isKinematic || rec->useGravity != b.useGravity ||
-      rec->drag != b.drag || rec->angularDrag != b.angularDrag || rec->dampingDt != dt)
-    return false;
-  if (b.transform()->changeStamp() != rec->stamp || b.members_.size() != rec->descs.size()) return false;
-  for (size_t i = 0; i < b.members_.size(); ++i)
-    if (!Unchanged(*b.members_[i], rec->descs[i])) return false;
-  return true;
-}
-
 void PhysicsWorld::SyncBody(Rigidbody& b, double dt) {
-  if (BodyInSync(b, dt)) return;
   Transform* t = b.transform();
   Space& space = SpaceOf(*b.gameObject(), b.state_.get());
   if (!b.state_) b.state_ = std::make_unique<Record>();
@@ -613,21 +652,7 @@ void PhysicsWorld::SyncStandalone(Collider& c) {
   }
 }
 
-// A joint whose bodies, connection, frames and limits are all as they were at its last full sync.
-bool PhysicsWorld::JointInSync(const CharacterJoint& j) const {
-  const JointState* st = j.state_.get();
-  if (!st || !st->constraint || st->syncedGeneration != generation_ ||
-      st->connectedRef != j.connectedBody.id())
-    return false;
-  auto* rb = static_cast<const Record*>(st->b->getUserPointer());
-  auto* ra = st->a ? static_cast<const Record*>(st->a->getUserPointer()) : nullptr;
-  return rb->space == st->space && rb->com == st->comB &&
-         (ra ? ra->space == st->space && ra->com == st->comA : st->comA == btVector3(0, 0, 0)) &&
-         st->settings.Same(SettingsOf(j));
-}
-
 void PhysicsWorld::SyncJoint(CharacterJoint& j) {
-  if (JointInSync(j)) return;
   if (!j.state_) j.state_ = std::make_unique<JointState>();
   JointState& st = *j.state_;
   if (st.selfGeneration != generation_ || !st.self) {

@@ -88,9 +88,12 @@ class PhysicsWorld : public WorldSystem {
   static physics_detail::ShapeDesc Describe(const Collider& collider, const Transform* body);
   // Whether `desc` still stands for the collider, judged without walking the hierarchy again.
   static bool Unchanged(const Collider& collider, const physics_detail::ShapeDesc& desc);
+  // The same, for a collider whose transform's change stamp is `stamp`.
+  static bool Unchanged(const Collider& collider, uint64_t stamp, const physics_detail::ShapeDesc& desc);
   void SyncBody(Rigidbody& body, double dt);
   bool BodyInSync(const Rigidbody& body, double dt) const;
   void SyncStandalone(Collider& collider);
+  bool StandaloneInSync(const Collider& collider) const;
   void SyncJoint(CharacterJoint& joint);
   bool JointInSync(const CharacterJoint& joint) const;
   physics_detail::Space& SpaceOf(const GameObject& object, physics_detail::Record* record);
