@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <deque>
@@ -183,16 +184,18 @@ void SessionTally::EndOfCall() {
 
 void SessionTally::Frame(double dt, bool onScreen) {
   if (!onScreen) return;
-  for (auto& [n, up] : bannerUp_)
-    if (up) {
-      Add("banner_seconds", dt);
-      break;
-    }
-  for (auto& [n, up] : mrecUp_)
-    if (up) {
-      Add("mrec_seconds", dt);
-      break;
-    }
+  auto anyUp = [](const std::map<std::string, bool>& up) {
+    return std::any_of(up.begin(), up.end(), [](auto& entry) { return entry.second; });
+  };
+  if (anyUp(bannerUp_)) bannerSeconds_ += dt;
+  if (anyUp(mrecUp_)) mrecSeconds_ += dt;
+}
+
+std::map<std::string, double> SessionTally::values() const {
+  std::map<std::string, double> all = values_;
+  if (bannerSeconds_ > 0) all["banner_seconds"] += bannerSeconds_;
+  if (mrecSeconds_ > 0) all["mrec_seconds"] += mrecSeconds_;
+  return all;
 }
 
 // ---- the player

@@ -57,7 +57,7 @@ class SessionTally {
   void CountRateUsPrompt() { Add("rate_us.prompts", 1); }
   int scenesLoaded() const { return scenes_; }
 
-  const std::map<std::string, double>& values() const { return values_; }
+  std::map<std::string, double> values() const;
   const std::map<std::string, int>& problems() const { return problems_; }
 
  private:
@@ -69,6 +69,8 @@ class SessionTally {
   std::map<std::string, bool> bannerUp_, mrecUp_;  // by network
   int pendingInterstitials_ = 0;
   int scenes_ = 0;
+  // Summed apart, frame by frame, and added to the values at the end.
+  double bannerSeconds_ = 0, mrecSeconds_ = 0;
 };
 
 // Plays session `index` of `job` in this process, in a fresh data directory under `tempRoot`.

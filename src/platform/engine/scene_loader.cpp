@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 
 #include "platform/engine/layers.h"
 
@@ -35,10 +38,21 @@ class BuildContext : public LoadContext {
   std::vector<GameObject*>& roots_;
 };
 
+bool IsSettingRef(const Json& j) {
+  return j.is_object() && j.size() == 1 && j.contains("setting") && j["setting"].is_string();
+}
+
+// Whether a field value names any setting (most do not, and are loaded without a copy).
+bool HasSettings(const Json& j) {
+  if (IsSettingRef(j)) return true;
+  if (!j.is_structured()) return false;
+  return std::any_of(j.begin(), j.end(), [](const Json& v) { return HasSettings(v); });
+}
+
 // Replaces every {"setting": "dotted.key"} with the build's setting of that name.
 void SubstituteSettings(Json& j, const World& world) {
   if (j.is_object()) {
-    if (j.size() == 1 && j.contains("setting") && j["setting"].is_string()) {
+    if (IsSettingRef(j)) {
       std::string key = j["setting"].get<std::string>();
       const Json* value = world.Setting(key);
       if (!value) throw LoadError("unknown setting '" + key + "'");
@@ -58,25 +72,43 @@ Vector3 ReadVector(const Json& j, const char* what) {
   return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
 }
 
+// Scenes are loaded again and again from the same few files (every restart, every return to the menu):
+// the document parsed from each text is kept, keyed by the whole text, so only a new text is parsed.
+std::shared_ptr<const Json> Parse(const std::string& text, const std::string& file) {
+  constexpr size_t kKept = 8;
+  static std::mutex mutex;
+  static std::unordered_map<std::string, std::shared_ptr<const Json>> parsed;
+  {
+    std::lock_guard lock(mutex);
+    if (auto it = parsed.find(text); it != parsed.end()) return it->second;
+  }
+  // Deeper than any scene needs (ours nest about a dozen levels); refusing it keeps the builder's
+  // recursion, and the copies of field values, off the end of the stack.
+  constexpr int kMaxNesting = 128;
+  bool tooDeep = false;
+  auto doc = std::make_shared<const Json>(Json::parse(
+      text,
+      [&tooDeep](int depth, Json::parse_event_t, Json&) {
+        if (depth > kMaxNesting) tooDeep = true;
+        return !tooDeep;
+      },
+      false));
+  if (tooDeep) throw LoadError(file + ": nested more than " + std::to_string(kMaxNesting) + " levels deep");
+  if (doc->is_discarded()) throw LoadError(file + ": malformed JSON");
+  std::lock_guard lock(mutex);
+  if (parsed.size() >= kKept) parsed.clear();  // texts seen once (tests, fuzzing) do not pile up
+  parsed.emplace(text, doc);
+  return doc;
+}
+
 }  // namespace
 
 SceneBuilder::SceneBuilder(World& world, SceneHandle scene, std::string file)
     : world_(world), scene_(scene), file_(std::move(file)) {}
 
 std::vector<GameObject*> SceneBuilder::Build(const std::string& text) {
-  // Deeper than any scene needs (ours nest about a dozen levels); refusing it keeps the builder's
-  // recursion, and the copies of field values, off the end of the stack.
-  constexpr int kMaxNesting = 128;
-  bool tooDeep = false;
-  Json doc = Json::parse(
-      text,
-      [&tooDeep](int depth, Json::parse_event_t, Json&) {
-        if (depth > kMaxNesting) tooDeep = true;
-        return !tooDeep;
-      },
-      false);
-  if (tooDeep) throw LoadError(file_ + ": nested more than " + std::to_string(kMaxNesting) + " levels deep");
-  if (doc.is_discarded()) throw LoadError(file_ + ": malformed JSON");
+  std::shared_ptr<const Json> parsed = Parse(text, file_);
+  const Json& doc = *parsed;
   if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
     throw LoadError(file_ + ": expected an object with an \"objects\" list");
 
@@ -101,9 +133,13 @@ std::vector<GameObject*> SceneBuilder::Build(const std::string& text) {
                 ctx.location = where;
                 const FieldInfo* field = type->FindField(key);
                 if (!field) throw LoadError("unknown field");
-                Json v = value;
-                SubstituteSettings(v, world_);
-                field->load(*c, v, ctx);
+                if (HasSettings(value)) {
+                  Json v = value;
+                  SubstituteSettings(v, world_);
+                  field->load(*c, v, ctx);
+                } else {
+                  field->load(*c, value, ctx);
+                }
               }
             }
           }

@@ -157,8 +157,10 @@ struct JointState {
   // The rigidbody on the joint's object, looked up again when bodies come or go.
   Ref<Rigidbody> self;
   uint64_t selfGeneration = ~uint64_t{0};
-  // When the joint was last brought fully up to date, the connected body it named and its settings then.
+  // When the joint was last brought fully up to date (the generation and frames stamp then), the
+  // connected body it named and its settings then.
   uint64_t syncedGeneration = ~uint64_t{0};
+  uint64_t syncedFrames = ~uint64_t{0};
   uint64_t connectedRef = 0;
   FieldBytes<3 * sizeof(Vector3) + 4 * sizeof(SoftJointLimit)> settings;
 };

@@ -307,6 +307,7 @@ void PhysicsWorld::RemoveRecord(Record& rec) {
     rec.space->changed = true;
   }
   rec.space = nullptr;
+  ++framesStamp_;
   rec.object.reset();
   rec.shape.reset();
   rec.leaves.clear();
@@ -394,17 +395,12 @@ bool PhysicsWorld::StandaloneInSync(const Collider& c) const {
   return stamp == rec->stamp && trigger == c.isTrigger && Unchanged(c, stamp, rec->descs[0]);
 }
 
-// A joint whose bodies, connection, frames and limits are all as they were at its last full sync.
+// A joint whose bodies, connection, frames and limits are all as they were at its last full sync: no body
+// came or went, none changed its centre of mass or world, and the joint's own fields are as they were.
 bool PhysicsWorld::JointInSync(const CharacterJoint& j) const {
   const JointState* st = j.state_.get();
-  if (!st || !st->constraint || st->syncedGeneration != generation_ ||
-      st->connectedRef != j.connectedBody.id())
-    return false;
-  auto* rb = static_cast<const Record*>(st->b->getUserPointer());
-  auto* ra = st->a ? static_cast<const Record*>(st->a->getUserPointer()) : nullptr;
-  return rb->space == st->space && rb->com == st->comB &&
-         (ra ? ra->space == st->space && ra->com == st->comA : st->comA == btVector3(0, 0, 0)) &&
-         st->settings.Same(SettingsOf(j));
+  return st && st->constraint && st->syncedGeneration == generation_ && st->syncedFrames == framesStamp_ &&
+         st->connectedRef == j.connectedBody.id() && st->settings.Same(SettingsOf(j));
 }
 
 void PhysicsWorld::Sync() {
@@ -471,6 +467,7 @@ void PhysicsWorld::SyncBody(Rigidbody& b, double dt) {
     rec.space->world->removeRigidBody(rec.object.get());
     rec.space->changed = true;
     rec.space = nullptr;
+    ++framesStamp_;
   }
 
   if (shapeChanged) {
@@ -505,6 +502,7 @@ void PhysicsWorld::SyncBody(Rigidbody& b, double dt) {
     if (descs.empty()) inertia = btVector3(1, 1, 1) / 6.f;  // a unit cube's, for a body without colliders
     rec.unitInertia = inertia;
     rec.com = ToBt(com);
+    ++framesStamp_;
     // Bullet bounds the speeds one by one: a moving or a turning body alone stays under the energy.
     float turning = std::max({inertia.x(), inertia.y(), inertia.z(), 1e-6f});
     float linearSleep = std::sqrt(2 * kSleepEnergy), angularSleep = std::sqrt(2 * kSleepEnergy / turning);
@@ -552,6 +550,7 @@ void PhysicsWorld::SyncBody(Rigidbody& b, double dt) {
     space.world->addRigidBody(&body);
     space.changed = true;
     rec.space = &space;
+    ++framesStamp_;
     rec.useGravity = !b.useGravity;  // addRigidBody set the world's gravity: apply the flag below again
   }
 
@@ -757,6 +756,7 @@ void PhysicsWorld::SyncJoint(CharacterJoint& j) {
     rb->space->changed = true;
   }
   st.syncedGeneration = generation_;
+  st.syncedFrames = framesStamp_;
   st.connectedRef = j.connectedBody.id();
   st.settings.Take(SettingsOf(j));
 }

@@ -120,6 +120,8 @@ class PhysicsWorld : public WorldSystem {
   uint64_t sortedGeneration_ = ~uint64_t{0};
   uint64_t sortedHierarchy_ = ~uint64_t{0};
   std::vector<Collider*> standalone_;
+  // Bumped whenever a body's centre of mass or world changes: every joint is looked at again.
+  uint64_t framesStamp_ = 0;
   bool triggersStale_ = true;  // overlaps must be looked at again even if nothing is stepped
 };
 

@@ -90,6 +90,24 @@ TEST_F(CharacterJointTest, LimitsChangedAtRunTimeApplyAtTheNextStep) {
   EXPECT_NEAR(AngleAbout(obj->transform()->rotation(), {1, 0, 0}), 10, 3);  // the rest pose stayed put
 }
 
+// Moving a collider moves its body's centre of mass with nothing added or removed: the joint must take
+// new frames from it, or it would hold the body by the old centre.
+TEST_F(CharacterJointTest, AnchorHoldsWhenTheBodysCentreOfMassMoves) {
+  auto* obj = world.CreateObject("Link");
+  obj->transform()->SetPosition({0, 2, 0});
+  auto* box = obj->AddComponent<BoxCollider>();
+  box->size = {0.4f, 0.4f, 0.4f};
+  auto* rb = obj->AddComponent<Rigidbody>();
+  rb->useGravity = false;
+  obj->AddComponent<CharacterJoint>();  // anchored at the object's origin, to the world
+  Steps(5);
+  box->center = {1, 0, 0};
+  rb->useGravity = true;
+  Steps(100);
+  EXPECT_NEAR(Vector3::Distance(obj->transform()->position(), {0, 2, 0}), 0, 0.01f);
+  EXPECT_LT(rb->worldCenterOfMass().y, 1.6f);  // it swung down about the anchor
+}
+
 TEST_F(CharacterJointTest, InstantiatedChainJointedInCodeHangsAndSettlesUnderItsAnchor) {
   // The link template is authored inactive; copies are switched on, then jointed after creation.
   auto* linkTemplate = world.CreateObject("Link");
