@@ -781,17 +781,18 @@ void PhysicsWorld::FixedStep(double dt) {
     space->changed = false;
     stepped = true;
   }
-  WriteBack();
-  UpdateStandalonePoses();
+  // Colliders standing alone move only with a body written back here (the sync placed the others).
+  if (WriteBack()) UpdateStandalonePoses();
   // Overlaps change only when something moved or changed; a world at rest has nothing to report.
   for (auto& [scene, space] : spaces_) stepped = stepped || space->changed;
   if (stepped || triggersStale_) DetectTriggers();
   triggersStale_ = false;
 }
 
-void PhysicsWorld::WriteBack() {
+bool PhysicsWorld::WriteBack() {
   // Parents first, so a child body is not carried off by its parent's write.
-  std::vector<std::pair<int, Rigidbody*>> moving;
+  std::vector<std::pair<int, Rigidbody*>>& moving = moving_;
+  moving.clear();
   for (auto* b : bodies_) {
     Record* rec = b->state_.get();
     if (rec && rec->space && !rec->kinematic && rec->object->isActive())
@@ -804,6 +805,7 @@ void PhysicsWorld::WriteBack() {
   }
   // Only the written ones: a body carried by a moving parent follows it at the next sync.
   for (auto& [depth, b] : moving) b->state_->stamp = b->transform()->changeStamp();
+  return !moving.empty();
 }
 
 void PhysicsWorld::UpdateStandalonePoses() {

@@ -100,7 +100,7 @@ class PhysicsWorld : public WorldSystem {
   void RemoveRecord(physics_detail::Record& record);
   void DropJointsOf(const physics_detail::Record& record);
   void DropJoint(CharacterJoint& joint);
-  void WriteBack();
+  bool WriteBack();  // whether it moved any transform
   void UpdateStandalonePoses();
   void DetectTriggers();
   void Deliver(uint64_t selfId, uint64_t otherId, bool enter);
@@ -120,6 +120,7 @@ class PhysicsWorld : public WorldSystem {
   uint64_t sortedGeneration_ = ~uint64_t{0};
   uint64_t sortedHierarchy_ = ~uint64_t{0};
   std::vector<Collider*> standalone_;
+  std::vector<std::pair<int, Rigidbody*>> moving_;  // WriteBack's, kept to spare an allocation a step
   // Bumped whenever a body's centre of mass or world changes: every joint is looked at again.
   uint64_t framesStamp_ = 0;
   bool triggersStale_ = true;  // overlaps must be looked at again even if nothing is stepped

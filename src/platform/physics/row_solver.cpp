@@ -29,13 +29,21 @@ btScalar RelativeSpeed(const btSolverBody& body, const btVector3& normal,
          Dot(Load(relposCrossNormal), Load(body.m_deltaAngularVelocity));
 }
 
+// Whether x, y and z are all 1: a product with such a factor is the other operand, bit for bit, and
+// leaving it out shortens the chain of steps each row waits on (nearly every body has no locked axis).
+bool Ones(__m128 v) {
+  return (_mm_movemask_ps(_mm_cmpeq_ps(v, _mm_set1_ps(1))) & 7) == 7;
+}
+
 // btSolverBody::internalApplyImpulse(normal * invMass, angularComponent, impulse).
 void ApplyImpulse(btSolverBody& body, const btVector3& normal, const btVector3& angularComponent,
                   __m128 impulse) {
   if (!body.m_originalBody) return;
-  __m128 linear = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(Load(normal), Load(body.m_invMass)), impulse),
-                             Load(body.m_linearFactor));
-  __m128 angular = _mm_mul_ps(Load(angularComponent), _mm_mul_ps(impulse, Load(body.m_angularFactor)));
+  __m128 linearFactor = Load(body.m_linearFactor), angularFactor = Load(body.m_angularFactor);
+  __m128 linear = _mm_mul_ps(_mm_mul_ps(Load(normal), Load(body.m_invMass)), impulse);
+  if (!Ones(linearFactor)) linear = _mm_mul_ps(linear, linearFactor);
+  __m128 angular =
+      _mm_mul_ps(Load(angularComponent), Ones(angularFactor) ? impulse : _mm_mul_ps(impulse, angularFactor));
   AddXyz(body.m_deltaLinearVelocity, linear);
   AddXyz(body.m_deltaAngularVelocity, angular);
 }

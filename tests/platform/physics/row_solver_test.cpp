@@ -30,8 +30,9 @@ TEST(RowSolver, GivesBulletsScalarResultsBitForBit) {
     btSolverBody b{};
     b.m_deltaLinearVelocity = vec();
     b.m_deltaAngularVelocity = vec();
-    b.m_angularFactor = btVector3(1, 1, 1);
-    b.m_linearFactor = btVector3(1, positive(rng) > 2 ? 0 : 1, 1);
+    // Mostly free bodies, some with a locked axis (a factor of 0), which the solver must not skip.
+    b.m_angularFactor = btVector3(positive(rng) > 3 ? 0 : 1, 1, 1);
+    b.m_linearFactor = btVector3(1, positive(rng) > 3 ? 0 : 1, 1);
     b.m_invMass = btVector3(1, 1, 1) * positive(rng);
     b.m_originalBody = simulated ? &dynamicBody : nullptr;  // null: the world, which takes no impulse
     return b;
