@@ -64,6 +64,7 @@ void Rigidbody::SetAngularVelocity(Vector3 w) {
 }
 
 void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
+  if (force == Vector3::zero()) return;  // as in the engine, a push of nothing wakes nothing
   Record* rec = Built();
   if (!rec || rec->kinematic) return;
   btRigidBody& body = *rec->object;
@@ -86,6 +87,7 @@ void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
 }
 
 void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
+  if (torque == Vector3::zero()) return;
   Record* rec = Built();
   if (!rec || rec->kinematic) return;
   btRigidBody& body = *rec->object;

@@ -47,6 +47,7 @@ class Rigidbody : public Component {
   void SetVelocity(Vector3 v);
   Vector3 angularVelocity() const;  // radians per second
   void SetAngularVelocity(Vector3 w);
+  // Both wake a sleeping body, unless the force or torque is zero.
   void AddForce(Vector3 force, ForceMode mode = ForceMode::Force);
   void AddTorque(Vector3 torque, ForceMode mode = ForceMode::Force);
 

@@ -174,6 +174,22 @@ TEST_F(PhysicsWorldTest, WorldAtRestStillTakesChangesMadeWithoutAMove) {
   EXPECT_NEAR(rb->velocity().x, 2, 1e-3f);
 }
 
+// A tap flings the chain prop with an impulse of nothing: that must not wake it.
+TEST_F(PhysicsWorldTest, ZeroForceOrTorqueLeavesASleepingBodyAsleep) {
+  Box("Ground", {0, -0.5f, 0}, {10, 1, 10}, Layers::Ground);
+  auto* rb = Box("Crate", {0, 0.5f, 0}, {1, 1, 1})->AddComponent<Rigidbody>();
+  world.StepSeconds(4);
+  ASSERT_TRUE(rb->IsSleeping());
+  for (ForceMode mode : {ForceMode::Force, ForceMode::Impulse}) {
+    rb->AddForce({}, mode);
+    rb->AddTorque({}, mode);
+  }
+  Steps(2);
+  EXPECT_TRUE(rb->IsSleeping());
+  rb->AddTorque({0, 0.1f, 0}, ForceMode::Impulse);
+  EXPECT_FALSE(rb->IsSleeping());
+}
+
 TEST_F(PhysicsWorldTest, ForcesAndImpulsesChangeVelocityByTheirModes) {
   struct Case {
     ForceMode mode;
