@@ -133,6 +133,11 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
   btVector3 normal{0, 0, 0};
 };
 
+// Whether the record is in the world of the object's scene.
+bool InItsWorld(const Record* rec, const GameObject& object) {
+  return rec && rec->space && rec->space->scene == object.scene();
+}
+
 }  // namespace
 
 // ---- ShapeDesc
@@ -221,8 +226,7 @@ Space& PhysicsWorld::SpaceFor(SceneHandle scene) {
 }
 
 Space& PhysicsWorld::SpaceOf(const GameObject& object, Record* rec) {
-  if (rec && rec->space && rec->space->scene == object.scene()) return *rec->space;
-  return SpaceFor(object.scene());
+  return InItsWorld(rec, object) ? *rec->space : SpaceFor(object.scene());
 }
 
 void PhysicsWorld::SetGravity(Vector3 g) {
@@ -371,9 +375,9 @@ bool PhysicsWorld::Unchanged(const Collider& c, const ShapeDesc& d) {
 // case of a body at rest, checked without walking into the slower full sync below.
 bool PhysicsWorld::BodyInSync(const Rigidbody& b, double dt) const {
   const Record* rec = b.state_.get();
-  if (!rec || !rec->object || !rec->space || rec->space->scene != b.gameObject()->scene() ||
-      rec->mass != b.mass || rec->kinematic != b.isKinematic || rec->useGravity != b.useGravity ||
-      rec->drag != b.drag || rec->angularDrag != b.angularDrag || rec->dampingDt != dt)
+  if (!InItsWorld(rec, *b.gameObject()) || rec->mass != b.mass || rec->kinematic != b.isKinematic ||
+      rec->useGravity != b.useGravity || rec->drag != b.drag || rec->angularDrag != b.angularDrag ||
+      rec->dampingDt != dt)
     return false;
   const Transform* t = b.transform();
   uint64_t stamp = t->changeStamp();
@@ -389,7 +393,7 @@ bool PhysicsWorld::BodyInSync(const Rigidbody& b, double dt) const {
 // A collider standing alone, unmoved and unchanged since its last sync.
 bool PhysicsWorld::StandaloneInSync(const Collider& c) const {
   const Record* rec = c.state_.get();
-  if (!rec || !rec->space || rec->space->scene != c.gameObject()->scene() || rec->descs.empty()) return false;
+  if (!InItsWorld(rec, *c.gameObject()) || rec->descs.empty()) return false;
   uint64_t stamp = c.transform()->changeStamp();
   bool trigger = (rec->object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
   return stamp == rec->stamp && trigger == c.isTrigger && Unchanged(c, stamp, rec->descs[0]);
@@ -502,7 +506,6 @@ void PhysicsWorld::SyncBody(Rigidbody& b, double dt) {
     if (descs.empty()) inertia = btVector3(1, 1, 1) / 6.f;  // a unit cube's, for a body without colliders
     rec.unitInertia = inertia;
     rec.com = ToBt(com);
-    ++framesStamp_;
     // Bullet bounds the speeds one by one: a moving or a turning body alone stays under the energy.
     float turning = std::max({inertia.x(), inertia.y(), inertia.z(), 1e-6f});
     float linearSleep = std::sqrt(2 * kSleepEnergy), angularSleep = std::sqrt(2 * kSleepEnergy / turning);

@@ -121,7 +121,8 @@ class PhysicsWorld : public WorldSystem {
   uint64_t sortedHierarchy_ = ~uint64_t{0};
   std::vector<Collider*> standalone_;
   std::vector<std::pair<int, Rigidbody*>> moving_;  // WriteBack's, kept to spare an allocation a step
-  // Bumped whenever a body's centre of mass or world changes: every joint is looked at again.
+  // Bumped whenever a body enters or leaves a world (as it does for every new shape, and so for every new
+  // centre of mass): every joint is looked at again.
   uint64_t framesStamp_ = 0;
   bool triggersStale_ = true;  // overlaps must be looked at again even if nothing is stepped
 };
