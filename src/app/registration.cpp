@@ -11,6 +11,7 @@
 #include "platform/packages/character/registration.h"
 #include "platform/packages/vehicle/registration.h"
 #include "platform/physics/registration.h"
+#include "platform/render/registration.h"
 #include "platform/tween/registration.h"
 #include "platform/ui/registration.h"
 #include "props/registration.h"
@@ -24,6 +25,7 @@ void RegisterAllComponents(ComponentRegistry& registry) {
   RegisterTweenComponents(registry);
   RegisterAudioComponents(registry);
   RegisterPhysicsComponents(registry);
+  RegisterRenderComponents(registry);
   RegisterVehiclePackageComponents(registry);
   RegisterCharacterPackageComponents(registry);
   RegisterAnalyticsComponents(registry);

@@ -3,7 +3,7 @@
 namespace freeride {
 
 void SkinnedMeshRenderer::Describe(TypeTable<SkinnedMeshRenderer>& t) {
-  t.Field("material", &SkinnedMeshRenderer::material);
+  t.Field("material", &SkinnedMeshRenderer::material).Field("mesh", &SkinnedMeshRenderer::mesh);
 }
 
 }  // namespace freeride

@@ -1,17 +1,19 @@
-// The drawable part of a character model. There is no renderer yet, so it only holds the name of the
-// material the model wears; the outfit code swaps that name.
+// The drawable part of a character model: its shape and the name of the material it wears (a material of
+// assets/materials.json). The outfit code swaps that name; the renderer draws it like a MeshRenderer.
 #pragma once
 
 #include <string>
 
 #include "platform/engine/component.h"
 #include "platform/engine/type_table.h"
+#include "platform/render/mesh_renderer.h"
 
 namespace freeride {
 
 class SkinnedMeshRenderer : public Component {
  public:
-  std::string material;  // authored; empty for none
+  std::string material;  // authored; empty for none (drawn plain grey)
+  MeshDesc mesh;         // authored
 
   static void Describe(TypeTable<SkinnedMeshRenderer>& t);
 };

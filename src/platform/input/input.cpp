@@ -8,6 +8,8 @@ namespace freeride {
 
 void InputState::LateFrame() {
   for (auto& b : buttons) b.down = b.up = false;
+  for (auto& [name, b] : keys) b.down = b.up = false;
+  for (auto& [name, b] : padButtons) b.down = b.up = false;
   std::erase_if(touches, [](const Touch& t) {
     return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
   });
@@ -27,7 +29,61 @@ Touch* FindTouch(InputState& s, int fingerId) {
     if (t.fingerId == fingerId && t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled) return &t;
   return nullptr;
 }
+
+using ButtonMap = std::map<std::string, InputState::Button, std::less<>>;
+
+const InputState::Button* FindButton(const ButtonMap& map, std::string_view name) {
+  auto it = map.find(name);
+  return it == map.end() ? nullptr : &it->second;
+}
+
+void SetButton(ButtonMap& map, std::string_view name, bool down) {
+  auto it = map.find(name);
+  if (it == map.end()) it = map.emplace(std::string(name), InputState::Button{}).first;
+  auto& b = it->second;
+  if (down == b.held) return;
+  b.held = down;
+  (down ? b.down : b.up) = true;
+}
 }  // namespace
+
+bool Input::GetKey(std::string_view name) {
+  auto* b = FindButton(State().keys, name);
+  return b && b->held;
+}
+bool Input::GetKeyDown(std::string_view name) {
+  auto* b = FindButton(State().keys, name);
+  return b && b->down;
+}
+bool Input::GetKeyUp(std::string_view name) {
+  auto* b = FindButton(State().keys, name);
+  return b && b->up;
+}
+bool Input::GetPadButton(std::string_view name) {
+  auto* b = FindButton(State().padButtons, name);
+  return b && b->held;
+}
+bool Input::GetPadButtonDown(std::string_view name) {
+  auto* b = FindButton(State().padButtons, name);
+  return b && b->down;
+}
+float Input::GetPadAxis(std::string_view name) {
+  auto& axes = State().padAxes;
+  auto it = axes.find(name);
+  return it == axes.end() ? 0.f : it->second;
+}
+void Input::SetKey(std::string_view name, bool down) {
+  SetButton(State().keys, name, down);
+}
+void Input::SetPadButton(std::string_view name, bool down) {
+  SetButton(State().padButtons, name, down);
+}
+void Input::SetPadAxis(std::string_view name, float value) {
+  auto& axes = State().padAxes;
+  auto it = axes.find(name);
+  if (it == axes.end()) it = axes.emplace(std::string(name), 0.f).first;
+  it->second = std::clamp(value, -1.f, 1.f);
+}
 
 Vector3 Input::mousePosition() {
   Vector2 p = State().mousePosition;

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <array>
+#include <map>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/math.h"
@@ -32,6 +35,11 @@ class InputState : public WorldSystem {
   };
   std::array<Button, kMouseButtons> buttons;
   std::vector<Touch> touches;
+  // Keys by SDL name ("W", "Up", "Space", "Escape"), game-controller buttons by SDL name ("a", "start")
+  // and controller axes by SDL name ("leftx", "triggerright") in -1..1.
+  std::map<std::string, Button, std::less<>> keys;
+  std::map<std::string, Button, std::less<>> padButtons;
+  std::map<std::string, float, std::less<>> padAxes;
 
   void LateFrame() override;
 };
@@ -49,6 +57,15 @@ class Input {
   // Out of range gives a cancelled touch with fingerId -1 and an error line.
   static Touch GetTouch(int index);
 
+  // Keys by SDL name; an unknown or never pressed key reads false.
+  static bool GetKey(std::string_view name);
+  static bool GetKeyDown(std::string_view name);
+  static bool GetKeyUp(std::string_view name);
+  // Game controller (the first one connected): buttons and axes by SDL name; absent ones read 0/false.
+  static bool GetPadButton(std::string_view name);
+  static bool GetPadButtonDown(std::string_view name);
+  static float GetPadAxis(std::string_view name);
+
   // ---- the host's side
   static void SetMousePosition(Vector2 position);
   static void PressMouse(int button);
@@ -57,6 +74,10 @@ class Input {
   static void MoveTouch(int fingerId, Vector2 position);
   static void EndTouch(int fingerId);
   static void CancelTouch(int fingerId);
+  // Key and controller state as events report it (a repeated press of a held key is no new press).
+  static void SetKey(std::string_view name, bool down);
+  static void SetPadButton(std::string_view name, bool down);
+  static void SetPadAxis(std::string_view name, float value);  // clamped to -1..1
 
  private:
   static InputState& State() { return World::Get().System<InputState>(); }

@@ -14,7 +14,11 @@ void Camera::Describe(TypeTable<Camera>& t) {
       .Field("orthographicSize", &Camera::orthographicSize)
       .Field("screenWidth", &Camera::screenWidth)
       .Field("screenHeight", &Camera::screenHeight)
-      .Field("isMain", &Camera::isMain);
+      .Field("isMain", &Camera::isMain)
+      .Field("clearFlags", &Camera::clearFlags)
+      .Field("backgroundColor", &Camera::backgroundColor)
+      .Field("skyTopColor", &Camera::skyTopColor)
+      .Field("skyHorizonColor", &Camera::skyHorizonColor);
 }
 
 Camera* Camera::main() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/engine/component.h"
+#include "platform/engine/math.h"
 #include "platform/engine/type_table.h"
 #include "platform/physics/ray.h"
 
@@ -19,6 +20,12 @@ class Camera : public Component {
   int screenWidth = 1920;
   int screenHeight = 1080;
   bool isMain = false;  // the scene's main camera
+  // What fills the view behind the scene: a sky gradient from the horizon up, or a flat colour.
+  enum class ClearFlags { Skybox, SolidColor };
+  ClearFlags clearFlags = ClearFlags::Skybox;
+  Color backgroundColor{0.19f, 0.3f, 0.47f, 1};  // SolidColor
+  Color skyTopColor{0.25f, 0.45f, 0.8f, 1};      // Skybox
+  Color skyHorizonColor{0.75f, 0.85f, 0.95f, 1};
 
   // The first enabled camera marked main, else the first enabled camera; null when there is none.
   static Camera* main();
@@ -31,6 +38,12 @@ class Camera : public Component {
   Ray ScreenPointToRay(Vector3 screenPos) const;
 
   static void Describe(TypeTable<Camera>& t);
+};
+
+template <>
+struct EnumNames<Camera::ClearFlags> {
+  static constexpr std::array values = {std::pair{"Skybox", Camera::ClearFlags::Skybox},
+                                        std::pair{"SolidColor", Camera::ClearFlags::SolidColor}};
 };
 
 }  // namespace freeride
