@@ -119,6 +119,7 @@ void Session::AdvanceFrames(long long frames) {
   for (long long i = 0; i < frames; ++i) {
     if (world_->quitRequested()) return;
     world_->Step();
+    for (auto& observe : frameObservers_) observe(*world_);
   }
 }
 

@@ -46,6 +46,9 @@ class Session {
   // Runs one command. Throws ScriptError for a bad line, ExpectationFailed for a failed expectation.
   void Execute(const ScriptLine& line);
   void AdvanceFrames(long long frames);
+  // Runs after every frame the session advances (a renderer drawing it, the mix written to a file).
+  using FrameObserver = std::function<void(World&)>;
+  void AddFrameObserver(FrameObserver observer) { frameObservers_.push_back(std::move(observer)); }
 
   const std::vector<std::string>& trail() const { return trail_; }
   size_t cursor() const { return cursor_; }
@@ -67,6 +70,7 @@ class Session {
   size_t cursor_ = 0;
   int trailSink_ = 0;
   int logSink_ = 0;
+  std::vector<FrameObserver> frameObservers_;
   std::map<std::string, Handler, std::less<>> commands_;
   std::map<std::string, Handler, std::less<>> expectations_;  // `expect WHAT …` beyond the engine's own
 };
