@@ -1,30 +1,52 @@
 #include "app/console.h"
 
 #include <chrono>
+#include <cmath>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 #include "app/controls.h"
 
 namespace freeride {
+namespace {
 
-int PlayConsole(SessionOptions options, std::istream& in, std::ostream& out) {
+// Whether the console line is the command `name` (a line that does not tokenize is no command).
+bool IsCommand(const std::string& text, std::string_view name) {
+  try {
+    auto tokens = TokenizeLine(text, 0);
+    return !tokens.empty() && tokens[0] == name;
+  } catch (const ScriptError&) {
+    return false;
+  }
+}
+
+// What the console's reader thread hands to the frame loop. Shared, because the reader stays blocked in
+// its read after the session ends.
+struct ConsoleInput {
   std::mutex mutex;
   std::deque<std::string> pending;
   bool eof = false;
+};
+
+}  // namespace
+
+int PlayConsole(SessionOptions options, std::istream& in, std::ostream& out) {
+  auto input = std::make_shared<ConsoleInput>();
   // The console is read on its own thread so the game keeps running while the player types.
-  std::thread reader([&] {
+  std::thread reader([input, &in] {
     std::string line;
     while (std::getline(in, line)) {
-      std::lock_guard lock(mutex);
-      pending.push_back(line);
+      std::lock_guard lock(input->mutex);
+      input->pending.push_back(line);
     }
-    std::lock_guard lock(mutex);
-    eof = true;
+    std::lock_guard lock(input->mutex);
+    input->eof = true;
   });
   reader.detach();  // blocked in getline until the console closes; the process exits around it
 
+  options.realDevice = true;  // the player's own machine, with its real memory figures
   Session session(std::move(options));
   try {
     session.Boot();
@@ -44,13 +66,17 @@ int PlayConsole(SessionOptions options, std::istream& in, std::ostream& out) {
     std::vector<std::string> batch;
     bool done = false;
     {
-      std::lock_guard lock(mutex);
-      while (!pending.empty() && Clock::now() >= holdUntil) {
-        batch.push_back(pending.front());
-        pending.pop_front();
-        if (batch.back().rfind("wait", 0) == 0) break;
+      std::lock_guard lock(input->mutex);
+      // A wait holds the commands after it, but not the console: `exit` ends the session at once.
+      if (Clock::now() < holdUntil)
+        for (auto& text : input->pending)
+          if (IsCommand(text, "exit")) return 0;
+      while (!input->pending.empty() && Clock::now() >= holdUntil) {
+        batch.push_back(input->pending.front());
+        input->pending.pop_front();
+        if (IsCommand(batch.back(), "wait")) break;
       }
-      done = eof && pending.empty();
+      done = input->eof && input->pending.empty();
     }
     for (auto& text : batch) {
       ++lineNumber;
@@ -65,9 +91,9 @@ int PlayConsole(SessionOptions options, std::istream& in, std::ostream& out) {
           out << "\n";
           continue;
         }
-        if (tokens[0] == "wait" && tokens.size() == 2) {
-          holdUntil =
-              Clock::now() + std::chrono::milliseconds(static_cast<long long>(std::stod(tokens[1]) * 1000));
+        if (tokens[0] == "wait") {
+          double seconds = WaitSeconds({lineNumber, tokens, text});
+          holdUntil = Clock::now() + std::chrono::milliseconds(std::llround(seconds * 1000));
           continue;
         }
         session.Execute({lineNumber, tokens, text});

@@ -8,6 +8,7 @@
 
 #include "app/boot.h"
 #include "app/console.h"
+#include "app/interrupt.h"
 #include "app/monkey.h"
 #include "app/session.h"
 #include "app/simulate.h"
@@ -92,6 +93,7 @@ int HostMain(int argc, char** argv) {
 
   if (auto status = DispatchSimulate(simulate, argv[0])) return *status;
   if (*run) {
+    Interrupt::Catch();  // a signal stops the run at its next frame, so the temporary directory goes too
     std::unique_ptr<TempDir> temp;
     SessionOptions options;
     try {
@@ -119,7 +121,10 @@ int HostMain(int argc, char** argv) {
     options.seed = seed;
     options.remoteConfig = remoteConfig;
     if (!assetsDir.empty()) options.assetsDir = assetsDir;
-    return RunScriptFile(script, std::move(options), std::cerr);
+    int status = RunScriptFile(script, std::move(options), std::cerr);
+    temp.reset();
+    Interrupt::EndIfNoted();
+    return status;
   }
   if (*play) {
     SessionOptions options;

@@ -45,6 +45,7 @@ std::vector<std::string> TokenizeLine(std::string_view line, int number) {
 }
 
 std::vector<ScriptLine> ParseScript(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   std::vector<ScriptLine> lines;
   int number = 0;
   size_t start = 0;
@@ -59,6 +60,13 @@ std::vector<ScriptLine> ParseScript(std::string_view text) {
     start = end + 1;
   }
   return lines;
+}
+
+std::string Excerpt(std::string_view text, size_t max) {
+  if (text.size() <= max) return std::string(text);
+  size_t cut = max;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+  return std::string(text.substr(0, cut)) + "… (" + std::to_string(text.size()) + " bytes)";
 }
 
 }  // namespace freeride

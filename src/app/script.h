@@ -23,7 +23,12 @@ struct ScriptError : std::runtime_error {
 // Splits one line into tokens; throws ScriptError for an unterminated quote or a bad escape.
 std::vector<std::string> TokenizeLine(std::string_view line, int number);
 
-// Parses a whole script; lines without tokens are skipped.
+// Parses a whole script; lines without tokens are skipped, and so is a UTF-8 byte-order mark at the start
+// (editors on some systems write one).
 std::vector<ScriptLine> ParseScript(std::string_view text);
+
+// Script text quoted in a message: whole up to `max` bytes; longer, its start (cut at a character
+// boundary), "…" and its length, so that a runaway line does not fill the terminal.
+std::string Excerpt(std::string_view text, size_t max = 120);
 
 }  // namespace freeride

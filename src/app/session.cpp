@@ -2,13 +2,16 @@
 
 #include <fmt/format.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "app/boot.h"
+#include "app/interrupt.h"
 #include "platform/device/device.h"
 #include "platform/engine/log.h"
 #include "platform/engine/main_thread.h"
@@ -29,7 +32,7 @@ double Number(const ScriptLine& line, const std::string& token) {
   double v = 0;
   auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), v);
   if (ec != std::errc() || end != token.data() + token.size() || !std::isfinite(v))
-    throw ScriptError(line.number, "'" + token + "' is not a number");
+    throw ScriptError(line.number, "'" + Excerpt(token) + "' is not a number");
   return v;
 }
 
@@ -58,6 +61,16 @@ std::string Fmt(double v) {
 
 }  // namespace
 
+double WaitSeconds(const ScriptLine& l) {
+  Arity(l, 1, 1);
+  double s = Number(l, l.tokens[1]);
+  if (s < 0) throw ScriptError(l.number, "wait needs a length of zero or more seconds");
+  if (s > kMaxWaitSeconds)
+    throw ScriptError(l.number,
+                      fmt::format("wait: at most {} seconds (a day of game time)", kMaxWaitSeconds));
+  return s;
+}
+
 Session::Session(SessionOptions options) : options_(std::move(options)) {
   trailSink_ = Trail::AddSink([this, mainThread = std::this_thread::get_id()](std::string_view line) {
     if (std::this_thread::get_id() != mainThread) {
@@ -72,8 +85,12 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
   });
   AddCommands();
   // A session starts in the same outside world every time: online, every ad network filling, services
-  // answering, the device's own memory figures.
-  Device::Reset();
+  // answering, the simulated phone's memory figures (the machine's own only for a player's session).
+  if (options_.realDevice) {
+    Device::Reset();
+  } else {
+    Device::UseSimulatedPhone();
+  }
   if (options_.startOnline) Device::SetReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
   AdFill::Restore();
   AdNetworkSimSettings::RestoreAll();
@@ -84,7 +101,10 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
 
 void Session::AppendTrail(std::string_view line) {
   trail_.emplace_back(line);
-  if (options_.trailOut) *options_.trailOut << line << '\n' << std::flush;
+  if (!options_.trailOut || !trailError_.empty()) return;
+  errno = 0;
+  *options_.trailOut << line << '\n' << std::flush;
+  if (!*options_.trailOut) trailError_ = errno ? std::strerror(errno) : "write failed";
 }
 
 Session::~Session() {
@@ -118,6 +138,7 @@ void Session::Restart() {
 void Session::AdvanceFrames(long long frames) {
   for (long long i = 0; i < frames; ++i) {
     if (world_->quitRequested()) return;
+    Interrupt::Check();
     world_->Step();
     for (auto& observe : frameObservers_) observe(*world_);
   }
@@ -125,7 +146,7 @@ void Session::AdvanceFrames(long long frames) {
 
 GameObject& Session::Object(const ScriptLine& line, const std::string& name) {
   GameObject* obj = world_->Find(name, true);
-  if (!obj) throw ScriptError(line.number, "unknown object '" + name + "'");
+  if (!obj) throw ScriptError(line.number, "unknown object '" + Excerpt(name) + "'");
   return *obj;
 }
 
@@ -137,22 +158,23 @@ std::vector<std::string> Session::CommandNames() const {
 
 void Session::Execute(const ScriptLine& line) {
   auto it = commands_.find(line.tokens[0]);
-  if (it == commands_.end()) throw ScriptError(line.number, "unknown command '" + line.tokens[0] + "'");
+  if (it == commands_.end())
+    throw ScriptError(line.number, "unknown command '" + Excerpt(line.tokens[0]) + "'");
   it->second(line);
 }
 
 void Session::AddCommands() {
   commands_["wait"] = [this](const ScriptLine& l) {
-    Arity(l, 1, 1);
-    double s = Number(l, l.tokens[1]);
-    if (s < 0) throw ScriptError(l.number, "wait needs a length of zero or more seconds");
-    AdvanceFrames(static_cast<long long>(std::llround(s * 60)));
+    AdvanceFrames(static_cast<long long>(std::llround(WaitSeconds(l) * 60)));
   };
   commands_["frames"] = [this](const ScriptLine& l) {
     Arity(l, 1, 1);
     double n = Number(l, l.tokens[1]);
     if (n < 0 || n != std::floor(n))
       throw ScriptError(l.number, "frames needs a whole number of zero or more");
+    if (n > kMaxWaitSeconds * 60)
+      throw ScriptError(l.number,
+                        fmt::format("frames: at most {} (a day of game time)", kMaxWaitSeconds * 60));
     AdvanceFrames(static_cast<long long>(n));
   };
   commands_["call"] = [this](const ScriptLine& l) {
@@ -315,26 +337,38 @@ int RunScriptFile(const std::filesystem::path& script, SessionOptions options, s
   if (!remote.empty()) {
     std::string error;
     if (!RemoteConfigHost::SelectSource(remote, std::filesystem::current_path(), &error)) {
-      err << "--remote-config: " << error << "\n";
+      err << error << "\n";  // it names the option
       return 2;
     }
   }
+  // A trail with lines missing is no record of the run: stop at the first line that was not written.
+  auto trailLost = [&](const std::string& where) {
+    if (session.trailError().empty()) return false;
+    err << name << where << ": cannot write the trail: " << session.trailError() << "\n";
+    return true;
+  };
   try {
     session.Boot();
   } catch (const std::exception& e) {
     err << name << ": the game could not boot: " << e.what() << "\n";
     return 2;
   }
+  if (trailLost("")) return 2;
   for (auto& line : lines) {
+    std::string where = ":" + std::to_string(line.number);
     try {
       session.Execute(line);
     } catch (const ScriptError& e) {
-      err << name << ":" << e.line << ": " << line.text << "\n  " << e.what() << "\n";
+      err << name << ":" << e.line << ": " << Excerpt(line.text) << "\n  " << e.what() << "\n";
       return 2;
     } catch (const ExpectationFailed& e) {
-      err << name << ":" << e.line << ": " << line.text << "\n  " << e.what() << "\n";
-      return 1;
+      err << name << ":" << e.line << ": " << Excerpt(line.text) << "\n  " << e.what() << "\n";
+      return trailLost(where) ? 2 : 1;
+    } catch (const Interrupt::Interrupted& e) {
+      err << name << where << ": " << e.what() << "\n";
+      return 128 + e.signal;
     }
+    if (trailLost(where)) return 2;
   }
   return 0;
 }

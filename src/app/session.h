@@ -29,6 +29,10 @@ struct SessionOptions {
   std::string remoteConfig;          // a file or URL instead of the simulated service
   unsigned long long seed = 1;
   bool startOnline = true;  // false: the network state is the real machine's
+  // False: the device's memory figures are a simulated phone's (Device::UseSimulatedPhone), the same on
+  // every machine and build, so a script or a seed plays the same everywhere. True: the real OS figures,
+  // for a player's own session.
+  bool realDevice = false;
 };
 
 class Session {
@@ -51,6 +55,9 @@ class Session {
   void AddFrameObserver(FrameObserver observer) { frameObservers_.push_back(std::move(observer)); }
 
   const std::vector<std::string>& trail() const { return trail_; }
+  // Why the trail could not be written to SessionOptions::trailOut (empty while every line was). After the
+  // first failure no more lines are written there; they are still kept in trail().
+  const std::string& trailError() const { return trailError_; }
   size_t cursor() const { return cursor_; }
 
   // Command names this build knows, for the console's help.
@@ -68,6 +75,7 @@ class Session {
   std::unique_ptr<World> world_;
   std::vector<std::string> trail_;
   size_t cursor_ = 0;
+  std::string trailError_;
   int trailSink_ = 0;
   int logSink_ = 0;
   std::vector<FrameObserver> frameObservers_;
@@ -75,7 +83,14 @@ class Session {
   std::map<std::string, Handler, std::less<>> expectations_;  // `expect WHAT …` beyond the engine's own
 };
 
-// Runs a script file; returns the exit status (0 passed, 1 an expectation failed, 2 bad script).
+// The longest `wait` (and, in frames, `frames`): a day of game time. Anything longer is a typo or a
+// runaway number rather than a session.
+constexpr long long kMaxWaitSeconds = 24 * 60 * 60;
+// The length of `wait SECONDS`, checked: a number from 0 to kMaxWaitSeconds; throws ScriptError.
+double WaitSeconds(const ScriptLine& line);
+
+// Runs a script file; returns the exit status (0 passed, 1 an expectation failed, 2 a bad script or a trail
+// that could not be written, 128 + N when signal N stopped it, see Interrupt).
 int RunScriptFile(const std::filesystem::path& script, SessionOptions options, std::ostream& err);
 
 }  // namespace freeride

@@ -22,7 +22,7 @@ float Float(const ScriptLine& line, const std::string& token) {
   float v = 0;
   auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), v);
   if (ec != std::errc() || end != token.data() + token.size() || !std::isfinite(v))
-    throw ScriptError(line.number, "'" + token + "' is not a number");
+    throw ScriptError(line.number, "'" + Excerpt(token) + "' is not a number");
   return v;
 }
 

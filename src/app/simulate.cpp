@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/interrupt.h"
 #include "app/player_model.h"
 #include "app/simulate_report.h"
 #include "app/simulate_session.h"
@@ -174,6 +176,7 @@ std::optional<Worker> Spawn(const std::filesystem::path& self, const std::string
     return std::nullopt;
   }
   std::string path = self.string();
+  pid_t parent = ::getpid();
   pid_t pid = ::fork();
   if (pid < 0) {
     *error = std::strerror(errno);
@@ -181,6 +184,10 @@ std::optional<Worker> Spawn(const std::filesystem::path& self, const std::string
     return std::nullopt;
   }
   if (pid == 0) {
+    // A worker ends with its parent, however the parent ends (even by SIGKILL); a parent that is already
+    // gone leaves no worker behind either.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) ::_exit(1);
     ::dup2(in[0], 0);
     ::dup2(out[1], 1);
     ::dup2(errp[1], 2);
@@ -238,7 +245,8 @@ class Progress {
   Clock::time_point start_, last_{};
 };
 
-// Runs the tasks on up to `jobs` worker processes at once; false with a message when one fails.
+// Runs the tasks on up to `jobs` worker processes at once; false with a message when one fails, false
+// when a signal was noted (Interrupt). Either way no worker is left running.
 bool RunWorkers(const std::filesystem::path& self, int jobs, std::deque<SimTask> tasks,
                 const std::function<std::string(const SimTask&)>& jobText,
                 const std::function<void(const SimTask&, const SessionResult&)>& sink, Progress& progress,
@@ -254,7 +262,7 @@ bool RunWorkers(const std::filesystem::path& self, int jobs, std::deque<SimTask>
     failed = true;
   };
 
-  while (!failed && (!tasks.empty() || !running.empty())) {
+  while (!failed && !Interrupt::Signal() && (!tasks.empty() || !running.empty())) {
     while (!failed && !tasks.empty() && static_cast<int>(running.size()) < jobs) {
       std::string why;
       auto w = Spawn(self, jobText(tasks.front()), tasks.front(), &why);
@@ -268,6 +276,7 @@ bool RunWorkers(const std::filesystem::path& self, int jobs, std::deque<SimTask>
     if (failed) break;
 
     std::vector<pollfd> fds;
+    if (Interrupt::WakeFd() >= 0) fds.push_back({Interrupt::WakeFd(), POLLIN, 0});
     for (auto& w : running) {
       if (w.out >= 0) fds.push_back({w.out, POLLIN, 0});
       if (w.err >= 0) fds.push_back({w.err, POLLIN, 0});
@@ -276,6 +285,7 @@ bool RunWorkers(const std::filesystem::path& self, int jobs, std::deque<SimTask>
       fail(std::string("poll: ") + std::strerror(errno));
       break;
     }
+    if (Interrupt::Signal()) break;
     char buf[65536];
     for (auto& w : running) {
       for (int* fd : {&w.out, &w.err}) {
@@ -334,7 +344,8 @@ bool RunWorkers(const std::filesystem::path& self, int jobs, std::deque<SimTask>
       it = running.erase(it);
     }
   }
-  // After a failure the other workers' results are of no use: stop them (only the ones started here).
+  // After a failure or a signal the other workers' results are of no use: stop them (only the ones
+  // started here).
   for (auto& w : running) {
     ::kill(w.pid, SIGTERM);
     CloseFd(w.out);
@@ -344,8 +355,75 @@ bool RunWorkers(const std::filesystem::path& self, int jobs, std::deque<SimTask>
     }
   }
   ::sigaction(SIGPIPE, &old, nullptr);
-  return !failed;
+  return !failed && !Interrupt::Signal();
 }
+
+// An ostream over a file descriptor: a worker's results, the report file.
+class FdBuf : public std::streambuf {
+ public:
+  explicit FdBuf(int fd) : fd_(fd) { setp(buf_, buf_ + sizeof buf_); }
+  ~FdBuf() override { sync(); }
+
+ protected:
+  int overflow(int c) override {
+    if (sync() != 0) return traits_type::eof();
+    if (c != traits_type::eof()) {
+      *pptr() = static_cast<char>(c);
+      pbump(1);
+    }
+    return c == traits_type::eof() ? 0 : c;
+  }
+  int sync() override {
+    char* p = pbase();
+    while (p < pptr()) {
+      ssize_t n = ::write(fd_, p, static_cast<size_t>(pptr() - p));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return -1;
+      p += n;
+    }
+    setp(buf_, buf_ + sizeof buf_);
+    return 0;
+  }
+
+ private:
+  int fd_;
+  char buf_[8192];
+};
+
+// The JSON report's file, opened (not emptied) before the run so that a path that cannot be written fails
+// at once rather than after every session. A file made for a run that then fails is removed again.
+class ReportFile {
+ public:
+  ReportFile() = default;
+  ReportFile(const ReportFile&) = delete;
+  ReportFile& operator=(const ReportFile&) = delete;
+  ~ReportFile() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    if (created_ && !written_) ::unlink(path_.c_str());
+  }
+  bool Open(const std::filesystem::path& path, std::string* why) {
+    path_ = path;
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    created_ = fd_ >= 0;
+    if (fd_ < 0 && errno == EEXIST) fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd_ < 0) *why = std::strerror(errno);
+    return fd_ >= 0;
+  }
+  bool Write(const std::string& text) {
+    if (::ftruncate(fd_, 0) != 0) return false;
+    FdBuf buf(fd_);
+    std::ostream os(&buf);
+    os << text << std::flush;
+    written_ = static_cast<bool>(os);
+    return written_;
+  }
+
+ private:
+  std::filesystem::path path_;
+  int fd_ = -1;
+  bool created_ = false, written_ = false;
+};
 
 std::string ShownPath(const std::filesystem::path& p) {
   return p.string();
@@ -376,13 +454,16 @@ int RunSimulate(const SimulateOptions& o, std::ostream& out, std::ostream& err) 
     if (!std::filesystem::is_directory(o.trails))
       return bad(o.trails.string() + ": cannot make the trails directory");
   }
+  std::string why;
+  ReportFile report;
+  if (!o.json.empty() && !report.Open(o.json, &why))
+    return bad(o.json.string() + ": cannot write the report: " + why);
   for (auto& p : configPaths) {
     auto c = ReadConfig(p, err);
     if (!c) return 2;
     configs.push_back(std::move(*c));
   }
 
-  std::string why;
   std::filesystem::path defaultsPath = assets / "players.json";
   auto defaults = ReadJsonFile(defaultsPath, &why);
   if (!defaults) return bad("the default player model: " + why);
@@ -421,7 +502,8 @@ int RunSimulate(const SimulateOptions& o, std::ostream& out, std::ostream& err) 
   // worker was killed before it could tidy up.
   std::unique_ptr<TempDir> scratch;
   try {
-    scratch = std::make_unique<TempDir>("freeride-sim", ScratchBase());
+    // Named after this process, so that what a run left behind can be told apart.
+    scratch = std::make_unique<TempDir>(fmt::format("freeride-sim-{}", ::getpid()), ScratchBase());
   } catch (const std::exception& e) {
     err << "freeride simulate: " << e.what() << "\n";
     return 1;
@@ -431,6 +513,11 @@ int RunSimulate(const SimulateOptions& o, std::ostream& out, std::ostream& err) 
   };
 
   Progress progress(err, o.progress, total);
+  auto interrupted = [&](int signal) {
+    progress.Clear();
+    err << "freeride simulate: " << Interrupt::Interrupted(signal).what() << "\n";
+    return 128 + signal;
+  };
   progress.Update(0);
   int done = 0;
   if (o.self.empty()) {
@@ -439,13 +526,18 @@ int RunSimulate(const SimulateOptions& o, std::ostream& out, std::ostream& err) 
         RunJob(json::parse(jobText(t)), [&](const SessionResult& r) {
           sink(t, r);
           progress.Update(++done);
+          Interrupt::Check();
         });
+    } catch (const Interrupt::Interrupted& e) {
+      return interrupted(e.signal);
     } catch (const std::exception& e) {
       progress.Clear();
       err << "freeride simulate: " << e.what() << "\n";
       return 1;
     }
   } else if (!RunWorkers(o.self, jobs, tasks, jobText, sink, progress, done, &why)) {
+    // A worker that the same Ctrl-C ended first is part of the interruption, not a failure.
+    if (int signal = Interrupt::Signal()) return interrupted(signal);
     progress.Clear();
     err << "freeride simulate: " << why << "\n";
     return 1;
@@ -457,11 +549,8 @@ int RunSimulate(const SimulateOptions& o, std::ostream& out, std::ostream& err) 
   std::string where =
       o.self.empty() ? "in this process" : fmt::format("on {} worker process{}", jobs, jobs == 1 ? "" : "es");
   out << fmt::format("\n{} sessions in {:.1f} s {}\n", total, progress.Seconds(), where);
-  if (!o.json.empty()) {
-    std::ofstream f(o.json);
-    f << ReportJson(header, runs).dump(2) << "\n";
-    if (!f) return bad(o.json.string() + ": cannot write the report");
-  }
+  if (!o.json.empty() && !report.Write(ReportJson(header, runs).dump(2) + "\n"))
+    return bad(o.json.string() + ": cannot write the report");
   return 0;
 }
 
@@ -484,42 +573,6 @@ int RunSimulateWorker(std::istream& in, std::ostream& out, std::ostream& err) {
   }
   return 0;
 }
-
-namespace {
-
-// An ostream over a file descriptor, for the results of a worker.
-class FdBuf : public std::streambuf {
- public:
-  explicit FdBuf(int fd) : fd_(fd) { setp(buf_, buf_ + sizeof buf_); }
-  ~FdBuf() override { sync(); }
-
- protected:
-  int overflow(int c) override {
-    if (sync() != 0) return traits_type::eof();
-    if (c != traits_type::eof()) {
-      *pptr() = static_cast<char>(c);
-      pbump(1);
-    }
-    return c == traits_type::eof() ? 0 : c;
-  }
-  int sync() override {
-    char* p = pbase();
-    while (p < pptr()) {
-      ssize_t n = ::write(fd_, p, static_cast<size_t>(pptr() - p));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return -1;
-      p += n;
-    }
-    setp(buf_, buf_ + sizeof buf_);
-    return 0;
-  }
-
- private:
-  int fd_;
-  char buf_[8192];
-};
-
-}  // namespace
 
 int SimulateWorkerMain() {
   // Results go to the descriptor that standard output was; whatever else writes to standard output
@@ -571,7 +624,10 @@ std::optional<int> DispatchSimulate(SimulateCommands& c, const char* argv0) {
   auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
   c.options.self = ec ? std::filesystem::absolute(argv0) : self;
   c.options.progress = ::isatty(STDERR_FILENO);
-  return RunSimulate(c.options, std::cout, std::cerr);
+  Interrupt::Catch();  // Ctrl-C stops the workers and removes the scratch directory before the process ends
+  int status = RunSimulate(c.options, std::cout, std::cerr);
+  Interrupt::EndIfNoted();
+  return status;
 }
 
 }  // namespace freeride

@@ -29,7 +29,9 @@ struct SimulateOptions {
   bool progress = false;         // a progress bar on `err` (for a terminal)
 };
 
-// Exit status: 0 the report was written, 1 a worker failed, 2 bad arguments or input files.
+// Exit status: 0 the report was written, 1 a worker failed, 2 bad arguments or input files, 128 + N when
+// signal N stopped the run (once Interrupt::Catch was called): its workers are stopped and reaped and the
+// scratch directory is removed before it returns.
 int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream& err);
 
 // The hidden `simulate-worker` subcommand: reads one job (JSON) from `in`, plays its sessions in this

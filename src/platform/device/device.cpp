@@ -44,6 +44,14 @@ void Device::Reset() {
   g_state = DeviceState{};
 }
 
+void Device::UseSimulatedPhone() {
+  std::lock_guard lock(g_mutex);
+  g_state = DeviceState{};
+  g_state.systemMemoryMB = kSimulatedMemoryMB;
+  g_state.availableBytes = kSimulatedAvailableMB * kMiB;
+  g_state.heapUsedBytes = kSimulatedHeapUsedMB * kMiB;
+}
+
 RamFigures Device::RealRam() {
   RamFigures r;
   std::ifstream in("/proc/meminfo");

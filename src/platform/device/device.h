@@ -1,7 +1,7 @@
 // The simulated phone the game runs on: memory, Android level, network and how addresses are opened.
 // It belongs to the device, not to the game's process: the host's `restart` keeps every setting, so
 // nothing here is part of ProcessState. Real figures come from the OS until the host overrides them;
-// Reset() goes back to that (a new session, or a test).
+// Reset() goes back to that (a test), UseSimulatedPhone() to a stated phone (a scripted session).
 #pragma once
 
 #include <cstdint>
@@ -34,6 +34,15 @@ class Device {
 
   // Drops every override: real memory and network, SDK 33, a 512 MB heap ceiling, addresses recorded only.
   static void Reset();
+
+  // The phone of scripted runs, the monkey and the simulator, the same on every machine and build (a
+  // sanitizer's resident set would otherwise read as a heap near its ceiling): 4,096 MB of RAM with
+  // 2,048 MB available, and 64 MB of the heap in use under the 512 MB ceiling, which the memory advisor
+  // classes OK. Reset, then these figures as overrides; the network is left as Reset leaves it.
+  static constexpr int kSimulatedMemoryMB = 4096;
+  static constexpr int64_t kSimulatedAvailableMB = 2048;
+  static constexpr int64_t kSimulatedHeapUsedMB = 64;
+  static void UseSimulatedPhone();
 
   // ---- memory
   static int SystemMemoryMB();            // MemTotal, or the override

@@ -35,8 +35,22 @@ class UiEvent {
   int listenerCount() const { return static_cast<int>(listeners_.size()); }
 
   // A listener added while the event runs waits for the next run; one removed does not run again. A
-  // listener that throws is reported and the others still run.
+  // listener that throws is reported and the others still run. A run started from inside a run of the
+  // same event (a slider's listener that sets the slider, two sliders that set each other) is refused
+  // with a warning: the control keeps the new value, its listeners are not told. Cycles of listeners
+  // would otherwise recurse until the stack runs out.
   void Invoke(Args... args) const {
+    if (running_) {
+      Log::Warning(
+          "UI event: a listener changed the control it listens to while it ran; that change is "
+          "kept but not passed on");
+      return;
+    }
+    running_ = true;
+    struct Done {
+      bool& flag;
+      ~Done() { flag = false; }
+    } done{running_};
     OpArg dynamicValue;
     if constexpr (sizeof...(Args) == 1) dynamicValue = OpArg(args...);
     auto calls = persistentCalls;
@@ -62,6 +76,7 @@ class UiEvent {
   }
   std::vector<std::pair<int, Listener>> listeners_;
   int nextToken_ = 0;
+  mutable bool running_ = false;
 };
 
 using ButtonClickedEvent = UiEvent<>;

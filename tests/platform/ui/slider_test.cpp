@@ -87,6 +87,37 @@ TEST_F(UiSliderTest, AuthoredSliderClampsItsValueAndHandsItToPersistentCalls) {
   EXPECT_FLOAT_EQ(s->value(), 1);
 }
 
+TEST_F(UiSliderTest, ListenersThatSetTheirOwnSliderAgainEndWithAWarning) {
+  // Authored: the slider's own calls set it to two values in turn, so each set changes it again.
+  world.LoadSceneFromJson("S", R"({"objects": [
+    {"name": "Flip", "components": [
+      {"type": "Slider", "onValueChanged": [
+         {"target": "Flip", "type": "Slider", "op": "SetValue", "arg": 0.2},
+         {"target": "Flip", "type": "Slider", "op": "SetValue", "arg": 0.8}]}]}]})",
+                          "S.json");
+  LogCapture log;
+  Slider* flip = world.Find("Flip")->GetComponent<Slider>();
+  std::vector<float> seen;
+  flip->onValueChanged.AddListener([&](float v) { seen.push_back(v); });
+  flip->SetValue(0.5f);
+  EXPECT_FLOAT_EQ(flip->value(), 0.8f);
+  EXPECT_EQ(seen, std::vector<float>{0.5f});    // told of the change that started the run only
+  EXPECT_EQ(log.Count(LogLevel::Warning), 2u);  // one for each refused run
+  EXPECT_TRUE(log.ContainsText("a listener changed the control it listens to"));
+
+  // In code: two sliders that set each other, one of them mirrored.
+  Slider* a = MakeSlider(0, 1);
+  Slider* b = MakeSlider(0, 1);
+  a->onValueChanged.AddListener([&](float v) { b->SetValue(v); });
+  b->onValueChanged.AddListener([&](float v) { a->SetValue(1 - v); });
+  a->SetValue(0.3f);
+  EXPECT_FLOAT_EQ(a->value(), 0.7f);
+  EXPECT_FLOAT_EQ(b->value(), 0.3f);
+  // The guard is per run: the next change is passed on again.
+  a->SetValue(0.1f);
+  EXPECT_FLOAT_EQ(b->value(), 0.1f);
+}
+
 TEST_F(UiSliderTest, SlideIsRefusedWhenNoPlayerCouldMoveItAndADragMapsAlongTheRect) {
   Slider* s = MakeSlider(0, 10);
   std::string why;

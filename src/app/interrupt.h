@@ -1,0 +1,27 @@
+// Ctrl-C, SIGTERM and SIGHUP while the host holds things to tidy up (a temporary data directory, worker
+// processes, a scratch directory): once caught, a signal is noted instead of ending the process, the
+// work stops at its next safe point and removes what it made, and the process then ends with the signal.
+#pragma once
+
+#include <stdexcept>
+
+namespace freeride::Interrupt {
+
+// From now on SIGINT, SIGTERM and SIGHUP are noted. Safe to call more than once.
+void Catch();
+// The first signal noted, 0 when none was (or when Catch was never called).
+int Signal();
+// Becomes readable once a signal is noted, for poll(); -1 before Catch.
+int WakeFd();
+// Ends the process with the noted signal, as if it had never been caught; returns when none was noted.
+void EndIfNoted();
+
+// Thrown at a safe point of work that a signal stopped.
+struct Interrupted : std::runtime_error {
+  int signal;
+  explicit Interrupted(int signal_);
+};
+// Throws Interrupted when a signal was noted.
+void Check();
+
+}  // namespace freeride::Interrupt
