@@ -400,6 +400,7 @@ class Monkey {
       NewSession();
       AfterBoot(std::nullopt);
       while (frames_ < totalFrames_) {
+        if (TrailLost()) return 2;
         if (session_->world().quitRequested()) {
           QuitRestart();
           continue;
@@ -417,6 +418,7 @@ class Monkey {
         ++kinds_[c.tokens[0]];
         MaybeShowProgress(false);
       }
+      if (TrailLost()) return 2;
     } catch (const Breach& b) {
       Report(b.what, during);
       return 1;
@@ -490,6 +492,13 @@ class Monkey {
       }
       throw Breach{"the game refused an action a player could take: " + what};
     }
+    return true;
+  }
+
+  // A trail with lines missing is no evidence of a breach: the run stops at the first line not written.
+  bool TrailLost() {
+    if (session_->trailError().empty()) return false;
+    err_ << "monkey: cannot write the trail: " << session_->trailError() << "\n";
     return true;
   }
 

@@ -6,6 +6,9 @@
 #include <fstream>
 
 #include "app/script.h"
+#include "app/session.h"
+#include "platform/device/device.h"
+#include "platform/engine/temp_dir.h"
 
 namespace freeride {
 namespace {
@@ -69,12 +72,54 @@ TEST(HostTest, ExitStatusTellsPassFailedExpectationAndBadScript) {
       {"wait 5\ntap LoadingPanel\n", "'LoadingPanel' is not a button"},
       {"wait 5\ntap ExitYesButton\n", "cannot tap 'ExitYesButton': inactive"},
       {"wait x\n", "'x' is not a number"},
+      // Beyond a day of game time: refused, not run as no frames or as an overflowed count.
+      {"wait 86401\n", "wait: at most 86400 seconds"},
+      {"wait 1e308\n", "wait: at most 86400 seconds"},
+      {"frames 1e19\n", "frames: at most 5184000"},
       {"expect \"unterminated\n", "unterminated quoted token"},
   };
   for (auto& b : bad) {
     EXPECT_EQ(RunHost(b.script, &err), 2) << b.script;
     EXPECT_NE(err.find(b.reason), std::string::npos) << err;
   }
+}
+
+TEST(HostTest, ScriptsWithAByteOrderMarkOrARunawayLineAreReadAndReportedSensibly) {
+  EXPECT_EQ(RunHost("\xEF\xBB\xBFwait 5\nexpect scene Menu\n"), 0);
+
+  std::string err;
+  std::string huge(1 << 20, 'x');
+  EXPECT_EQ(RunHost("wait 1\n" + huge + "\n", &err), 2);
+  EXPECT_NE(err.find("s.frs:2: xxx"), std::string::npos) << err.substr(0, 300);
+  EXPECT_NE(err.find("(1048576 bytes)"), std::string::npos) << err.substr(0, 300);
+  EXPECT_LT(err.size(), 1000u) << "the line is shortened, not echoed whole";
+}
+
+TEST(HostTest, ScriptedSessionsPlayOnTheSimulatedPhoneWhateverTheMachine) {
+  constexpr int64_t kMiB = 1 << 20;
+  TempDir data("freeride-device");
+  SessionOptions options;
+  options.dataDir = data.path();
+  {
+    Session session(options);
+    EXPECT_EQ(Device::Ram().totalBytes, Device::kSimulatedMemoryMB * kMiB);
+    EXPECT_EQ(Device::Ram().availableBytes, Device::kSimulatedAvailableMB * kMiB);
+    HeapFigures heap = Device::Heap();
+    EXPECT_EQ(heap.totalBytes - heap.freeBytes, Device::kSimulatedHeapUsedMB * kMiB);
+    EXPECT_EQ(heap.maxBytes, Device::kDefaultHeapCeilingMB * kMiB);
+    session.Execute({1, {"memory", "avail", "300"}, "memory avail 300"});
+    EXPECT_EQ(Device::Ram().availableBytes, 300 * kMiB);
+  }
+  options.realDevice = true;  // a player's own session
+  Session play(options);
+  EXPECT_EQ(Device::Ram().totalBytes, Device::RealRam().totalBytes);
+  Device::Reset();
+}
+
+TEST(HostTest, ATrailThatCannotBeWrittenFailsTheRun) {
+  std::string err;
+  EXPECT_EQ(RunHost("wait 5\ntap PlayButton\nwait 1\n", &err, "--trail /dev/full"), 2);
+  EXPECT_NE(err.find("cannot write the trail: No space left on device"), std::string::npos) << err;
 }
 
 TEST(HostTest, RemoteValuesComeFromAFileWhenAskedAndABadSourceIsRefused) {
@@ -87,7 +132,8 @@ TEST(HostTest, RemoteValuesComeFromAFileWhenAskedAndABadSourceIsRefused) {
   std::filesystem::remove(file);
   std::string err;
   EXPECT_EQ(RunHost("wait 1\n", &err, "--remote-config http://example.com/config"), 2);
-  EXPECT_NE(err.find("--remote-config"), std::string::npos) << err;
+  EXPECT_EQ(err.rfind("--remote-config: ", 0), 0u) << err;
+  EXPECT_EQ(err.find("--remote-config: --remote-config"), std::string::npos) << err;
 }
 
 }  // namespace

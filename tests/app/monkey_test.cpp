@@ -168,6 +168,7 @@ TEST(MonkeyTest, HostSubcommand) {
   EXPECT_EQ(run("--minutes 1 --seed 2"), 0);
   EXPECT_EQ(run("--minutes -1"), 2);
   EXPECT_EQ(run("--seed x"), 2);
+  EXPECT_EQ(run("--minutes 1 --trail /dev/full"), 2);  // a trail with lines missing is no evidence
 }
 
 }  // namespace

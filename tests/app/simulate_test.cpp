@@ -376,6 +376,12 @@ TEST(SimulateRunTest, BadInputIsRefusedWithTheReasonAndAFailedWorkerFailsTheRun)
          o.players = dir.Write("p.json", json::parse(R"({"pause": {"resum": 1}})"));
        },
        "pause.resum: unknown key"},
+      // Refused before the run: this "worker" would fail it with status 1.
+      {[&](SimulateOptions& o) {
+         o.json = dir.path() / "no-such-dir" / "report.json";
+         o.self = "/bin/false";
+       },
+       "report.json: cannot write the report: No such file or directory"},
   };
   for (auto& b : bad) {
     SimulateOptions o;
@@ -393,8 +399,10 @@ TEST(SimulateRunTest, BadInputIsRefusedWithTheReasonAndAFailedWorkerFailsTheRun)
   typo.config = dir.Write("typo.json", c);
   typo.self = "/bin/false";  // a "worker" that ends at once, having sent nothing
   typo.sessions = 2;
+  typo.json = dir.path() / "typo-report.json";
   std::ostringstream out, err;
   EXPECT_EQ(RunSimulate(typo, out, err), 1);
+  EXPECT_FALSE(fs::exists(typo.json)) << "a report file made for a failed run is removed";
   EXPECT_NE(err.str().find("'GamesAdTimr' is not a key the game reads"), std::string::npos) << err.str();
   EXPECT_NE(err.str().find("ended with status 1 after 0 of"), std::string::npos) << err.str();
   EXPECT_EQ(out.str(), "") << "no report from a failed run";
