@@ -104,7 +104,7 @@ std::set<int> ParseIndices(std::string_view text) {
 
 std::string Join(const std::set<int>& items) {
   std::string out;
-  for (int i : items) out += (out.empty() ? "" : ",") + std::to_string(i);
+  for (int i : items) out += fmt::format("{}{}", out.empty() ? "" : ",", i);
   return out.empty() ? "nothing" : out;
 }
 

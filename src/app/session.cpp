@@ -355,7 +355,7 @@ int RunScriptFile(const std::filesystem::path& script, SessionOptions options, s
   }
   if (trailLost("")) return 2;
   for (auto& line : lines) {
-    std::string where = ":" + std::to_string(line.number);
+    std::string where = fmt::format(":{}", line.number);
     try {
       session.Execute(line);
     } catch (const ScriptError& e) {

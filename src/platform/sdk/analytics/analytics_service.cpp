@@ -1,5 +1,7 @@
 #include "platform/sdk/analytics/analytics_service.h"
 
+#include <fmt/format.h>
+
 #include <stdexcept>
 
 #include "platform/engine/log.h"
@@ -120,7 +122,7 @@ void AnalyticsSimulator::Accept(const std::string& name, std::vector<AnalyticsPa
   AnalyticsRecord record{Time::UtcNow(), name, std::move(parameters)};
 
   std::string line = "analytics " + OneLine(record.name);
-  for (auto& p : record.parameters) line += " " + OneLine(p.name) + "=" + OneLine(ValueText(p));
+  for (auto& p : record.parameters) line += fmt::format(" {}={}", OneLine(p.name), OneLine(ValueText(p)));
   Trail::Emit(line);
 
   nlohmann::ordered_json params = nlohmann::ordered_json::object();

@@ -27,7 +27,7 @@ void AttributionSimulator::LogAdRevenue(const std::string& monetizationNetwork, 
   std::string line =
       fmt::format("attribution {} network={} revenue={} currency={}", OneLine(monetizationNetwork),
                   EnumName(network), ShortestNumber(revenue), OneLine(currency));
-  for (auto& [k, v] : params.entries()) line += " " + OneLine(k) + "=" + OneLine(v);
+  for (auto& [k, v] : params.entries()) line += fmt::format(" {}={}", OneLine(k), OneLine(v));
   Trail::Emit(line);
 
   nlohmann::ordered_json extra = nlohmann::ordered_json::object();
