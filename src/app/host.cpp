@@ -12,6 +12,7 @@
 #include "app/monkey.h"
 #include "app/session.h"
 #include "app/simulate.h"
+#include "platform/device/device.h"
 #include "platform/engine/log.h"
 #include "platform/engine/temp_dir.h"
 
@@ -28,6 +29,7 @@ std::filesystem::path UserDataDir() {
 
 int RunScene(const std::string& scene, int frames, const std::string& dataDir) {
   Log::EnableConsole(true);
+  Device::UseSimulatedPhone();  // as a scripted run: the same on every machine and build
   BootOptions options;
   options.dataDir = dataDir;
   options.firstScene = scene;
