@@ -113,12 +113,17 @@ void Session::AddPlatformCommands() {
   commands_["memory"] = [](const ScriptLine& l) {
     Arity(l, 2, 3);
     const std::string& what = l.tokens[1];
+    // Whole MB; a figure no phone has (a petabyte) is out of range rather than an overflowed conversion.
+    auto mb = [&l](const std::string& token) {
+      float v = Float(l, token);
+      if (!(v >= 0 && v <= 1e9f)) throw ScriptError(l.number, "memory figures out of range");
+      return static_cast<int64_t>(v);
+    };
     bool ok = false;
     if (what == "avail" && l.tokens.size() == 3) {
-      ok = Device::SetAvailableMemoryMB(static_cast<int64_t>(Float(l, l.tokens[2])));
+      ok = Device::SetAvailableMemoryMB(mb(l.tokens[2]));
     } else if (what == "heap" && l.tokens.size() == 4) {
-      ok = Device::SetHeap(static_cast<int64_t>(Float(l, l.tokens[2])),
-                           static_cast<int64_t>(Float(l, l.tokens[3])));
+      ok = Device::SetHeap(mb(l.tokens[2]), mb(l.tokens[3]));
     } else {
       throw ScriptError(l.number, "memory avail MB | memory heap USED_MB MAX_MB");
     }

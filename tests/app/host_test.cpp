@@ -76,6 +76,7 @@ TEST(HostTest, ExitStatusTellsPassFailedExpectationAndBadScript) {
       {"wait 86401\n", "wait: at most 86400 seconds"},
       {"wait 1e308\n", "wait: at most 86400 seconds"},
       {"frames 1e19\n", "frames: at most 5184000"},
+      {"memory avail 1e30\n", "memory figures out of range"},
       {"expect \"unterminated\n", "unterminated quoted token"},
   };
   for (auto& b : bad) {
