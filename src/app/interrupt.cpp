@@ -29,8 +29,12 @@ void Catch() {
   if (g_wake[0] >= 0) return;
   if (::pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) return;  // without it, signals keep their default
   struct sigaction sa {};
-  sa.sa_handler = OnSignal;
   sigemptyset(&sa.sa_mask);
+  // A reader that went away (`| head`) makes a failed write, which the work reports and tidies up after,
+  // instead of a death by SIGPIPE that leaves everything behind.
+  sa.sa_handler = SIG_IGN;
+  ::sigaction(SIGPIPE, &sa, nullptr);
+  sa.sa_handler = OnSignal;
   for (int sig : kSignals) {
     struct sigaction old {};
     ::sigaction(sig, nullptr, &old);

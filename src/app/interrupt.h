@@ -7,7 +7,8 @@
 
 namespace freeride::Interrupt {
 
-// From now on SIGINT, SIGTERM and SIGHUP are noted. Safe to call more than once.
+// From now on SIGINT, SIGTERM and SIGHUP are noted, and SIGPIPE is ignored (a write to a closed pipe
+// fails instead). Safe to call more than once.
 void Catch();
 // The first signal noted, 0 when none was (or when Catch was never called).
 int Signal();

@@ -24,8 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Starts the host with `args`, its temporary directories under `tmp`, its output thrown away.
-pid_t StartHost(const std::vector<std::string>& args, const fs::path& tmp) {
+// Starts the host with `args`, its temporary directories under `tmp`, its output thrown away (standard
+// output to `out` when given).
+pid_t StartHost(const std::vector<std::string>& args, const fs::path& tmp, int out = -1) {
   std::vector<char*> argv{const_cast<char*>(FREERIDE_BINARY)};
   for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -36,7 +37,11 @@ pid_t StartHost(const std::vector<std::string>& args, const fs::path& tmp) {
   env.push_back(nullptr);
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+  if (out >= 0) {
+    posix_spawn_file_actions_adddup2(&files, out, 1);
+  } else {
+    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+  }
   posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid = -1;
   int rc = posix_spawn(&pid, FREERIDE_BINARY, &files, nullptr, argv.data(), env.data());
@@ -85,9 +90,11 @@ int Reap(pid_t pid) {
   return status;
 }
 
-TEST(InterruptTest, ASignalEndsARunAndRemovesItsTemporaryDataDirectory) {
+TEST(InterruptTest, ASignalOrAClosedPipeEndsARunAndRemovesItsTemporaryDataDirectory) {
   TempDir tmp("freeride-interrupt");
-  auto script = tmp.Write("long.frs", "wait 86400\n");
+  std::string days;
+  for (int i = 0; i < 100; ++i) days += "wait 86400\n";  // about a second each in the menu
+  auto script = tmp.Write("long.frs", days);
   for (int sig : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(sigabbrev_np(sig));
     pid_t pid = StartHost({"run", script.string()}, tmp.path());
@@ -98,6 +105,17 @@ TEST(InterruptTest, ASignalEndsARunAndRemovesItsTemporaryDataDirectory) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
     EXPECT_TRUE(Entries(tmp.path(), "freeride-").empty()) << "the data directory is left behind";
   }
+
+  // A trail into a pipe that nobody reads any more is a failed run, not a death by SIGPIPE.
+  int pipe[2];
+  ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);  // the host must not hold the reading end itself
+  pid_t pid = StartHost({"run", script.string()}, tmp.path(), pipe[1]);
+  ::close(pipe[0]);
+  ::close(pipe[1]);
+  ASSERT_GT(pid, 0);
+  int status = Reap(pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << "status " << status;
+  EXPECT_TRUE(Entries(tmp.path(), "freeride-").empty()) << "the data directory is left behind";
 }
 
 TEST(InterruptTest, SimulateStopsItsWorkersAndRemovesItsScratchOnASignalAndWorkersEndWithTheirParent) {
