@@ -148,7 +148,10 @@ int HostMain(int argc, char** argv) {
     }
     monkey.dataDir = monkeyDir;
     monkey.terminal = isatty(STDOUT_FILENO);
-    return RunMonkey(monkey, std::cout, std::cerr);
+    Interrupt::Catch();
+    int status = RunMonkey(monkey, std::cout, std::cerr);
+    Interrupt::EndIfNoted();
+    return status;
   }
   return 2;
 }

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <random>
 
+#include "app/interrupt.h"
 #include "app/session.h"
 #include "platform/device/device.h"
 #include "platform/engine/trail.h"
@@ -419,6 +420,9 @@ class Monkey {
         MaybeShowProgress(false);
       }
       if (TrailLost()) return 2;
+    } catch (const Interrupt::Interrupted& e) {
+      err_ << fmt::format("monkey: seed {}: {} at step {}\n", options_.seed, e.what(), step_);
+      return 128 + e.signal;
     } catch (const Breach& b) {
       Report(b.what, during);
       return 1;
@@ -885,7 +889,8 @@ int RunMonkey(const MonkeyOptions& options, std::ostream& out, std::ostream& err
     err << "monkey: --minutes must be a positive number\n";
     return 2;
   }
-  // A temporary data directory goes when the run is clean; after a breach it stays as evidence.
+  // A temporary data directory goes when the run is clean or interrupted; after a breach it stays as
+  // evidence.
   std::filesystem::path dataDir = options.dataDir, made;
   try {
     if (dataDir.empty()) {
@@ -902,7 +907,7 @@ int RunMonkey(const MonkeyOptions& options, std::ostream& out, std::ostream& err
   int status = Monkey(options, out, err, dataDir).Run();
   if (!made.empty()) {
     std::error_code ec;
-    if (status == 0) {
+    if (status == 0 || status > 128) {
       std::filesystem::remove_all(made, ec);
     } else {
       err << "  data directory kept: " << made.string() << "\n";

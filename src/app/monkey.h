@@ -31,7 +31,8 @@ struct MonkeyOptions {
 };
 
 // 0 when every invariant held; 1 on the first breach (the message names the seed and the step); 2 when
-// the monkey could not start (bad options, no data directory) or could not write its trail.
+// the monkey could not start (bad options, no data directory) or could not write its trail; 128 + N when
+// signal N stopped it (once Interrupt::Catch was called).
 int RunMonkey(const MonkeyOptions& options, std::ostream& out, std::ostream& err);
 
 // ---- The invariants, each on its own so it can be fed directly. Each returns the breach, or nothing.

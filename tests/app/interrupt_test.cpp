@@ -90,21 +90,23 @@ int Reap(pid_t pid) {
   return status;
 }
 
-TEST(InterruptTest, ASignalOrAClosedPipeEndsARunAndRemovesItsTemporaryDataDirectory) {
+TEST(InterruptTest, ASignalEndsARunOrTheMonkeyAndAClosedPipeARunRemovingTheTemporaryDataDirectory) {
   TempDir tmp("freeride-interrupt");
   std::string days;
   for (int i = 0; i < 100; ++i) days += "wait 86400\n";  // about a second each in the menu
   auto script = tmp.Write("long.frs", days);
-  for (int sig : {SIGINT, SIGTERM}) {
-    SCOPED_TRACE(sigabbrev_np(sig));
-    pid_t pid = StartHost({"run", script.string()}, tmp.path());
-    ASSERT_GT(pid, 0);
-    ASSERT_TRUE(WaitFor([&] { return !Entries(tmp.path(), "freeride-").empty(); })) << "no data directory";
-    ::kill(pid, sig);
-    int status = Reap(pid);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
-    EXPECT_TRUE(Entries(tmp.path(), "freeride-").empty()) << "the data directory is left behind";
-  }
+  const std::vector<std::string> commands[] = {{"run", script.string()}, {"monkey", "--minutes", "100000"}};
+  for (auto& command : commands)
+    for (int sig : {SIGINT, SIGTERM}) {
+      SCOPED_TRACE(command[0] + " " + sigabbrev_np(sig));
+      pid_t pid = StartHost(command, tmp.path());
+      ASSERT_GT(pid, 0);
+      ASSERT_TRUE(WaitFor([&] { return !Entries(tmp.path(), "freeride-").empty(); })) << "no data directory";
+      ::kill(pid, sig);
+      int status = Reap(pid);
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
+      EXPECT_TRUE(Entries(tmp.path(), "freeride-").empty()) << "the data directory is left behind";
+    }
 
   // A trail into a pipe that nobody reads any more is a failed run, not a death by SIGPIPE.
   int pipe[2];
