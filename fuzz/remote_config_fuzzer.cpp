@@ -33,7 +33,7 @@ class PayloadSource : public RemoteConfigSource {
   SourceResult SignIn() override { return SourceResult::Ok(); }
   FetchResult Fetch(const UserAttributes&, const AppAttributes&) override {
     FetchResult r;
-    auto values = ParseConfigPayload(body_, &r.error);
+    auto values = ParseConfigPayload(body_, "response", &r.error);
     if (values) {
       r.ok = true;
       r.values = std::move(*values);
@@ -175,7 +175,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string body(fuzz::Text(data, size));
   std::string why;
-  std::optional<Json> payload = ParseConfigPayload(body, &why);
+  std::optional<Json> payload = ParseConfigPayload(body, "response", &why);
   Data().Clear();
   Disk().DeleteAll();
   ResetHostWide();
