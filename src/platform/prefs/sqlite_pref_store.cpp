@@ -134,7 +134,7 @@ std::optional<fs::path> MoveAside(const fs::path& path, std::string* why) {
     fs::path aside = WithSuffix(path, fmt::format(".damaged-{}", n));
     if (Exists(aside) || Exists(WithSuffix(aside, "-wal")) || Exists(WithSuffix(aside, "-shm"))) continue;
     std::error_code ec;
-    fs::rename(path, aside, ec);
+    if (Exists(path)) fs::rename(path, aside, ec);  // a link planted as the WAL may have no database
     if (ec) {
       *why = ec.message();
       return std::nullopt;
@@ -380,6 +380,10 @@ class SqlitePrefStore::Checkpointer {
 
   int count() const { return count_.load(std::memory_order_relaxed); }
 
+  // Waits for a checkpoint in progress and keeps the next from starting while held: SQLite refuses a
+  // second checkpoint outright, without waiting, while one runs.
+  std::unique_lock<std::mutex> Hold() { return std::unique_lock(running_); }
+
  private:
   static constexpr std::chrono::milliseconds kPause{100};
 
@@ -404,7 +408,9 @@ class SqlitePrefStore::Checkpointer {
       seen = commits_.load(std::memory_order_relaxed);
       lock.unlock();
       int frames = 0, copied = 0;
+      std::unique_lock hold(running_);
       int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &copied);
+      hold.unlock();
       if (rc != SQLITE_OK && rc != SQLITE_BUSY)
         Log::Warning("prefs: checkpoint failed: {}", SqliteError(db_));
       // Behind when saves came in meanwhile: `frames` is only the WAL as the checkpoint started.
@@ -421,6 +427,7 @@ class SqlitePrefStore::Checkpointer {
   int wokenAt_ = 0;    // main thread only
   std::atomic<unsigned> commits_{0};
   std::mutex mutex_;
+  std::mutex running_;  // held while a checkpoint runs
   std::condition_variable wake_;
   bool pending_ = false;
   bool stop_ = false;
@@ -679,6 +686,8 @@ std::optional<SqlitePrefStore::WriteError> SqlitePrefStore::Write() {
 }
 
 bool SqlitePrefStore::TruncateWal() {
+  std::unique_lock<std::mutex> hold;
+  if (checkpointer_) hold = checkpointer_->Hold();
   int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
   walEnd_ = 0;  // the file is shorter now; the zeros ahead are gone
   return rc == SQLITE_OK;

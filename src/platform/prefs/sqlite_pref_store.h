@@ -37,7 +37,7 @@ struct SqlitePrefOptions {
 class SqlitePrefStore final : public PrefStore {
  public:
   static constexpr std::string_view kFileName = "prefs.sqlite3";
-  static constexpr int kWalLimitFactor = 4;
+  static constexpr int kWalLimitFactor = 2;
 
   // Creates the data directory (0700) if needed. A damaged database is moved aside as
   // prefs.sqlite3.damaged-N and the store starts empty; so is a symbolic link in place of the database or
