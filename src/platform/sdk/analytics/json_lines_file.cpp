@@ -61,11 +61,12 @@ void JsonLinesFile::Append(const nlohmann::ordered_json& record) {
   if (fd_ < 0) {
     // No symlink following: the data directory is ours, a link planted in it is not. No waiting either:
     // a named pipe in its place would block the open until something reads it.
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    fd_ = ::open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd_ < 0) return fail("open", std::strerror(errno));
     if (::fstat(fd_, &st) != 0) return fail("open", std::strerror(errno));
     if (!S_ISREG(st.st_mode)) return fail("use", "not a regular file");
-    if (::fcntl(fd_, F_SETFL, O_APPEND) != 0 || ::fchmod(fd_, 0600) != 0) return fail("restrict", std::strerror(errno));
+    if (::fcntl(fd_, F_SETFL, O_APPEND) != 0 || ::fchmod(fd_, 0600) != 0)
+      return fail("restrict", std::strerror(errno));
     if (!CutTornTail(fd_, st.st_size)) return fail("repair", std::strerror(errno));
   }
   if (::fstat(fd_, &st) != 0) return fail("write", std::strerror(errno));
