@@ -596,7 +596,8 @@ TEST_F(GarageTest, LoadCopesWithBadStoredValues) {
       {[] { Prefs::SetFloat("TyreSize", 1.31f); }, 1, true},
       {[nan] { Prefs::SetFloat("TyreSize", nan); }, 1, true},
       {[] { Prefs::SetFloat("TyreSize", -std::numeric_limits<float>::infinity()); }, 1, true},
-      {[] { Prefs::SetString("TyreSize", "big"); }, 1, false},  // another type reads as the default
+      // Another type reads as the default, and is replaced at the next save: not without a word.
+      {[] { Prefs::SetString("TyreSize", "big"); }, 1, true},
   };
   for (const Size& s : sizes) {
     SCOPED_TRACE(s.applied);
