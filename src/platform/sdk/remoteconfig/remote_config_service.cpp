@@ -15,6 +15,7 @@
 #include <set>
 #include <thread>
 
+#include "platform/engine/json_parse.h"
 #include "platform/engine/log.h"
 #include "platform/engine/main_thread.h"
 #include "platform/sdk/remoteconfig/file_config_source.h"
@@ -192,11 +193,12 @@ RemoteConfigService::RemoteConfigService()
   if (!world.dataDir().empty()) {
     core_->cacheFile = world.dataDir() / kCacheFile;
     std::error_code ec;
-    if (std::filesystem::symlink_status(core_->cacheFile, ec).type() != std::filesystem::file_type::not_found) {
+    if (std::filesystem::symlink_status(core_->cacheFile, ec).type() !=
+        std::filesystem::file_type::not_found) {
       std::string text, why;
       std::optional<Json> doc;
       if (ReadFileLimited(core_->cacheFile, kMaxCacheBytes, &text, &why, FileLinks::Refuse)) {
-        doc = ParseConfigValue(text);
+        doc = ParseJsonLimited(text, kMaxConfigNesting + 1);  // the wrapper is one level more
         if (!doc || !doc->is_object() || !doc->contains("values") || !(*doc)["values"].is_object()) {
           why = "damaged";
           doc.reset();

@@ -250,29 +250,36 @@ TEST_F(RemoteConfigServiceTest, LastGoodValuesAreCachedPrivatelyAcrossLaunches) 
   }
 }
 
-// Whatever a fetch accepted comes back at the next launch, even when printing the values again would
-// make them longer than the cache may be (1e9 alone prints as 1000000000.0).
-TEST_F(RemoteConfigServiceTest, AnAcceptedBodyOfAnySizeReadsBackFromTheCache) {
-  TempDir data, files;
-  std::string body = R"({"AdTime": 45, "pad": [)";
-  while (body.size() < kMaxConfigPayloadBytes - 8) body += "1e9,";
-  body += "1e9]}";
-  ASSERT_LE(body.size(), kMaxConfigPayloadBytes);
-  files.Write("values.json", body);
-  {
+// Whatever a fetch accepted comes back at the next launch: a body that printing again would make longer
+// than the cache may be (1e9 alone prints as 1000000000.0), and one nested as deep as a body may be.
+TEST_F(RemoteConfigServiceTest, AnAcceptedBodyReadsBackFromTheCache) {
+  std::string long1e9 = R"({"AdTime": 45, "pad": [)";
+  while (long1e9.size() < kMaxConfigPayloadBytes - 8) long1e9 += "1e9,";
+  long1e9 += "1e9]}";
+  const int lists = kMaxConfigNesting - 1;  // inside the body's own object
+  const std::string deep =
+      R"({"AdTime": 45, "pad": )" + std::string(lists, '[') + std::string(lists, ']') + "}";
+  const std::pair<const char*, std::string> bodies[] = {{"long", long1e9}, {"deep", deep}};
+  for (const auto& [name, body] : bodies) {
+    SCOPED_TRACE(name);
+    ASSERT_LE(body.size(), kMaxConfigPayloadBytes);
+    TempDir data, files;
+    files.Write("values.json", body);
+    {
+      World world(Options(assets.path(), data.path()));
+      auto& service = RemoteConfigService::Instance();
+      service.UseSource(MakeRemoteConfigSource(
+          {RemoteConfigSourceChoice::Kind::File, (files.path() / "values.json").string()}));
+      SignIn(world, service);
+      ASSERT_EQ(Fetch(world, service)->requestStatus, ConfigRequestStatus::Success);
+    }
+    LogCapture log;
     World world(Options(assets.path(), data.path()));
     auto& service = RemoteConfigService::Instance();
-    service.UseSource(MakeRemoteConfigSource(
-        {RemoteConfigSourceChoice::Kind::File, (files.path() / "values.json").string()}));
-    SignIn(world, service);
-    ASSERT_EQ(Fetch(world, service)->requestStatus, ConfigRequestStatus::Success);
+    EXPECT_EQ(service.origin(), ConfigOrigin::Cached);
+    EXPECT_EQ(service.GetInt("AdTime"), 45);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0u);
   }
-  LogCapture log;
-  World world(Options(assets.path(), data.path()));
-  auto& service = RemoteConfigService::Instance();
-  EXPECT_EQ(service.origin(), ConfigOrigin::Cached);
-  EXPECT_EQ(service.GetInt("AdTime"), 45);
-  EXPECT_EQ(log.Count(LogLevel::Warning), 0u);
 }
 
 // The cache and its temporary file are the game's own names in its data directory: a link planted at
