@@ -288,14 +288,12 @@ std::optional<OpenError> OpenDatabase(const fs::path& path, const SqlitePrefOpti
   // Checkpoints run on the checkpointer thread; an automatic one would stall a save for a frame or more.
   if ((rc = Run(db, "PRAGMA wal_autocheckpoint=0"))) return failed(rc, "configuring");
   if ((rc = Run(db, SynchronousPragma(options)))) return failed(rc, "configuring");
-  if (*wal) {
-    // A WAL that starts over is cut back to this size, so one burst of saves does not hold its space.
+  // A WAL that starts over is cut back to this size, so one burst of saves does not hold its space. Not
+  // with full durability, whose WAL is kept long ahead of its last frame on purpose.
+  if (*wal && !options.fullDurability) {
     const std::string limit = fmt::format("PRAGMA journal_size_limit={}",
                                           std::max(1LL, 1LL * options.checkpointPages) * kWalBytesPerPage);
     if ((rc = Run(db, limit.c_str()))) return failed(rc, "configuring");
-    // The WAL a killed session left behind goes into the database now, while nothing else runs: each
-    // session then starts with an empty one instead of growing the last.
-    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
   }
 
   std::string check;
@@ -307,7 +305,11 @@ std::optional<OpenError> OpenDatabase(const fs::path& path, const SqlitePrefOpti
     error.damaged |= (rc & 0xff) == SQLITE_ERROR;  // a clashing index or view named prefs
     return error;
   }
-  return LoadValues(db, path, values);
+  if (auto error = LoadValues(db, path, values)) return error;
+  // The WAL a killed session left behind goes into the database now that the file passed its checks and
+  // nothing else runs: each session then starts with an empty one instead of growing the last.
+  if (*wal) sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  return std::nullopt;
 }
 
 // Closes a connection without letting it checkpoint: the files of a damaged database stay as found.
@@ -347,8 +349,8 @@ void Finalize(std::span<const Statement> statements) {
 // Copies the WAL back into the database on its own thread and connection, once per `pages` frames
 // committed. PASSIVE: it never waits for, or blocks, the main connection. SQLite writes the WAL from its
 // start again only after a checkpoint that got to its end, which cannot happen while saves keep coming;
-// so a checkpoint that fell behind is repeated once saves have paused, and the WAL stays near `pages`
-// frames plus the longest burst of saves.
+// so a checkpoint that fell behind is repeated once saves have paused. A burst longer than
+// kWalLimitFactor times `pages` is cut short by the saving thread itself (SqlitePrefStore::TruncateWal).
 class SqlitePrefStore::Checkpointer {
  public:
   Checkpointer(sqlite3* db, int pages) : db_(db), pages_(pages), thread_([this] { Run(); }) {}
