@@ -148,7 +148,8 @@ void RemoteConfigManager::ApplyRemoteConfig(const ConfigResponse& response) {
   // A failed fetch without even a cache to fall back on has no values to give: every switch would turn
   // false and every timer 0 over the last applied values, which the preference store already holds.
   // (The service logged why the fetch failed.)
-  if (response.requestStatus != ConfigRequestStatus::Failed || response.requestOrigin != ConfigOrigin::Default) {
+  if (response.requestStatus != ConfigRequestStatus::Failed ||
+      response.requestOrigin != ConfigOrigin::Default) {
     GetRemoteConfigValues();
     SaveRemoteConfigValues();
   }

@@ -286,7 +286,8 @@ TEST_F(RemoteConfigManagerTest, FailedSignInMakesNoFetchAndLeavesTheStartUpToBeR
   launch.world->StepFrames(30);
   ASSERT_EQ(log.lines().size(), 1u);
   EXPECT_EQ(log.lines()[0].level, LogLevel::Warning);
-  EXPECT_NE(log.lines()[0].message.find("fetch failed: anonymous sign-in refused"), std::string::npos) << log.lines()[0].message;
+  EXPECT_NE(log.lines()[0].message.find("fetch failed: anonymous sign-in refused"), std::string::npos)
+      << log.lines()[0].message;
 
   sim().SetFailSignIn(false);
   store.InitializeAfterInternet();
