@@ -160,6 +160,8 @@ struct OpenError {
 
 // A symbolic link (planted, or left by a tool) would make SQLite read, convert to WAL and write whatever
 // it points at, or create its target elsewhere; anything else that is not a regular file is no database.
+// Only the files' own names are checked: SQLite's own no-follow flag also refuses a data directory
+// reached through a link, which is the player's business.
 std::optional<OpenError> CheckOwnFiles(const fs::path& path) {
   for (const char* suffix : {"", "-wal", "-shm"}) {
     const fs::path file = WithSuffix(path, suffix);
@@ -240,8 +242,7 @@ std::optional<OpenError> OpenReadOnly(const fs::path& path, sqlite3** out, Memor
   for (const char* query : {"mode=ro", "immutable=1"}) {
     if (*out) sqlite3_close_v2(*out);
     *out = nullptr;
-    rc = sqlite3_open_v2(FileUri(path, query).c_str(), out,
-                         SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW, nullptr);
+    rc = sqlite3_open_v2(FileUri(path, query).c_str(), out, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     if (rc == SQLITE_OK)
       rc = Run(*out, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'", &table);
     if (rc == SQLITE_OK) break;
@@ -260,8 +261,7 @@ std::optional<OpenError> OpenDatabase(const fs::path& path, const SqlitePrefOpti
     if (auto why = WhyNotWritable(path)) return OpenError{*why, false, false, true};
   }
   if (auto error = CreatePrivateFile(path)) return OpenError{*error};
-  int rc = sqlite3_open_v2(path.c_str(), out,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
+  int rc = sqlite3_open_v2(path.c_str(), out, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   sqlite3* db = *out;
   if (rc != SQLITE_OK) return OpenError{db ? SqliteError(db) : sqlite3_errstr(rc), IsDamage(rc)};
   sqlite3_extended_result_codes(db, 1);

@@ -574,6 +574,12 @@ TEST(SqlitePrefStore, LinksInPlaceOfItsFilesAreNeverFollowed) {
     EXPECT_FALSE(fs::is_symlink(data / c.linkName));
     EXPECT_TRUE(fs::is_regular_file(DbPath(data)));
     EXPECT_EQ(SqlitePrefStore::Open(data)->GetInt("SelectedCar"), 2);
+
+    // A data directory reached through a link (a home on another disk) is the player's choice.
+    fs::create_directory_symlink(data, dir.path() / "linked");
+    LogCapture quiet;
+    EXPECT_EQ(SqlitePrefStore::Open(dir.path() / "linked")->GetInt("SelectedCar"), 2);
+    EXPECT_TRUE(quiet.lines().empty());
   }
 }
 
