@@ -50,8 +50,12 @@ bool WriteCacheFile(const std::filesystem::path& file, const std::string& text, 
   auto tmp = file;
   tmp += ".tmp";
   if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) {
-    *error = fmt::format("cannot remove {}: {}", tmp.filename().string(), std::strerror(errno));
-    return false;
+    const int why = errno;
+    std::error_code ec;  // a read-only file system says so even when there is nothing to remove
+    if (std::filesystem::symlink_status(tmp, ec).type() != std::filesystem::file_type::not_found) {
+      *error = fmt::format("cannot remove {}: {}", tmp.filename().string(), std::strerror(why));
+      return false;
+    }
   }
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
   if (fd < 0) {
