@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "fuzz_support.h"
+#include "platform/engine/json_parse.h"
 #include "platform/engine/log.h"
 #include "platform/engine/main_thread.h"
 #include "platform/engine/process_state.h"
@@ -33,10 +34,11 @@ class PayloadSource : public RemoteConfigSource {
   SourceResult SignIn() override { return SourceResult::Ok(); }
   FetchResult Fetch(const UserAttributes&, const AppAttributes&) override {
     FetchResult r;
-    auto values = ParseConfigPayload(body_, &r.error);
+    auto values = ParseConfigPayload(body_, "response", &r.error);
     if (values) {
       r.ok = true;
       r.values = std::move(*values);
+      r.body = body_;
     }
     return r;
   }
@@ -175,7 +177,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string body(fuzz::Text(data, size));
   std::string why;
-  std::optional<Json> payload = ParseConfigPayload(body, &why);
+  std::optional<Json> payload = ParseConfigPayload(body, "response", &why);
   Data().Clear();
   Disk().DeleteAll();
   ResetHostWide();
@@ -193,7 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::ifstream in(Data().path() / RemoteConfigService::kCacheFile, std::ios::binary);
       FUZZ_CHECK(in.good(), "no cache after a good fetch");
       std::string cache{std::istreambuf_iterator<char>(in), {}};
-      auto doc = ParseConfigValue(cache);
+      auto doc = ParseJsonLimited(cache, kMaxConfigNesting + 1);
       FUZZ_CHECK(doc && doc->is_object() && doc->contains("values") && (*doc)["values"] == *payload,
                  "the cache does not hold the body's values");
     } else {
@@ -201,9 +203,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     auto* store = RemoteConfigManager::Instance.get();
     FUZZ_CHECK(store && store->isInitialized, "the store did not take the fetch");
+    // A refused body brings no values: the authored ones stay, and nothing is stored over them.
     for (auto& v : store->remoteConfigVariables)
-      FUZZ_CHECK(SameAsStored(v, world->prefs()), "%s differs from its stored value",
-                 PlaceholderKey(v.placeholderName));
+      FUZZ_CHECK(payload ? SameAsStored(v, world->prefs())
+                         : !world->prefs().HasKey(PlaceholderKey(v.placeholderName)),
+                 "%s differs from its stored value", PlaceholderKey(v.placeholderName));
     applied = store->remoteConfigVariables;
     world->Abandon();  // killed, not quit: only what was saved counts
   }

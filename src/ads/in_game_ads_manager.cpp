@@ -1,10 +1,12 @@
 #include "ads/in_game_ads_manager.h"
 
+#include "platform/engine/log.h"
 #include "services/remote_config_manager.h"
 
 namespace freeride {
 
 Ref<InGameAdsManager> InGameAdsManager::Instance;
+std::optional<int> InGameAdsManager::reportedAdTime_;
 
 void InGameAdsManager::Describe(TypeTable<InGameAdsManager>& t) {
   t.Field("adBreakPanel", &InGameAdsManager::adBreakPanel);
@@ -41,9 +43,18 @@ void InGameAdsManager::ShowTimeBaseAd() {
   Zell_AdsManager::AdLapsedTime += Time::deltaTime();
   auto* store = RemoteConfigManager::Instance.get();
   if (!store) return;
-  float adTime = static_cast<float>(store->GetRemoteConfigIntegerValue(AD_Placeholders::AdTime));
-  if (Zell_AdsManager::AdLapsedTime >= adTime &&
-      store->GetRemoteConfigBoolValue(AD_Placeholders::TimeBaseAd)) {
+  // One break at a time: a short interval must not stack breaks on a break still showing its overlay.
+  if (adBreakRunning_ || !store->GetRemoteConfigBoolValue(AD_Placeholders::TimeBaseAd)) return;
+  const int adTime = store->GetRemoteConfigIntegerValue(AD_Placeholders::AdTime);
+  if (adTime <= 0) {
+    // An interval of zero or less would start a break on every frame: no breaks until a positive one.
+    if (reportedAdTime_ != adTime) {
+      reportedAdTime_ = adTime;
+      Log::Error("InGameAdsManager: AdTime is {} s; timed ad breaks are off until it is positive", adTime);
+    }
+    return;
+  }
+  if (Zell_AdsManager::AdLapsedTime >= static_cast<float>(adTime)) {
     Zell_AdsManager::AdLapsedTime = 0;
     Zell_AdsManager::GamesAdLapsedTime = 0;
     StartRoutine(AdBreak());
@@ -51,6 +62,14 @@ void InGameAdsManager::ShowTimeBaseAd() {
 }
 
 Routine InGameAdsManager::AdBreak() {
+  // Cleared however the routine ends, also when it is stopped during its wait.
+  struct Running {
+    Ref<InGameAdsManager> manager;
+    ~Running() {
+      if (auto* m = manager.get()) m->adBreakRunning_ = false;
+    }
+  } running{Ref<InGameAdsManager>(this)};
+  adBreakRunning_ = true;
   if (auto* p = adBreakPanel.get()) p->SetActive(true);
   co_await Wait::Seconds(1.5);
   if (auto* p = adBreakPanel.get()) p->SetActive(false);

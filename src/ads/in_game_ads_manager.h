@@ -2,6 +2,7 @@
 // Zell_AdsManager and count scaled frame time while the game is online and ads are not masked.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "ads/zell_ads_manager.h"
@@ -26,6 +27,8 @@ class InGameAdsManager : public Component {
   static void TimedInterstitial(const std::string& status);
 
   static void Describe(TypeTable<InGameAdsManager>& t);
+  // Forgets which bad AdTime was reported (a fresh process reports it again).
+  static void ResetStatics() { reportedAdTime_.reset(); }
 
  protected:
   void OnEnable() override;
@@ -35,6 +38,9 @@ class InGameAdsManager : public Component {
  private:
   void ShowTimeBaseAd();
   Routine AdBreak();
+
+  bool adBreakRunning_ = false;
+  static std::optional<int> reportedAdTime_;  // the last non-positive AdTime reported
 };
 
 }  // namespace freeride

@@ -14,6 +14,7 @@ void RegisterAdPlacementComponents(ComponentRegistry& registry) {
   ProcessState::AddReset("ads.placement", [] {
     Zell_AdsManager::ResetStatics();
     InGameAdsManager::Instance = nullptr;
+    InGameAdsManager::ResetStatics();
   });
 }
 

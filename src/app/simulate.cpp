@@ -68,7 +68,7 @@ std::optional<json> ReadConfig(const std::filesystem::path& file, std::ostream& 
     err << "freeride simulate: " << file.string() << ": " << why << "\n";
     return std::nullopt;
   }
-  auto values = ParseConfigPayload(body, &why);
+  auto values = ParseConfigPayload(body, "file", &why);
   if (!values) {
     err << "freeride simulate: " << file.string() << ": " << why << "\n";
     return std::nullopt;

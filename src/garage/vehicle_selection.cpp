@@ -176,8 +176,15 @@ void VehicleSelection::SavePreferences() {
   SaveUnlockedCars();
   SaveUnlockedTyres();
   SaveUnlockedModes();
-  Prefs::Save();
-  Log::Info("✅ Saved | Car:{}, Tyre:{}, Size:{}", currentCarIndex, currentTyreIndex, currentScale);
+  if (Prefs::Save()) {
+    saveFailing_ = false;
+    Log::Info("✅ Saved | Car:{}, Tyre:{}, Size:{}", currentCarIndex, currentTyreIndex, currentScale);
+  } else if (!saveFailing_) {
+    // The store said why; the values stay in it and go out with the next save that works.
+    saveFailing_ = true;
+    Log::Warning("⚠️ Not saved | Car:{}, Tyre:{}, Size:{}; kept for the next save", currentCarIndex,
+                 currentTyreIndex, currentScale);
+  }
 }
 
 void VehicleSelection::SaveUnlockedCars() {

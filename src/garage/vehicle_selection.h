@@ -98,6 +98,8 @@ class VehicleSelection : public Component {
   Routine LoadNextFrame();
   int carCount() const { return static_cast<int>(targetObjects.size()); }
   void ShowCar(int i);
+
+  bool saveFailing_ = false;  // the last save-all failed and said so
 };
 
 }  // namespace freeride

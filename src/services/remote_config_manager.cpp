@@ -116,7 +116,11 @@ Task<void> RemoteConfigManager::Startup(Ref<RemoteConfigManager> self) {
   }
   RemoteConfigService& service = RemoteConfigService::Instance();
   if (service.CheckForInternetConnection()) {
-    if (!co_await InitializeRemoteConfigAsync(service)) co_return;
+    SourceResult ready = co_await InitializeRemoteConfigAsync(service);
+    if (!ready.ok) {
+      if (auto* me = self.get()) me->ReportNoFetch(ready.error);
+      co_return;
+    }
   }
   if (!self) co_return;
   // Every run adds a subscription, so after two runs each fetch is applied twice, to the same result.
@@ -126,20 +130,29 @@ Task<void> RemoteConfigManager::Startup(Ref<RemoteConfigManager> self) {
   co_await service.FetchConfigsAsync(UserAttributes{}, AppAttributes{});
 }
 
-Task<bool> RemoteConfigManager::InitializeRemoteConfigAsync(RemoteConfigService& service) {
+Task<SourceResult> RemoteConfigManager::InitializeRemoteConfigAsync(RemoteConfigService& service) {
   SourceResult init = co_await service.InitializeAsync();
-  if (!init.ok) co_return false;
-  if (!service.IsSignedIn()) {
-    SourceResult signIn = co_await service.SignInAnonymouslyAsync();
-    if (!signIn.ok) co_return false;
-  }
-  co_return true;
+  if (!init.ok || service.IsSignedIn()) co_return init;
+  co_return co_await service.SignInAnonymouslyAsync();
 }
 
-void RemoteConfigManager::ApplyRemoteConfig(const ConfigResponse&) {
+void RemoteConfigManager::ReportNoFetch(const std::string& why) {
+  // The start-up runs again whenever the ad manager finds a connection: one line per new reason.
+  if (why == reportedNoFetch_) return;
+  reportedNoFetch_ = why;
+  Log::Warning("Remote config fetch failed: {}; keeping the stored values", why);
+}
+
+void RemoteConfigManager::ApplyRemoteConfig(const ConfigResponse& response) {
   isInitialized = true;
-  GetRemoteConfigValues();
-  SaveRemoteConfigValues();
+  // A failed fetch without even a cache to fall back on has no values to give: every switch would turn
+  // false and every timer 0 over the last applied values, which the preference store already holds.
+  // (The service logged why the fetch failed.)
+  if (response.requestStatus != ConfigRequestStatus::Failed ||
+      response.requestOrigin != ConfigOrigin::Default) {
+    GetRemoteConfigValues();
+    SaveRemoteConfigValues();
+  }
   Log::Info("RemoteConfigInIt");
 }
 
@@ -147,21 +160,24 @@ void RemoteConfigManager::GetRemoteConfigValues() {
   auto& service = RemoteConfigService::Instance();
   for (auto& v : remoteConfigVariables) {
     const char* key = PlaceholderKey(v.placeholderName);
+    // A missing key takes the type's fallback; a value of the wrong type (a float timer, an integer
+    // beyond 32 bits) is refused, with a warning from the service, and the current value stays.
+    const bool present = service.HasKey(key);
     switch (v.variableType) {
       case RemoteConfigVariableType::BoolType:
-        v.boolValue = service.GetBool(key, false);
+        v.boolValue = service.GetBool(key, present && v.boolValue);
         break;
       case RemoteConfigVariableType::IntegerType:
-        v.integerValue = service.GetInt(key, 0);
+        v.integerValue = service.GetInt(key, present ? v.integerValue : 0);
         break;
       case RemoteConfigVariableType::FloatType:
-        v.floatValue = service.GetFloat(key, 0);
+        v.floatValue = service.GetFloat(key, present ? v.floatValue : 0);
         break;
       case RemoteConfigVariableType::StringType:
-        v.stringValue = service.GetString(key, "");
+        v.stringValue = service.GetString(key, present ? v.stringValue : "");
         break;
       case RemoteConfigVariableType::JsonType:
-        v.jsonValue = service.GetJson(key, "{}");
+        v.jsonValue = service.GetJson(key, present ? v.jsonValue : "{}");
         break;
     }
   }

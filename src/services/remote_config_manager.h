@@ -41,7 +41,9 @@ class RemoteConfigManager : public Component {
   // Runs the start-up again while no fetch has been applied (the ad manager calls it once online).
   void InitializeAfterInternet();
 
-  // Fetch-completed handler: applies the service's values, whatever the outcome, and stores them.
+  // Fetch-completed handler: applies the service's values and stores them, also after a failed fetch
+  // when the service still holds the cached values of an earlier one; with no values at all it keeps
+  // the stored ones.
   void ApplyRemoteConfig(const ConfigResponse& response);
   void GetRemoteConfigValues();
   void SaveRemoteConfigValues();
@@ -58,11 +60,13 @@ class RemoteConfigManager : public Component {
 
  private:
   static Task<void> Startup(Ref<RemoteConfigManager> self);
-  static Task<bool> InitializeRemoteConfigAsync(RemoteConfigService& service);
+  static Task<SourceResult> InitializeRemoteConfigAsync(RemoteConfigService& service);
+  void ReportNoFetch(const std::string& why);
   RemoteConfigVariable* Find(AD_Placeholders placeholder);
   void CheckAuthoredList();
 
   std::set<AD_Placeholders> reportedMissing_;
+  std::string reportedNoFetch_;
 };
 
 }  // namespace freeride

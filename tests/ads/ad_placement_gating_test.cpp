@@ -155,5 +155,44 @@ TEST_F(GatingTest, InGameInterstitialWaitsForItsTimerAndRestartsItBeforeTheGates
   EXPECT_FALSE(AdDisplay::Get().IsOpen());
 }
 
+// The timed ad break: one at a time however short the interval, and none at all for an interval of zero
+// or less (which would start one on every frame), said once per bad value.
+TEST_F(GatingTest, TimedAdBreaksNeverStackAndANonPositiveIntervalTurnsThemOffWithOneError) {
+  auto setAdTime = [](int seconds) {
+    for (auto& v : RemoteConfigManager::Instance->remoteConfigVariables)
+      if (v.placeholderName == AD_Placeholders::AdTime) v.integerValue = seconds;
+  };
+  Prefs::SetInt(InGameAdsManager::FirstSession, 0);
+  GameObject* panel = world->CreateObject("AdBreakPanel");
+  panel->SetActive(false);
+  world->CreateObject("InGameAds")->AddComponent<InGameAdsManager>()->adBreakPanel = Ref<GameObject>(panel);
+
+  setAdTime(1);
+  world->StepSeconds(1.1);
+  ASSERT_TRUE(panel->activeSelf());  // the first break, for 1.5 s
+  world->StepSeconds(1.1);
+  EXPECT_TRUE(panel->activeSelf());
+  // Its timer kept counting through the break: no second break started (and restarted it) meanwhile.
+  EXPECT_GT(Zell_AdsManager::AdLapsedTime, 1.0f);
+  world->StepSeconds(1);
+  AdDisplay::Get().Finish(AdOutcome::Closed);
+
+  for (int bad : {0, -5}) {
+    SCOPED_TRACE(bad);
+    setAdTime(bad);
+    logs.Clear();
+    world->StepSeconds(2);  // a break still running when the value changed ends
+    AdDisplay::Get().Finish(AdOutcome::Closed);
+    trail.Clear();
+    world->StepSeconds(3);
+    EXPECT_FALSE(panel->activeSelf());
+    EXPECT_EQ(trail.CountPrefix("design interstitial_shown_on_time_base_ad"), 0u);
+    EXPECT_EQ(logs.Count(LogLevel::Error), 1u);
+    EXPECT_TRUE(logs.Contains(
+        LogLevel::Error,
+        fmt::format("InGameAdsManager: AdTime is {} s; timed ad breaks are off until it is positive", bad)));
+  }
+}
+
 }  // namespace
 }  // namespace freeride

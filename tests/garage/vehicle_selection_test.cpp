@@ -12,6 +12,7 @@
 #include "platform/engine/log.h"
 #include "platform/packages/character/player_character.h"
 #include "platform/packages/vehicle/vehicle_scene_manager.h"
+#include "platform/prefs/memory_pref_store.h"
 
 namespace freeride {
 namespace {
@@ -163,6 +164,52 @@ TEST_F(GarageTest, SelectingAnUnlockedCarShowsItStoresItAndReportsItOneBased) {
   EXPECT_EQ(g.ShownCar(), 2);
   EXPECT_TRUE(g.gate.calls.empty());
   EXPECT_EQ(g.DesignIds(), (std::vector<std::string>{"selected_car_1", "selected_car_3"}));
+}
+
+// A store whose writes fail while `failing` is set (a full or read-only disk), holding values in memory.
+class FailingPrefs final : public PrefStore {
+ public:
+  bool failing = false;
+  int GetInt(std::string_view key, int def) const override { return values.GetInt(key, def); }
+  float GetFloat(std::string_view key, float def) const override { return values.GetFloat(key, def); }
+  std::string GetString(std::string_view key, std::string_view def) const override {
+    return values.GetString(key, def);
+  }
+  bool HasKey(std::string_view key) const override { return values.HasKey(key); }
+  void SetInt(std::string_view key, int value) override { values.SetInt(key, value); }
+  void SetFloat(std::string_view key, float value) override { values.SetFloat(key, value); }
+  void SetString(std::string_view key, std::string_view value) override { values.SetString(key, value); }
+  void DeleteKey(std::string_view key) override { values.DeleteKey(key); }
+  void DeleteAll() override { values.DeleteAll(); }
+  bool Save() override { return !failing; }
+  std::optional<std::string> Describe(std::string_view key) const override { return values.Describe(key); }
+
+ private:
+  MemoryPrefStore values;
+};
+
+TEST_F(GarageTest, AFailedSaveIsNeverReportedAsSavedAndIsSaidOnce) {
+  Garage g;
+  auto owned = std::make_unique<FailingPrefs>();
+  FailingPrefs& prefs = *owned;
+  g.world.SetPrefs(std::move(owned));
+  Prefs::SetString("UnlockedCars", "0,2");
+  g.Boot();
+
+  prefs.failing = true;
+  LogCapture log;
+  ASSERT_TRUE(g.carButtons[2]->Click());
+  ASSERT_TRUE(g.carButtons[0]->Click());
+  EXPECT_EQ(g.ShownCar(), 0);  // the choice still applies, in this session
+  EXPECT_FALSE(log.ContainsText("Saved |"));
+  EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
+  EXPECT_TRUE(
+      log.Contains(LogLevel::Warning, "⚠️ Not saved | Car:2, Tyre:0, Size:1; kept for the next save"));
+
+  prefs.failing = false;
+  ASSERT_TRUE(g.carButtons[2]->Click());
+  EXPECT_TRUE(log.Contains(LogLevel::Info, "✅ Saved | Car:2, Tyre:0, Size:1"));
+  EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
 }
 
 TEST_F(GarageTest, ARewardUnlocksTheCarTappedEvenAfterLaterChoices) {
@@ -549,7 +596,8 @@ TEST_F(GarageTest, LoadCopesWithBadStoredValues) {
       {[] { Prefs::SetFloat("TyreSize", 1.31f); }, 1, true},
       {[nan] { Prefs::SetFloat("TyreSize", nan); }, 1, true},
       {[] { Prefs::SetFloat("TyreSize", -std::numeric_limits<float>::infinity()); }, 1, true},
-      {[] { Prefs::SetString("TyreSize", "big"); }, 1, false},  // another type reads as the default
+      // Another type reads as the default, and is replaced at the next save: not without a word.
+      {[] { Prefs::SetString("TyreSize", "big"); }, 1, true},
   };
   for (const Size& s : sizes) {
     SCOPED_TRACE(s.applied);

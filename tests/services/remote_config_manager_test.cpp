@@ -130,7 +130,7 @@ TEST_F(RemoteConfigManagerTest, FetchedBeatsStoredBeatsAuthored) {
   EXPECT_TRUE(log.Contains(LogLevel::Info, "RemoteConfigInIt"));
 }
 
-TEST_F(RemoteConfigManagerTest, FirstLaunchOfflineKeepsAuthoredValuesUntilTheFailedFetchIsApplied) {
+TEST_F(RemoteConfigManagerTest, FirstLaunchOfflineKeepsAuthoredValuesThroughTheFailedFetch) {
   online = false;
   sim().Publish({{"RateUsTimer", 30}});
   LogCapture log;
@@ -139,15 +139,66 @@ TEST_F(RemoteConfigManagerTest, FirstLaunchOfflineKeepsAuthoredValuesUntilTheFai
   launch.world->Step();
   EXPECT_EQ(store.GetRemoteConfigIntegerValue(P::RateUsTimer), 120);
   EXPECT_TRUE(store.GetRemoteConfigBoolValue(P::CanShowBanner));
-  // No connection: no sign-in, but the store still subscribes and asks; the failure it hears is applied
-  // like any completion, and with nothing cached the fallbacks replace the authored values.
+  // No connection: no sign-in, but the store still subscribes and asks. The failure it hears brings no
+  // values, not even cached ones: the authored values stay, and nothing is stored over them.
   ASSERT_TRUE(launch.UntilApplied(log));
   EXPECT_EQ(sim().fetchCount(), 0);
   EXPECT_TRUE(store.isInitialized);
-  EXPECT_EQ(store.GetRemoteConfigIntegerValue(P::RateUsTimer), 0);
-  EXPECT_FALSE(store.GetRemoteConfigBoolValue(P::CanShowBanner));
-  EXPECT_EQ(store.GetRemoteConfigStringValue(P::CurrentVersion), "");
-  EXPECT_EQ(launch.world->prefs().GetInt("RateUsTimer", -1), 0);
+  EXPECT_EQ(store.GetRemoteConfigIntegerValue(P::RateUsTimer), 120);
+  EXPECT_TRUE(store.GetRemoteConfigBoolValue(P::CanShowBanner));
+  EXPECT_EQ(store.GetRemoteConfigStringValue(P::CurrentVersion), "1.0");
+  EXPECT_FALSE(launch.world->prefs().HasKey("RateUsTimer"));
+}
+
+TEST_F(RemoteConfigManagerTest, FailedFetchWithoutACacheKeepsTheStoredValues) {
+  sim().Publish({{"AdTime", 45}, {"RateUsTimer", 70}, {"CanShowInterstitial", true}});
+  {
+    LogCapture log;
+    Launch launch(data.path(), assets.path());
+    ASSERT_TRUE(launch.UntilApplied(log));
+  }
+  // The cache is gone (deleted, or moved by an update) and the service fails, or the device is offline.
+  for (bool offline : {false, true}) {
+    SCOPED_TRACE(offline ? "offline" : "service failing");
+    std::filesystem::remove(data.path() / RemoteConfigService::kCacheFile);
+    online = !offline;
+    sim().SetFail(!offline);
+    LogCapture log;
+    Launch launch(data.path(), assets.path());
+    ASSERT_TRUE(launch.UntilApplied(log));
+    auto& store = launch.store();
+    EXPECT_EQ(store.GetRemoteConfigIntegerValue(P::AdTime), 45);
+    EXPECT_EQ(store.GetRemoteConfigIntegerValue(P::RateUsTimer), 70);
+    EXPECT_TRUE(store.GetRemoteConfigBoolValue(P::CanShowInterstitial));
+    EXPECT_EQ(launch.world->prefs().GetInt("AdTime", -1), 45);
+    EXPECT_EQ(launch.world->prefs().GetInt("RateUsTimer", -1), 70);
+    EXPECT_EQ(launch.world->prefs().GetInt("CanShowInterstitial", -1), 1);
+  }
+}
+
+TEST_F(RemoteConfigManagerTest, FetchedValueOfTheWrongTypeKeepsTheCurrentValueWithAWarning) {
+  sim().Publish({{"AdTime", 45}, {"RateUsTimer", 70}, {"GamesAdTimer", 30}, {"InGameAd", false}});
+  {
+    LogCapture log;
+    Launch launch(data.path(), assets.path());
+    ASSERT_TRUE(launch.UntilApplied(log));
+  }
+  // Beyond 32 bits, a fraction, a string, a number for a switch; a key that is gone still falls back.
+  sim().Publish({{"AdTime", 4294967296LL}, {"RateUsTimer", 1.5}, {"GamesAdTimer", "30"}, {"InGameAd", 1}});
+  LogCapture log;
+  Launch launch(data.path(), assets.path());
+  ASSERT_TRUE(launch.UntilApplied(log));
+  auto& store = launch.store();
+  EXPECT_EQ(store.GetRemoteConfigIntegerValue(P::AdTime), 45);
+  EXPECT_EQ(store.GetRemoteConfigIntegerValue(P::RateUsTimer), 70);
+  EXPECT_EQ(store.GetRemoteConfigIntegerValue(P::GamesAdTimer), 30);
+  EXPECT_FALSE(store.GetRemoteConfigBoolValue(P::InGameAd));
+  EXPECT_FALSE(store.GetRemoteConfigBoolValue(P::CanShowBanner));  // missing on the service
+  EXPECT_EQ(launch.world->prefs().GetInt("AdTime", -1), 45);
+  EXPECT_EQ(launch.world->prefs().GetInt("RateUsTimer", -1), 70);
+  for (const char* key : {"'AdTime' is not a 32-bit integer", "'RateUsTimer' is not a 32-bit integer",
+                          "'GamesAdTimer' is not a 32-bit integer", "'InGameAd' is not a bool"})
+    EXPECT_TRUE(log.ContainsText(key)) << key;
 }
 
 TEST_F(RemoteConfigManagerTest, KeyMissingOnTheServiceTurnsSwitchOffAndTimerZeroAndIsStored) {
@@ -229,8 +280,14 @@ TEST_F(RemoteConfigManagerTest, FailedSignInMakesNoFetchAndLeavesTheStartUpToBeR
   EXPECT_FALSE(store.isInitialized);
   EXPECT_EQ(sim().fetchCount(), 0);
   EXPECT_EQ(RemoteConfigService::Instance().FetchCompleted.size(), 0u);
-  EXPECT_TRUE(log.lines().empty());
   EXPECT_EQ(store.GetRemoteConfigIntegerValue(P::AdTime), 180);
+  // Said once, with the reason, though the start-up ran again and failed the same way.
+  store.InitializeAfterInternet();
+  launch.world->StepFrames(30);
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(log.lines()[0].level, LogLevel::Warning);
+  EXPECT_NE(log.lines()[0].message.find("fetch failed: anonymous sign-in refused"), std::string::npos)
+      << log.lines()[0].message;
 
   sim().SetFailSignIn(false);
   store.InitializeAfterInternet();

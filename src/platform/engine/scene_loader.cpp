@@ -6,6 +6,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/engine/json_parse.h"
 #include "platform/engine/layers.h"
 
 namespace freeride {
@@ -85,16 +86,12 @@ std::shared_ptr<const Json> Parse(const std::string& text, const std::string& fi
   // Deeper than any scene needs (ours nest about a dozen levels); refusing it keeps the builder's
   // recursion, and the copies of field values, off the end of the stack.
   constexpr int kMaxNesting = 128;
-  bool tooDeep = false;
-  auto doc = std::make_shared<const Json>(Json::parse(
-      text,
-      [&tooDeep](int depth, Json::parse_event_t, Json&) {
-        if (depth > kMaxNesting) tooDeep = true;
-        return !tooDeep;
-      },
-      false));
-  if (tooDeep) throw LoadError(file + ": nested more than " + std::to_string(kMaxNesting) + " levels deep");
-  if (doc->is_discarded()) throw LoadError(file + ": malformed JSON");
+  JsonParseFailure failure;
+  auto parsedText = ParseJsonLimited(text, kMaxNesting, &failure);
+  if (failure.tooDeep)
+    throw LoadError(file + ": nested more than " + std::to_string(kMaxNesting) + " levels deep");
+  if (!parsedText) throw LoadError(file + ": malformed JSON");
+  auto doc = std::make_shared<const Json>(std::move(*parsedText));
   std::lock_guard lock(mutex);
   if (parsed.size() >= kKept) parsed.clear();  // texts seen once (tests, fuzzing) do not pile up
   parsed.emplace(text, doc);

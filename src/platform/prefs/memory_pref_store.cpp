@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "platform/engine/log.h"
+
 namespace freeride {
 
 std::string DescribePrefValue(const PrefValue& value) {
@@ -27,6 +29,7 @@ const PrefValue* MemoryPrefStore::Find(std::string_view key) const {
 }
 
 bool MemoryPrefStore::Put(std::string_view key, PrefValue value) {
+  if (auto w = warned_.find(key); w != warned_.end()) warned_.erase(w);
   auto it = values_.find(key);
   if (it == values_.end()) {
     values_.emplace(std::string(key), std::move(value));
@@ -44,21 +47,40 @@ bool MemoryPrefStore::Erase(std::string_view key) {
   return true;
 }
 
-int MemoryPrefStore::GetInt(std::string_view key, int def) const {
+namespace {
+
+const char* TypeName(const PrefValue& value) {
+  static constexpr const char* kNames[] = {"an int", "a float", "a string"};
+  return kNames[value.index()];
+}
+
+}  // namespace
+
+template <class T>
+const T* MemoryPrefStore::Typed(std::string_view key) const {
   auto* v = Find(key);
-  auto* i = v ? std::get_if<int>(v) : nullptr;
+  if (!v) return nullptr;
+  if (auto* t = std::get_if<T>(v)) return t;
+  // Readable, but not as asked: the caller's default takes its place and, once the caller saves, the
+  // stored value is gone. Said once per key (until the key is set again).
+  if (warned_.emplace(key).second)
+    Log::Warning("prefs: '{}' holds {}, not {}; reading the default instead", key, TypeName(*v),
+                 TypeName(PrefValue(T{})));
+  return nullptr;
+}
+
+int MemoryPrefStore::GetInt(std::string_view key, int def) const {
+  auto* i = Typed<int>(key);
   return i ? *i : def;
 }
 
 float MemoryPrefStore::GetFloat(std::string_view key, float def) const {
-  auto* v = Find(key);
-  auto* f = v ? std::get_if<float>(v) : nullptr;
+  auto* f = Typed<float>(key);
   return f ? *f : def;
 }
 
 std::string MemoryPrefStore::GetString(std::string_view key, std::string_view def) const {
-  auto* v = Find(key);
-  auto* s = v ? std::get_if<std::string>(v) : nullptr;
+  auto* s = Typed<std::string>(key);
   return s ? *s : std::string(def);
 }
 

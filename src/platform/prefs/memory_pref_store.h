@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -22,6 +23,7 @@ std::string DescribePrefValue(const PrefValue& value);
 // Same type and same bits: a NaN equals itself, -0 differs from 0.
 bool SamePrefValue(const PrefValue& a, const PrefValue& b);
 
+// A typed read of a key that holds another type returns the default, with one warning per key.
 class MemoryPrefStore final : public PrefStore {
  public:
   int GetInt(std::string_view key, int def = 0) const override;
@@ -53,8 +55,13 @@ class MemoryPrefStore final : public PrefStore {
   int saveCount() const { return saveCount_; }
 
  private:
+  // The value under `key` if it has type T; a value of another type is warned about once.
+  template <class T>
+  const T* Typed(std::string_view key) const;
+
   PrefMap values_;
   int saveCount_ = 0;
+  mutable std::set<std::string, std::less<>> warned_;  // keys read as another type than they hold
 };
 
 }  // namespace freeride

@@ -11,7 +11,8 @@ class PrefStore {
  public:
   virtual ~PrefStore() = default;
 
-  // A read returns `def` when the key is missing or holds a value of another type.
+  // A read returns `def` when the key is missing or holds a value of another type (which the stores
+  // warn about once per key: the caller's next save replaces it).
   virtual int GetInt(std::string_view key, int def = 0) const = 0;
   virtual float GetFloat(std::string_view key, float def = 0) const = 0;
   virtual std::string GetString(std::string_view key, std::string_view def = "") const = 0;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -34,6 +35,9 @@ namespace fs = std::filesystem;
 constexpr int kIntType = 0;
 constexpr int kFloatType = 1;
 constexpr int kStringType = 2;
+
+// A page of the WAL: the page itself and its frame header, at the default page size.
+constexpr int kWalBytesPerPage = 4096 + 24;
 
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value NOT NULL)"
@@ -130,7 +134,7 @@ std::optional<fs::path> MoveAside(const fs::path& path, std::string* why) {
     fs::path aside = WithSuffix(path, fmt::format(".damaged-{}", n));
     if (Exists(aside) || Exists(WithSuffix(aside, "-wal")) || Exists(WithSuffix(aside, "-shm"))) continue;
     std::error_code ec;
-    fs::rename(path, aside, ec);
+    if (Exists(path)) fs::rename(path, aside, ec);  // a link planted as the WAL may have no database
     if (ec) {
       *why = ec.message();
       return std::nullopt;
@@ -150,7 +154,47 @@ std::optional<fs::path> MoveAside(const fs::path& path, std::string* why) {
 struct OpenError {
   std::string what;
   bool damaged = false;
+  bool planted = false;   // a link where a file of ours belongs: moved aside like damage, never followed
+  bool readOnly = false;  // the file or its directory cannot be written: open it for reading only
 };
+
+// A symbolic link (planted, or left by a tool) would make SQLite read, convert to WAL and write whatever
+// it points at, or create its target elsewhere; anything else that is not a regular file is no database.
+// Only the files' own names are checked: SQLite's own no-follow flag also refuses a data directory
+// reached through a link, which is the player's business.
+std::optional<OpenError> CheckOwnFiles(const fs::path& path) {
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    const fs::path file = WithSuffix(path, suffix);
+    struct stat st;
+    if (::lstat(file.c_str(), &st) != 0) continue;
+    if (S_ISLNK(st.st_mode))
+      return OpenError{fmt::format("{} is a symbolic link", file.filename().string()), false, true};
+    if (!S_ISREG(st.st_mode))
+      return OpenError{fmt::format("{} is not a regular file", file.filename().string())};
+  }
+  return std::nullopt;
+}
+
+// Why the game cannot write its database (a read-only file system, an immutable file, no permission),
+// or nullopt when it can. SQLite needs to write the directory too, for the -wal and -shm files.
+std::optional<std::string> WhyNotWritable(const fs::path& path) {
+  for (const fs::path& p : {path, path.parent_path()}) {
+    if (::access(p.c_str(), W_OK) != 0) return fmt::format("{}: {}", p.string(), std::strerror(errno));
+  }
+  return std::nullopt;
+}
+
+// "file:" URI for `path`, every byte outside the unreserved set percent-encoded.
+std::string FileUri(const fs::path& path, std::string_view query) {
+  std::string uri = "file:";
+  for (unsigned char c : path.string()) {
+    if (std::isalnum(c) || std::strchr("/-._~", c))
+      uri += static_cast<char>(c);
+    else
+      uri += fmt::format("%{:02X}", c);
+  }
+  return uri + "?" + std::string(query);
+}
 
 // Reads every row into `values`. Rows of a type this build does not know are skipped, not fatal.
 std::optional<OpenError> LoadValues(sqlite3* db, const fs::path& path, MemoryPrefStore& values) {
@@ -187,9 +231,35 @@ std::optional<OpenError> LoadValues(sqlite3* db, const fs::path& path, MemoryPre
   return std::nullopt;
 }
 
+// Opens a database the game cannot write, for reading only, into `*out` (which the caller closes) and
+// loads it. A WAL database can be read that way only when its -wal and -shm files exist; otherwise
+// everything is in the main file, which is then opened as unchanging.
+std::optional<OpenError> OpenReadOnly(const fs::path& path, sqlite3** out, MemoryPrefStore& values) {
+  sqlite3_close_v2(*out);
+  *out = nullptr;
+  std::string table;
+  int rc = SQLITE_CANTOPEN;
+  for (const char* query : {"mode=ro", "immutable=1"}) {
+    if (*out) sqlite3_close_v2(*out);
+    *out = nullptr;
+    rc = sqlite3_open_v2(FileUri(path, query).c_str(), out, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    if (rc == SQLITE_OK)
+      rc = Run(*out, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'", &table);
+    if (rc == SQLITE_OK) break;
+  }
+  if (rc != SQLITE_OK)
+    return OpenError{"opening it to read: " + (*out ? SqliteError(*out) : sqlite3_errstr(rc))};
+  if (table.empty()) return std::nullopt;  // nothing was ever saved
+  return LoadValues(*out, path, values);
+}
+
 // Opens the database into `*out` (which the caller closes, also after an error), checks it and loads it.
 std::optional<OpenError> OpenDatabase(const fs::path& path, const SqlitePrefOptions& options, sqlite3** out,
                                       bool* wal, MemoryPrefStore& values) {
+  if (auto error = CheckOwnFiles(path)) return error;
+  if (Exists(path)) {
+    if (auto why = WhyNotWritable(path)) return OpenError{*why, false, false, true};
+  }
   if (auto error = CreatePrivateFile(path)) return OpenError{*error};
   int rc = sqlite3_open_v2(path.c_str(), out, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   sqlite3* db = *out;
@@ -218,6 +288,13 @@ std::optional<OpenError> OpenDatabase(const fs::path& path, const SqlitePrefOpti
   // Checkpoints run on the checkpointer thread; an automatic one would stall a save for a frame or more.
   if ((rc = Run(db, "PRAGMA wal_autocheckpoint=0"))) return failed(rc, "configuring");
   if ((rc = Run(db, SynchronousPragma(options)))) return failed(rc, "configuring");
+  // A WAL that starts over is cut back to this size, so one burst of saves does not hold its space. Not
+  // with full durability, whose WAL is kept long ahead of its last frame on purpose.
+  if (*wal && !options.fullDurability) {
+    const std::string limit = fmt::format("PRAGMA journal_size_limit={}",
+                                          std::max(1LL, 1LL * options.checkpointPages) * kWalBytesPerPage);
+    if ((rc = Run(db, limit.c_str()))) return failed(rc, "configuring");
+  }
 
   std::string check;
   if ((rc = Run(db, "PRAGMA quick_check", &check))) return failed(rc, "checking");
@@ -228,7 +305,11 @@ std::optional<OpenError> OpenDatabase(const fs::path& path, const SqlitePrefOpti
     error.damaged |= (rc & 0xff) == SQLITE_ERROR;  // a clashing index or view named prefs
     return error;
   }
-  return LoadValues(db, path, values);
+  if (auto error = LoadValues(db, path, values)) return error;
+  // The WAL a killed session left behind goes into the database now that the file passed its checks and
+  // nothing else runs: each session then starts with an empty one instead of growing the last.
+  if (*wal) sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  return std::nullopt;
 }
 
 // Closes a connection without letting it checkpoint: the files of a damaged database stay as found.
@@ -268,8 +349,8 @@ void Finalize(std::span<const Statement> statements) {
 // Copies the WAL back into the database on its own thread and connection, once per `pages` frames
 // committed. PASSIVE: it never waits for, or blocks, the main connection. SQLite writes the WAL from its
 // start again only after a checkpoint that got to its end, which cannot happen while saves keep coming;
-// so a checkpoint that fell behind is repeated once saves have paused, and the WAL stays near `pages`
-// frames plus the longest burst of saves.
+// so a checkpoint that fell behind is repeated once saves have paused. A burst longer than
+// kWalLimitFactor times `pages` is cut short by the saving thread itself (SqlitePrefStore::TruncateWal).
 class SqlitePrefStore::Checkpointer {
  public:
   Checkpointer(sqlite3* db, int pages) : db_(db), pages_(pages), thread_([this] { Run(); }) {}
@@ -301,6 +382,10 @@ class SqlitePrefStore::Checkpointer {
 
   int count() const { return count_.load(std::memory_order_relaxed); }
 
+  // Waits for a checkpoint in progress and keeps the next from starting while held: SQLite refuses a
+  // second checkpoint outright, without waiting, while one runs.
+  std::unique_lock<std::mutex> Hold() { return std::unique_lock(running_); }
+
  private:
   static constexpr std::chrono::milliseconds kPause{100};
 
@@ -325,7 +410,9 @@ class SqlitePrefStore::Checkpointer {
       seen = commits_.load(std::memory_order_relaxed);
       lock.unlock();
       int frames = 0, copied = 0;
+      std::unique_lock hold(running_);
       int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &copied);
+      hold.unlock();
       if (rc != SQLITE_OK && rc != SQLITE_BUSY)
         Log::Warning("prefs: checkpoint failed: {}", SqliteError(db_));
       // Behind when saves came in meanwhile: `frames` is only the WAL as the checkpoint started.
@@ -342,6 +429,7 @@ class SqlitePrefStore::Checkpointer {
   int wokenAt_ = 0;    // main thread only
   std::atomic<unsigned> commits_{0};
   std::mutex mutex_;
+  std::mutex running_;  // held while a checkpoint runs
   std::condition_variable wake_;
   bool pending_ = false;
   bool stop_ = false;
@@ -372,20 +460,32 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const fs::path& dataDir, 
   };
   auto error = OpenDatabase(store->path_, options, &store->db_, &wal, store->values_);
   if (!error) error = Prepare(store->db_, statements);
-  if (error && error->damaged) {
+  if (error && (error->damaged || error->planted)) {
     Finalize(statements);
     CloseUntouched(store->db_);
     store->db_ = nullptr;
     store->values_.DeleteAll();
+    const char* what = error->planted ? "not ours" : "damaged";
     auto aside = MoveAside(store->path_, &why);
     if (!aside) {
-      Log::Error("prefs: {} is damaged ({}) and cannot be moved aside: {}", name, error->what, why);
+      Log::Error("prefs: {} is {} ({}) and cannot be moved aside: {}", name, what, error->what, why);
       return nullptr;
     }
-    Log::Error("prefs: {} is damaged ({}); moved it to {} and starting from defaults", name, error->what,
+    Log::Error("prefs: {} is {} ({}); moved it to {} and starting from defaults", name, what, error->what,
                aside->filename().string());
     error = OpenDatabase(store->path_, options, &store->db_, &wal, store->values_);
     if (!error) error = Prepare(store->db_, statements);
+  }
+  if (error && error->readOnly) {
+    const std::string whyNot = error->what;
+    error = OpenReadOnly(store->path_, &store->db_, store->values_);
+    if (!error) {
+      // Said once: every later save fails quietly, and the game goes on with what it shows.
+      store->readOnly_ = true;
+      Log::Warning("prefs: {} cannot be written ({}); showing the stored values, changes will not be kept",
+                   name, whyNot);
+      return store;
+    }
   }
   if (error) {
     Log::Error("prefs: cannot open {}: {}", name, error->what);
@@ -459,6 +559,7 @@ void SqlitePrefStore::TakeConnection(SqlitePrefStore& other) {
   walFrameBytes_ = other.walFrameBytes_;
   walFd_ = std::exchange(other.walFd_, -1);
   walEnd_ = other.walEnd_;
+  readOnly_ = other.readOnly_;
   if (checkpointer_) sqlite3_wal_hook(db_, &SqlitePrefStore::OnCommit, this);
 }
 
@@ -581,25 +682,47 @@ std::optional<SqlitePrefStore::WriteError> SqlitePrefStore::Write() {
   if (!db_ && !Reconnect()) return WriteError{"no database is open"};
   auto error = WriteChanges();
   if (!error) return std::nullopt;
-  bool damaged = IsDamage(sqlite3_extended_errcode(db_));
+  const int code = sqlite3_extended_errcode(db_);
   if (!sqlite3_get_autocommit(db_)) Step(rollback_);
-  return WriteError{*error, damaged};
+  return WriteError{*error, IsDamage(code), (code & 0xff) == SQLITE_FULL};
+}
+
+bool SqlitePrefStore::TruncateWal() {
+  std::unique_lock<std::mutex> hold;
+  if (checkpointer_) hold = checkpointer_->Hold();
+  int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  walEnd_ = 0;  // the file is shorter now; the zeros ahead are gone
+  return rc == SQLITE_OK;
 }
 
 bool SqlitePrefStore::Save() {
   if (dirty_.empty() && !clearAll_) return true;
+  if (readOnly_) return false;  // said at open
   auto error = Write();
   // A file can pass every check at open and still turn out damaged when written: left as it is, no save
   // would ever succeed again on this device.
   if (error && error->damaged && StartOver(error->what)) error = Write();
+  // A full disk may be the WAL's own doing: copied into the database and cut to nothing, it gives its
+  // space back.
+  if (error && error->full && db_ && TruncateWal()) error = Write();
   if (!error) {
     dirty_.clear();
     clearAll_ = false;
+    if (!failure_.empty()) Log::Info("prefs: saving {} works again", path_.string());
+    failure_.clear();
+    // Background checkpoints cannot catch up with a long burst of saves; past a few times their
+    // threshold the WAL is cut here, before it can outgrow the free space.
+    if (checkpointer_ && walPages_ >= kWalLimitFactor * std::max(1LL, 1LL * options_.checkpointPages) &&
+        TruncateWal())
+      walPages_ = 0;
     if (walFrameBytes_) KeepWalAhead();
     return true;
   }
-  Log::Error("prefs: saving {} failed: {}; {} unsaved changes kept for the next save", path_.string(),
-             error->what, pendingChanges());
+  // Once per reason: on a full disk every save fails the same way until space comes back.
+  if (error->what != failure_)
+    Log::Error("prefs: saving {} failed: {}; {} unsaved changes kept for the next save", path_.string(),
+               error->what, pendingChanges());
+  failure_ = error->what;
   return false;
 }
 

@@ -23,8 +23,10 @@ struct SqlitePrefOptions {
   // returns (one sync per save); the store must then be the database's only writer, as it extends the WAL
   // file itself.
   bool fullDurability = false;
-  // The background thread copies the WAL back into the database each time this many pages were committed.
-  int checkpointPages = 1000;
+  // The background thread copies the WAL back into the database each time this many pages were committed
+  // (a save is a page or two). Small, so that the WAL stays a small part of a nearly full disk; a save
+  // cuts the WAL itself when it reaches kWalLimitFactor times this.
+  int checkpointPages = 64;
   // How long a save waits for another connection's write lock before it fails.
   int busyTimeoutMs = 250;
 };
@@ -35,12 +37,15 @@ struct SqlitePrefOptions {
 class SqlitePrefStore final : public PrefStore {
  public:
   static constexpr std::string_view kFileName = "prefs.sqlite3";
+  static constexpr int kWalLimitFactor = 2;
 
   // Creates the data directory (0700) if needed. A damaged database is moved aside as
-  // prefs.sqlite3.damaged-N and the store starts empty. Returns nullptr, with an error line, only when no
-  // database can be opened at all (the directory cannot be created, the file cannot be opened). Damage
-  // that only a write finds is handled by Save(): the file is moved aside the same way and every value
-  // the store holds goes into a fresh one.
+  // prefs.sqlite3.damaged-N and the store starts empty; so is a symbolic link in place of the database or
+  // its -wal/-shm (never followed). A database that cannot be written (a read-only file system or file)
+  // is opened for reading: its values show, Save() returns false, and one warning says so. Returns nullptr,
+  // with an error line, only when no database can be opened at all (the directory cannot be created, the file
+  // cannot be opened). Damage that only a write finds is handled by Save(): the file is moved aside the same
+  // way and every value the store holds goes into a fresh one.
   static std::unique_ptr<SqlitePrefStore> Open(const std::filesystem::path& dataDir,
                                                SqlitePrefOptions options = {});
   ~SqlitePrefStore() override;
@@ -87,7 +92,10 @@ class SqlitePrefStore final : public PrefStore {
   struct WriteError {
     std::string what;
     bool damaged = false;
+    bool full = false;  // SQLITE_FULL: the disk, or SQLite's own size limit
   };
+  // Copies the whole WAL into the database and cuts the file to nothing; false when it could not.
+  bool TruncateWal();
   // One attempt at writing the changes, rolled back when it fails.
   std::optional<WriteError> Write();
   // Moves a database that a write found damaged aside and connects to a fresh one.
@@ -104,6 +112,8 @@ class SqlitePrefStore final : public PrefStore {
   MemoryPrefStore values_;
   std::set<std::string, std::less<>> dirty_;
   bool clearAll_ = false;
+  bool readOnly_ = false;  // the file cannot be written: values are shown, changes are not kept
+  std::string failure_;    // why the last save failed, already logged; empty after one that worked
 
   sqlite3* db_ = nullptr;
   sqlite3_stmt* begin_ = nullptr;

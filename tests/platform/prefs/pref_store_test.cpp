@@ -12,6 +12,7 @@
 #include <ostream>
 #include <string>
 
+#include "platform/engine/log.h"
 #include "platform/prefs/memory_pref_store.h"
 #include "platform/prefs/prefs_test_support.h"
 #include "platform/prefs/sqlite_pref_store.h"
@@ -201,6 +202,26 @@ INSTANTIATE_TEST_SUITE_P(
         Flavour{"SqliteFullDurabilityReopened",
                 [](const fs::path& d) { return SqlitePrefStore::Open(d, {.fullDurability = true}); }, true}),
     [](const testing::TestParamInfo<Flavour>& info) { return std::string(info.param.name); });
+
+// A value that reads back as another type (an older build's, another tool's) gives way to the default,
+// and a save of the key then replaces it: said once per key, again once the key was set.
+TEST(PrefStoreTypes, ReadingAKeyAsAnotherTypeWarnsOncePerKey) {
+  MemoryPrefStore p;
+  p.SetString("AdTime", "45");
+  p.SetFloat("SelectedCar", 2);
+  LogCapture log;
+  EXPECT_EQ(p.GetInt("AdTime", 180), 180);
+  EXPECT_EQ(p.GetInt("AdTime", 180), 180);
+  EXPECT_EQ(p.GetString("SelectedCar", "x"), "x");
+  EXPECT_EQ(p.GetFloat("SelectedCar"), 2.f);
+  EXPECT_EQ(log.Count(LogLevel::Warning), 2u);
+  EXPECT_TRUE(log.Contains(LogLevel::Warning,
+                           "prefs: 'AdTime' holds a string, not an int; reading the default instead"));
+  p.SetInt("AdTime", 45);
+  p.SetString("AdTime", "45");
+  EXPECT_EQ(p.GetInt("AdTime"), 0);
+  EXPECT_EQ(log.Count(LogLevel::Warning), 3u);
+}
 
 }  // namespace
 }  // namespace freeride

@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "helpers/small_disk.h"
 #include "platform/engine/log.h"
 #include "platform/prefs/prefs_test_support.h"
 
@@ -407,6 +408,178 @@ TEST(SqlitePrefStore, CheckpointsRunOnlyOnTheBackgroundThread) {
     EXPECT_GE(store->checkpointCount(), 3);
     EXPECT_GT(fs::file_size(DbPath(dir.path())), mainSize);
     EXPECT_TRUE(store->IntegrityCheck());
+  }
+}
+
+using test::SmallDisk;
+
+// On a 1 MiB file system, as on a phone with its storage nearly full: sessions killed the way a phone
+// kills an app, then a long burst of saves. The WAL must never outgrow the free space.
+TEST(SqlitePrefStoreOnASmallDisk, EverySaveSucceedsAcrossKilledSessionsAndLongBursts) {
+  SmallDisk disk(1 << 20);
+  if (!disk.unavailable().empty()) GTEST_SKIP() << disk.unavailable();
+  const fs::path dir = disk.path() / "data";
+  constexpr int kSessions = 4, kSaves = 100;
+  for (int session = 0; session < kSessions; ++session) {
+    SCOPED_TRACE(session);
+    char got = RunChildAndKill([&](int fd) {
+      auto store = SqlitePrefStore::Open(dir);
+      if (!store) _exit(1);
+      for (int i = 0; i < kSaves; ++i) {
+        store->SetString(Key("k", session * kSaves + i), std::string(200, 'v'));
+        if (!store->Save()) {
+          Signal(fd, 'f');
+          _exit(2);
+        }
+      }
+      Signal(fd, 's');
+    });
+    ASSERT_EQ(got, 's');
+  }
+  auto store = SqlitePrefStore::Open(dir);
+  ASSERT_NE(store, nullptr);
+  for (int i = 0; i < kSessions * kSaves; ++i) ASSERT_TRUE(store->HasKey(Key("k", i))) << i;
+
+  LogCapture log;
+  for (int i = 0; i < 30000; ++i) {
+    store->SetInt("n", i);
+    ASSERT_TRUE(store->Save()) << i;
+  }
+  EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+  store.reset();
+  EXPECT_EQ(SqlitePrefStore::Open(dir)->GetInt("n"), 29999);
+}
+
+// Space taken by something else: a failed save says why once, keeps its values, and the first save once
+// space is back writes them all.
+TEST(SqlitePrefStoreOnASmallDisk, FullDiskFailsSavesOnceSaidAndTheNextSaveWithSpaceWritesEverything) {
+  SmallDisk disk(1 << 20);
+  if (!disk.unavailable().empty()) GTEST_SKIP() << disk.unavailable();
+  const fs::path dir = disk.path() / "data";
+  auto store = SqlitePrefStore::Open(dir);
+  ASSERT_NE(store, nullptr);
+  store->SetInt("SelectedCar", 1);
+  ASSERT_TRUE(store->Save());
+  {
+    std::ofstream filler(disk.path() / "filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), block.size())) {
+    }
+  }
+  LogCapture log;
+  int failed = 0;
+  for (int i = 0; i < 50; ++i) {
+    store->SetString(Key("big", i), std::string(3000, 'b'));
+    failed += !store->Save();
+  }
+  ASSERT_GT(failed, 0);
+  EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+  EXPECT_TRUE(log.ContainsText("full"));
+  fs::remove(disk.path() / "filler");
+  ASSERT_TRUE(store->Save());
+  EXPECT_TRUE(log.ContainsText("works again"));
+  store.reset();
+  auto reopened = SqlitePrefStore::Open(dir);
+  for (int i = 0; i < 50; ++i) EXPECT_TRUE(reopened->HasKey(Key("big", i))) << i;
+}
+
+// A read-only file system (an SD card locked, a device mounted read-only): the stored choices show, one
+// warning says changes will not be kept, and nothing is written or moved. Both a store closed cleanly
+// (everything in the main file) and one killed with saves still in its WAL.
+TEST(SqlitePrefStoreOnASmallDisk, ReadOnlyFileSystemShowsTheStoredValuesAndSaysOnceChangesAreNotKept) {
+  for (bool killed : {false, true}) {
+    SCOPED_TRACE(killed ? "killed session" : "closed cleanly");
+    SmallDisk disk(1 << 20);
+    if (!disk.unavailable().empty()) GTEST_SKIP() << disk.unavailable();
+    const fs::path dir = disk.path() / "data";
+    auto fill = [&](SqlitePrefStore& store) {
+      store.SetInt("SelectedCar", 2);
+      store.SetString("UnlockedCars", "0,2");
+      store.SetFloat("RCC_MasterVolume", 0.4f);
+      return store.Save();
+    };
+    if (killed) {
+      ASSERT_EQ(RunChildAndKill([&](int fd) {
+                  auto store = SqlitePrefStore::Open(dir);
+                  Signal(fd, store && fill(*store) ? 's' : 'f');
+                  for (;;) pause();  // killed with the store open, its saves still in the WAL
+                }),
+                's');
+      ASSERT_TRUE(fs::exists(dir / "prefs.sqlite3-wal"));
+    } else {
+      ASSERT_TRUE(fill(*SqlitePrefStore::Open(dir)));
+      ASSERT_FALSE(fs::exists(dir / "prefs.sqlite3-wal"));
+    }
+    ASSERT_TRUE(disk.SetReadOnly(true)) << disk.unavailable();
+
+    LogCapture log;
+    auto store = SqlitePrefStore::Open(dir);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->GetInt("SelectedCar"), 2);
+    EXPECT_EQ(store->GetString("UnlockedCars"), "0,2");
+    EXPECT_EQ(store->GetFloat("RCC_MasterVolume"), 0.4f);
+    store->SetInt("SelectedCar", 3);
+    EXPECT_FALSE(store->Save());
+    EXPECT_FALSE(store->Save());
+    EXPECT_EQ(store->GetInt("SelectedCar"), 3);  // the session goes on with the player's choice
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].level, LogLevel::Warning);
+    EXPECT_TRUE(log.ContainsText("changes will not be kept"));
+    store.reset();
+
+    ASSERT_TRUE(disk.SetReadOnly(false)) << disk.unavailable();
+    EXPECT_EQ(SqlitePrefStore::Open(dir)->GetInt("SelectedCar"), 2);
+  }
+}
+
+// A link in the data directory where one of the store's files belongs is never followed: what it points
+// at stays as it was, nothing is created where it leads, and the store starts afresh beside it.
+TEST(SqlitePrefStore, LinksInPlaceOfItsFilesAreNeverFollowed) {
+  struct Case {
+    const char* name;
+    const char* linkName;
+    bool targetExists;
+  } cases[] = {
+      {"the database linked to another program's", "prefs.sqlite3", true},
+      {"a dangling database link", "prefs.sqlite3", false},
+      {"the WAL linked to another file", "prefs.sqlite3-wal", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path data = dir.path() / "data", target = dir.path() / "other.sqlite3";
+    fs::create_directories(data);
+    if (c.targetExists) {
+      RawDb other(target);
+      ASSERT_EQ(other.Exec(
+                    "CREATE TABLE mail(id INTEGER PRIMARY KEY, body TEXT); INSERT INTO mail VALUES(1, 'hi')"),
+                SQLITE_OK);
+    }
+    const std::string before = c.targetExists ? ReadFile(target) : "";
+    fs::create_symlink(target, data / c.linkName);
+
+    LogCapture log;
+    auto store = SqlitePrefStore::Open(data);
+    ASSERT_NE(store, nullptr);
+    EXPECT_TRUE(log.ContainsText("symbolic link"));
+    store->SetInt("SelectedCar", 2);
+    ASSERT_TRUE(store->Save());
+    store.reset();
+
+    EXPECT_EQ(fs::exists(target), c.targetExists);
+    if (c.targetExists) {
+      EXPECT_EQ(ReadFile(target), before);
+    }
+    EXPECT_FALSE(fs::exists(fs::path(target.string() + "-wal")));
+    EXPECT_FALSE(fs::is_symlink(data / c.linkName));
+    EXPECT_TRUE(fs::is_regular_file(DbPath(data)));
+    EXPECT_EQ(SqlitePrefStore::Open(data)->GetInt("SelectedCar"), 2);
+
+    // A data directory reached through a link (a home on another disk) is the player's choice.
+    fs::create_directory_symlink(data, dir.path() / "linked");
+    LogCapture quiet;
+    EXPECT_EQ(SqlitePrefStore::Open(dir.path() / "linked")->GetInt("SelectedCar"), 2);
+    EXPECT_TRUE(quiet.lines().empty());
   }
 }
 

@@ -17,8 +17,9 @@ class JsonLinesFile {
   JsonLinesFile(const JsonLinesFile&) = delete;
   JsonLinesFile& operator=(const JsonLinesFile&) = delete;
 
-  // Appends `record` as one line. A file that cannot be written logs one error and is given up on; the
-  // records stay in memory.
+  // Appends `record` as one line. A file that cannot be written (not a regular file, a full disk) logs
+  // one error and is given up on; the records stay in memory. A failed write is cut back to the last
+  // complete line, and so is a torn line found when the file is opened.
   void Append(const nlohmann::ordered_json& record);
 
   const std::filesystem::path& path() const { return path_; }

@@ -1,34 +1,48 @@
 #include "platform/sdk/remoteconfig/file_config_source.h"
 
-#include <fstream>
-#include <system_error>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace freeride {
 
 bool ReadFileLimited(const std::filesystem::path& file, std::size_t limit, std::string* out,
-                     std::string* error) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) {
-    if (error) *error = std::filesystem::exists(file, ec) ? "not a regular file" : "file not found";
+                     std::string* error, FileLinks links) {
+  auto fail = [error](std::string why) {
+    if (error) *error = std::move(why);
     return false;
+  };
+  int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (links == FileLinks::Refuse ? O_NOFOLLOW : 0);
+  int fd = ::open(file.c_str(), flags);
+  if (fd < 0) {
+    if (errno == ENOENT) return fail("file not found");
+    if (errno == ELOOP && links == FileLinks::Refuse) return fail("a symbolic link, not followed");
+    return fail(std::string("cannot open the file: ") + std::strerror(errno));
   }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    if (error) *error = "cannot open the file";
-    return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return fail("not a regular file");
   }
   // Read one byte past the limit, so a file that grows while we read is still caught.
   std::string data(limit + 1, '\0');
-  in.read(data.data(), static_cast<std::streamsize>(data.size()));
-  if (in.bad()) {
-    if (error) *error = "cannot read the file";
-    return false;
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::read(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return fail("cannot read the file");
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
   }
-  data.resize(static_cast<size_t>(in.gcount()));
-  if (data.size() > limit) {
-    if (error) *error = "file too large";
-    return false;
-  }
+  ::close(fd);
+  if (done > limit) return fail("file too large");
+  data.resize(done);
   *out = std::move(data);
   return true;
 }
@@ -40,13 +54,14 @@ FetchResult FileConfigSource::Fetch(const UserAttributes&, const AppAttributes&)
     r.error = file_.string() + ": " + r.error;
     return r;
   }
-  auto values = ParseConfigPayload(body, &r.error);
+  auto values = ParseConfigPayload(body, "file", &r.error);
   if (!values) {
     r.error = file_.string() + ": " + r.error;
     return r;
   }
   r.ok = true;
   r.values = std::move(*values);
+  r.body = std::move(body);
   return r;
 }
 

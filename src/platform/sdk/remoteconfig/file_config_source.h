@@ -20,8 +20,12 @@ class FileConfigSource : public RemoteConfigSource {
   std::filesystem::path file_;
 };
 
-// Reads at most `limit` bytes of a file; false with a reason when it is missing, unreadable or larger.
+enum class FileLinks { Follow, Refuse };
+
+// Reads at most `limit` bytes of a regular file; false with a reason when it is missing, unreadable,
+// larger, not a regular file (a named pipe is refused, never waited on) or, with FileLinks::Refuse, a
+// symbolic link.
 bool ReadFileLimited(const std::filesystem::path& file, std::size_t limit, std::string* out,
-                     std::string* error);
+                     std::string* error, FileLinks links = FileLinks::Follow);
 
 }  // namespace freeride

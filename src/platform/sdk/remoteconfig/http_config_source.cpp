@@ -270,6 +270,8 @@ SourceResult HttpConfigSource::SignIn() {
   if (call.cancelled()) return SourceResult::Fail("sign-in: cancelled");
   auto x = Send(*call.client, "POST", url_.basePath + "/auth/anonymous", {{"Accept", "application/json"}},
                 "{}", kMaxSignInBody);
+  // Whatever arrived by the deadline may be cut short, even when it reads as complete.
+  if (call.expired()) return SourceResult::Fail("sign-in: timed out");
   if (!x.sent) return SourceResult::Fail("sign-in: " + call.Why(x.error));
   if (x.status != 200) return SourceResult::Fail("sign-in: HTTP " + std::to_string(x.status));
   if (x.tooLarge) return SourceResult::Fail("sign-in: response too large");
@@ -300,6 +302,11 @@ FetchResult HttpConfigSource::Fetch(const UserAttributes& user, const AppAttribu
   auto x = Send(*call.client, "GET", httplib::append_query_params(url_.basePath + "/config", params),
                 {{"Authorization", "Bearer " + token_}, {"Accept", "application/json"}}, "",
                 kMaxConfigPayloadBytes);
+  // A body without a length ends where the deadline cut it, and may read as complete JSON all the same.
+  if (call.expired()) {
+    r.error = "timed out";
+    return r;
+  }
   if (!x.sent) {
     r.error = call.Why(x.error);
     return r;
@@ -322,10 +329,11 @@ FetchResult HttpConfigSource::Fetch(const UserAttributes& user, const AppAttribu
     r.error = call.Why(x.error);
     return r;
   }
-  auto values = ParseConfigPayload(x.body, &r.error);
+  auto values = ParseConfigPayload(x.body, "response", &r.error);
   if (!values) return r;
   r.ok = true;
   r.values = std::move(*values);
+  r.body = std::move(x.body);
   return r;
 }
 

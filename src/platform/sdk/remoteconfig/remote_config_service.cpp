@@ -15,6 +15,7 @@
 #include <set>
 #include <thread>
 
+#include "platform/engine/json_parse.h"
 #include "platform/engine/log.h"
 #include "platform/engine/main_thread.h"
 #include "platform/sdk/remoteconfig/file_config_source.h"
@@ -37,12 +38,26 @@ HttpSourceOptions& DefaultHttp() {
   return options;
 }
 
+// Cache files beyond this are ignored. Room for the wrapper around an accepted body, and for the larger
+// caches earlier builds wrote (values printed again rather than kept as received).
+constexpr size_t kMaxCacheBytes = 2 * kMaxConfigPayloadBytes;
+
 // The cache is written whole to a private temporary file and renamed over the old one, so a crash
-// leaves either the old or the new values, never half of them.
+// leaves either the old or the new values, never half of them. Whatever sits at the temporary name is
+// removed first (a link or a pipe planted there is not ours to follow or wait on), and the file is
+// created anew: the rename then replaces the cache's name itself, whatever that was.
 bool WriteCacheFile(const std::filesystem::path& file, const std::string& text, std::string* error) {
   auto tmp = file;
   tmp += ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) {
+    const int why = errno;
+    std::error_code ec;  // a read-only file system says so even when there is nothing to remove
+    if (std::filesystem::symlink_status(tmp, ec).type() != std::filesystem::file_type::not_found) {
+      *error = fmt::format("cannot remove {}: {}", tmp.filename().string(), std::strerror(why));
+      return false;
+    }
+  }
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
   if (fd < 0) {
     *error = std::strerror(errno);
     return false;
@@ -66,6 +81,12 @@ bool WriteCacheFile(const std::filesystem::path& file, const std::string& text, 
   }
   if (!ok) ::unlink(tmp.c_str());
   return ok;
+}
+
+// The accepted values as the cache keeps them: the body as it was received, so that whatever a fetch
+// accepted reads back within the cache's limit (printed again, `1e9` alone becomes `1000000000.0`).
+std::string CacheText(const FetchResult& r) {
+  return R"({"values":)" + (r.body.empty() ? r.values.dump() : r.body) + "}";
 }
 
 }  // namespace
@@ -176,11 +197,12 @@ RemoteConfigService::RemoteConfigService()
   if (!world.dataDir().empty()) {
     core_->cacheFile = world.dataDir() / kCacheFile;
     std::error_code ec;
-    if (std::filesystem::exists(core_->cacheFile, ec)) {
+    if (std::filesystem::symlink_status(core_->cacheFile, ec).type() !=
+        std::filesystem::file_type::not_found) {
       std::string text, why;
       std::optional<Json> doc;
-      if (ReadFileLimited(core_->cacheFile, 2 * kMaxConfigPayloadBytes, &text, &why)) {
-        doc = ParseConfigValue(text);
+      if (ReadFileLimited(core_->cacheFile, kMaxCacheBytes, &text, &why, FileLinks::Refuse)) {
+        doc = ParseJsonLimited(text, kMaxConfigNesting + 1);  // the wrapper is one level more
         if (!doc || !doc->is_object() || !doc->contains("values") || !(*doc)["values"].is_object()) {
           why = "damaged";
           doc.reset();
@@ -277,15 +299,15 @@ ConfigResponse RemoteConfigService::Complete(FetchResult& r) {
   Core& core = *core_;
   ConfigResponse response;
   if (r.ok) {
+    if (!core.cacheFile.empty()) {
+      std::string text = CacheText(r), why = "larger than the cache may be";
+      if (text.size() > kMaxCacheBytes || !WriteCacheFile(core.cacheFile, text, &why))
+        Log::Warning("Could not write the remote config cache: {}", why);
+    }
     core.values = std::move(r.values);
     core.origin = ConfigOrigin::Remote;
     core.warned.clear();
     response.requestStatus = ConfigRequestStatus::Success;
-    if (!core.cacheFile.empty()) {
-      std::string why;
-      if (!WriteCacheFile(core.cacheFile, Json{{"values", core.values}}.dump(), &why))
-        Log::Warning("Could not write the remote config cache: {}", why);
-    }
   } else {
     if (r.signedOut) core.signedIn = false;
     response.requestStatus = ConfigRequestStatus::Failed;
@@ -330,7 +352,7 @@ const Json* RemoteConfigService::Typed(std::string_view key, bool (*fits)(const 
   if (fits(*it)) return &*it;
   if (!core_->warned.count(key)) {
     core_->warned.emplace(key);
-    Log::Warning("Remote config value '{}' is not {}; using the fallback", key, what);
+    Log::Warning("Remote config value '{}' is not {}; ignoring it", key, what);
   }
   return nullptr;
 }

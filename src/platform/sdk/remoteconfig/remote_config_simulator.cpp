@@ -14,7 +14,8 @@ RemoteConfigSimulator& RemoteConfigSimulator::Shared() {
 bool RemoteConfigSimulator::LoadPublished(const std::filesystem::path& file, std::string* error) {
   std::string body, why;
   std::optional<Json> values;
-  if (ReadFileLimited(file, kMaxConfigPayloadBytes, &body, &why)) values = ParseConfigPayload(body, &why);
+  if (ReadFileLimited(file, kMaxConfigPayloadBytes, &body, &why))
+    values = ParseConfigPayload(body, "file", &why);
   if (!values) {
     if (error) *error = file.string() + ": " + why;
     return false;
@@ -44,7 +45,8 @@ void RemoteConfigSimulator::SeedLocked(const std::filesystem::path& assetsDir) {
   if (!std::filesystem::exists(file, ec)) return;  // a build without published values
   std::string body, why;
   std::optional<Json> values;
-  if (ReadFileLimited(file, kMaxConfigPayloadBytes, &body, &why)) values = ParseConfigPayload(body, &why);
+  if (ReadFileLimited(file, kMaxConfigPayloadBytes, &body, &why))
+    values = ParseConfigPayload(body, "file", &why);
   if (!values) {
     Log::Error("Remote config simulator: {}: {}; publishing nothing", file.string(), why);
     return;

@@ -1,6 +1,10 @@
 #include "platform/sdk/remoteconfig/remote_config_source.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
+
+#include "platform/engine/json_parse.h"
 
 #include "platform/sdk/remoteconfig/file_config_source.h"
 #include "platform/sdk/remoteconfig/http_config_source.h"
@@ -9,30 +13,23 @@
 namespace freeride {
 
 std::optional<Json> ParseConfigValue(std::string_view text, bool* tooDeep) {
-  bool deep = false;
-  Json j = Json::parse(
-      text.begin(), text.end(),
-      [&deep](int depth, Json::parse_event_t, Json&) {
-        if (depth > kMaxConfigNesting) deep = true;
-        return !deep;
-      },
-      false);
-  if (tooDeep) *tooDeep = deep;
-  if (deep || j.is_discarded()) return std::nullopt;
+  JsonParseFailure failure;
+  auto j = ParseJsonLimited(text, kMaxConfigNesting, &failure);
+  if (tooDeep) *tooDeep = failure.tooDeep;
   return j;
 }
 
-std::optional<Json> ParseConfigPayload(std::string_view body, std::string* error) {
+std::optional<Json> ParseConfigPayload(std::string_view body, std::string_view what, std::string* error) {
   auto fail = [&](const char* why) -> std::optional<Json> {
-    if (error) *error = why;
+    if (error) *error = fmt::format("{} {}", what, why);
     return std::nullopt;
   };
-  if (body.size() > kMaxConfigPayloadBytes) return fail("response larger than 1 MiB");
+  if (body.size() > kMaxConfigPayloadBytes) return fail("larger than 1 MiB");
   bool tooDeep = false;
   auto j = ParseConfigValue(body, &tooDeep);
-  if (tooDeep) return fail("response nested too deeply");
-  if (!j) return fail("response is not valid JSON");
-  if (!j->is_object()) return fail("response is not a JSON object");
+  if (tooDeep) return fail("nested too deeply");
+  if (!j) return fail("is not valid JSON");
+  if (!j->is_object()) return fail("is not a JSON object");
   return j;
 }
 

@@ -32,8 +32,8 @@ inline constexpr std::size_t kMaxConfigPayloadBytes = 1024 * 1024;
 inline constexpr int kMaxConfigNesting = 64;
 
 // Parses a configuration body: a JSON object of values, at most kMaxConfigPayloadBytes. On failure returns
-// nullopt and says why in `error`.
-std::optional<Json> ParseConfigPayload(std::string_view body, std::string* error);
+// nullopt and says why in `error`, naming the text as `what` ("response", "file").
+std::optional<Json> ParseConfigPayload(std::string_view body, std::string_view what, std::string* error);
 // Any JSON value nested at most kMaxConfigNesting deep; nullopt for bad or too deep text.
 std::optional<Json> ParseConfigValue(std::string_view text, bool* tooDeep = nullptr);
 
@@ -48,6 +48,7 @@ struct FetchResult {
   bool ok = false;
   std::string error;
   Json values = Json::object();  // when ok: a JSON object
+  std::string body;              // when ok: the text `values` was parsed from, if the source had one
   bool signedOut = false;        // the service refused the session; sign in again before the next fetch
 };
 

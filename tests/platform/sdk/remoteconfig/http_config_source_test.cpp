@@ -283,6 +283,29 @@ TEST_F(HttpConfigSourceTest, SlowServersHitTheDeadline) {
            return true;
          });
        }},
+      // No length: the body ends when the connection does, and the deadline ending it must not make a
+      // complete one of what came so far.
+      {"whole object, then blanks without end",
+       [&](httplib::Response& res) {
+         res.set_content_provider("application/json", [&](size_t offset, httplib::DataSink& sink) {
+           if (offset == 0) {
+             sink.write(R"({"AdTime": 1})", 13);
+           } else {
+             server.Stall(50ms);
+             if (server.released() || offset > 1000) return false;
+             sink.write(" ", 1);
+           }
+           return true;
+         });
+       }},
+      {"body cut off at the deadline",
+       [&](httplib::Response& res) {
+         res.set_content_provider("application/json", [&](size_t offset, httplib::DataSink& sink) {
+           if (offset == 0) sink.write(R"({"AdTime": 1, "HideAllAds")", 26);
+           server.Stall(3000ms);
+           return false;
+         });
+       }},
   };
   for (const auto& c : cases) {
     auto source = MakeSource(server.Url(), 400ms);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "platform/engine/log.h"
 #include "platform/sdk/remoteconfig/remote_config_simulator.h"
 #include "platform/sdk/remoteconfig/remote_config_test_support.h"
@@ -12,6 +15,11 @@ namespace {
 
 using rc_test::StepUntil;
 using rc_test::TempDir;
+
+std::string ReadText(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
 
 class RemoteConfigServiceTest : public ::testing::Test {
  protected:
@@ -167,7 +175,7 @@ TEST_F(RemoteConfigServiceTest, BadPayloadsFailTheFetch) {
     std::optional<std::string> body;  // nullopt: no file at all
     const char* error;
   } cases[] = {
-      {"not JSON", "{\"AdTime\": ", "not valid JSON"},
+      {"not JSON", "{\"AdTime\": ", "file is not valid JSON"},
       {"a list", "[1, 2]", "not a JSON object"},
       {"a string", "\"AdTime\"", "not a JSON object"},
       {"over 1 MiB", big, "too large"},
@@ -239,6 +247,79 @@ TEST_F(RemoteConfigServiceTest, LastGoodValuesAreCachedPrivatelyAcrossLaunches) 
     EXPECT_EQ(service.origin(), ConfigOrigin::Default) << damaged;
     EXPECT_TRUE(service.values().empty()) << damaged;
     EXPECT_TRUE(log.ContainsText("remote config cache")) << damaged;
+  }
+}
+
+// Whatever a fetch accepted comes back at the next launch: a body that printing again would make longer
+// than the cache may be (1e9 alone prints as 1000000000.0), and one nested as deep as a body may be.
+TEST_F(RemoteConfigServiceTest, AnAcceptedBodyReadsBackFromTheCache) {
+  std::string long1e9 = R"({"AdTime": 45, "pad": [)";
+  while (long1e9.size() < kMaxConfigPayloadBytes - 8) long1e9 += "1e9,";
+  long1e9 += "1e9]}";
+  const int lists = kMaxConfigNesting - 1;  // inside the body's own object
+  const std::string deep =
+      R"({"AdTime": 45, "pad": )" + std::string(lists, '[') + std::string(lists, ']') + "}";
+  const std::pair<const char*, std::string> bodies[] = {{"long", long1e9}, {"deep", deep}};
+  for (const auto& [name, body] : bodies) {
+    SCOPED_TRACE(name);
+    ASSERT_LE(body.size(), kMaxConfigPayloadBytes);
+    TempDir data, files;
+    files.Write("values.json", body);
+    {
+      World world(Options(assets.path(), data.path()));
+      auto& service = RemoteConfigService::Instance();
+      service.UseSource(MakeRemoteConfigSource(
+          {RemoteConfigSourceChoice::Kind::File, (files.path() / "values.json").string()}));
+      SignIn(world, service);
+      ASSERT_EQ(Fetch(world, service)->requestStatus, ConfigRequestStatus::Success);
+    }
+    LogCapture log;
+    World world(Options(assets.path(), data.path()));
+    auto& service = RemoteConfigService::Instance();
+    EXPECT_EQ(service.origin(), ConfigOrigin::Cached);
+    EXPECT_EQ(service.GetInt("AdTime"), 45);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0u);
+  }
+}
+
+// The cache and its temporary file are the game's own names in its data directory: a link planted at
+// either is not followed (the file it points at keeps its bytes and its mode), a pipe is not waited on.
+TEST_F(RemoteConfigServiceTest, CacheWritesAndReadsNeverFollowLinksOrWaitOnPipes) {
+  struct Case {
+    const char* name;
+    const char* planted;  // the name in the data directory
+    bool fifo;            // a named pipe instead of a link
+  } cases[] = {
+      {"the cache linked to another file", RemoteConfigService::kCacheFile, false},
+      {"the temporary file linked to another file", "remote-config-cache.json.tmp", false},
+      {"a pipe as the temporary file", "remote-config-cache.json.tmp", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir data, elsewhere;
+    const auto target = elsewhere.Write("notes.txt", R"({"values": {"AdTime": 1}})");
+    ::chmod(target.c_str(), 0644);
+    const auto planted = data.path() / c.planted;
+    if (c.fifo)
+      ASSERT_EQ(::mkfifo(planted.c_str(), 0600), 0);
+    else
+      std::filesystem::create_symlink(target, planted);
+    {
+      LogCapture log;
+      World world(Options(assets.path(), data.path()));
+      auto& service = RemoteConfigService::Instance();
+      EXPECT_EQ(service.origin(), ConfigOrigin::Default);  // a linked cache is not read either
+      SignIn(world, service);
+      RemoteConfigSimulator::Shared().Publish({{"AdTime", 45}});
+      ASSERT_EQ(Fetch(world, service)->requestStatus, ConfigRequestStatus::Success);
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    EXPECT_EQ(ReadText(target), R"({"values": {"AdTime": 1}})");
+    EXPECT_FALSE(std::filesystem::is_symlink(data.path() / RemoteConfigService::kCacheFile));
+    World world(Options(assets.path(), data.path()));
+    EXPECT_EQ(RemoteConfigService::Instance().GetInt("AdTime"), 45);
   }
 }
 
