@@ -1,5 +1,6 @@
 #include "ads/in_game_ads_manager.h"
 
+#include "audio/sound_manager.h"
 #include "services/remote_config_manager.h"
 
 namespace freeride {
@@ -7,7 +8,8 @@ namespace freeride {
 Ref<InGameAdsManager> InGameAdsManager::Instance;
 
 void InGameAdsManager::Describe(TypeTable<InGameAdsManager>& t) {
-  t.Field("adBreakPanel", &InGameAdsManager::adBreakPanel);
+  t.Field("adBreakPanel", &InGameAdsManager::adBreakPanel)
+      .Field("adBreakChime", &InGameAdsManager::adBreakChime);
 }
 
 void InGameAdsManager::OnEnable() {
@@ -52,6 +54,7 @@ void InGameAdsManager::ShowTimeBaseAd() {
 
 Routine InGameAdsManager::AdBreak() {
   if (auto* p = adBreakPanel.get()) p->SetActive(true);
+  if (auto* sound = SoundManager::Instance.get(); sound && adBreakChime) sound->PlaySfx(adBreakChime);
   co_await Wait::Seconds(1.5);
   if (auto* p = adBreakPanel.get()) p->SetActive(false);
   Zell_AdsManager::ShowInterstitial(AD_Placeholders::TimeBaseAd, false, "time_base_ad");

@@ -76,6 +76,8 @@ class Session {
 };
 
 // Runs a script file; returns the exit status (0 passed, 1 an expectation failed, 2 bad script).
-int RunScriptFile(const std::filesystem::path& script, SessionOptions options, std::ostream& err);
+// `prepare` sees the session before it boots (frame observers).
+int RunScriptFile(const std::filesystem::path& script, SessionOptions options, std::ostream& err,
+                  const std::function<void(Session&)>& prepare = {});
 
 }  // namespace freeride
