@@ -104,6 +104,7 @@ void SoftwareMixer::Render(const AudioScene& scene, float* out, int frames) {
     const VoiceState& state = scene.voices[static_cast<size_t>(i)];
     if (!state.clip || state.clip->data.empty()) continue;
     Voice* v = Find(state.id);
+    const bool fresh = !v;
     if (!v) {
       auto free = std::find_if(voices_.begin(), voices_.end(), [](const Voice& x) { return !x.used; });
       if (free == voices_.end()) continue;
@@ -117,6 +118,11 @@ void SoftwareMixer::Render(const AudioScene& scene, float* out, int frames) {
     v->pitch = state.pitch;
     v->loop = state.loop;
     const Gains g = SpatialGains(scene, state);
+    if (fresh) {
+      // A clip starts at its own level: a fade-in would blunt a click's or a knock's attack.
+      v->gainLeft = g.left * master;
+      v->gainRight = g.right * master;
+    }
     Mix(*v, g.left * master, g.right * master, out, frames);
   }
   // A voice that left the scene (stopped, its source gone) fades out over this buffer and gives up its place.

@@ -166,9 +166,10 @@ TEST_F(MixerTest, PitchAndLoopDecideWhatAClipPlays) {
     AudioSource* s = Speaker(blip, {}, c.loop);
     s->pitch = c.pitch;
     Stereo mix = Render(0.5);
-    // It starts with the first buffer, fading in across it, so measure from the second.
+    // It starts with the first buffer, at once: a fade-in would blunt every click.
     const size_t end = c.soundsFor > 0 ? static_cast<size_t>(c.soundsFor * kSampleRate) : mix.frames();
-    EXPECT_NEAR(mix.Rms(2, 800, end), 0.5 / std::sqrt(2), 0.01) << c.pitch;
+    EXPECT_NEAR(mix.Rms(2, 0, 200), 0.5 / std::sqrt(2), 0.02) << c.pitch;
+    EXPECT_NEAR(mix.Rms(2, 0, end), 0.5 / std::sqrt(2), 0.01) << c.pitch;
     EXPECT_LT(mix.Rms(2, end + 1, mix.frames()), 1e-6) << c.pitch;
     EXPECT_NEAR(test::Fundamental(mix.Mono(800, std::min(end, size_t{3200})), 100), c.hz, c.hz * 0.01)
         << c.pitch;
