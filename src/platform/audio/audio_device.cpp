@@ -1,6 +1,8 @@
 #include "platform/audio/audio_device.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +20,29 @@ long long NowNs() {
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
+
+// Looking for a sound card where there is none, the ALSA library writes pages of complaints to stderr;
+// the warning below says it in one line, so they are kept off the terminal while SDL looks.
+class QuietStderr {
+ public:
+  QuietStderr() : saved_(dup(STDERR_FILENO)) {
+    int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+      dup2(null, STDERR_FILENO);
+      close(null);
+    }
+  }
+  ~QuietStderr() {
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_;
+};
 
 // Opens the default output of the driver SDL has initialised; 0 when it has none.
 SDL_AudioDeviceID OpenDefault(void* self, SDL_AudioCallback callback, int& periodFrames) {
@@ -48,16 +73,19 @@ std::unique_ptr<AudioDevice> AudioDevice::Open(AudioOutput& output, const std::f
     d->ring_.assign(kRingSamples, 0.f);
   }
   std::string why;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-    d->ownsSubsystem_ = true;
-    d->device_ = OpenDefault(d.get(), Callback, d->periodFrames_);
-    if (!d->device_) {
+  {
+    QuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+      d->ownsSubsystem_ = true;
+      d->device_ = OpenDefault(d.get(), Callback, d->periodFrames_);
+      if (!d->device_) {
+        why = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        d->ownsSubsystem_ = false;
+      }
+    } else {
       why = SDL_GetError();
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
-      d->ownsSubsystem_ = false;
     }
-  } else {
-    why = SDL_GetError();
   }
   if (!d->device_) {
     Log::Warning("No sound device ({}); the game plays silent.", why.empty() ? "none found" : why);
