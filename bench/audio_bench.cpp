@@ -27,7 +27,8 @@ struct Busy {
     RegisterAudioComponents(ComponentRegistry::Global());
     LoadAudioAssets(world);
     world.CreateObject("Listener")->AddComponent<Camera>();
-    const char* clips[] = {"Engine", "Skid", "GameplayMusic", "Impact", "Door", "ButtonClick", "Engine", "Skid"};
+    const char* clips[] = {"Engine", "Skid",        "GameplayMusic", "Impact",
+                           "Door",   "ButtonClick", "Engine",        "Skid"};
     for (int i = 0; i < 32; ++i) {
       auto* s = world.CreateObject("Voice")->AddComponent<AudioSource>();
       s->transform()->SetPosition({static_cast<float>(i % 8) * 4 - 14, 0, static_cast<float>(i / 8) * 6 + 3});
@@ -53,7 +54,10 @@ void BM_Render10msWith32Voices(benchmark::State& state) {
   }
   state.counters["voices"] = mixer.voiceCount();
 }
-BENCHMARK(BM_Render10msWith32Voices)->Unit(benchmark::kMicrosecond)->Repetitions(25)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Render10msWith32Voices)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(25)
+    ->ReportAggregatesOnly(true);
 
 void BM_CopyTheModelFor32Voices(benchmark::State& state) {
   static Busy busy;
@@ -62,7 +66,10 @@ void BM_CopyTheModelFor32Voices(benchmark::State& state) {
     benchmark::DoNotOptimize(busy.scene.voiceCount);
   }
 }
-BENCHMARK(BM_CopyTheModelFor32Voices)->Unit(benchmark::kMicrosecond)->Repetitions(25)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CopyTheModelFor32Voices)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(25)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 }  // namespace freeride

@@ -19,8 +19,8 @@ tap SettingsButton
 wait 1.5
 )");
   const auto wav = dir.path() / "mix.wav";
-  std::string cmd = std::string(FREERIDE_BINARY) + " run " + script.string() + " --audio-out " + wav.string() +
-                    " >/dev/null 2>&1";
+  std::string cmd = std::string(FREERIDE_BINARY) + " run " + script.string() + " --audio-out " +
+                    wav.string() + " >/dev/null 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   int rate = 0;
   test::Stereo mix = test::ReadWav(wav, &rate);

@@ -231,7 +231,7 @@ void Engine(Buffer& b) {
         b[i] = cycle[static_cast<size_t>(inCycle)] +
                1.2f * low * std::exp(-static_cast<float>(inCycle) / (0.25f * static_cast<float>(period)));
     }
-  Normalize(b, 0.5f);
+  Normalize(b, 0.3f);
 }
 
 // ---- music
