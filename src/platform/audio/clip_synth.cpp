@@ -60,10 +60,30 @@ float MidiHz(int note) {
   return 440.f * std::pow(2.f, (note - 69) / 12.f);
 }
 
-// Adds a sample at `i`, wrapping around the end so loops join without a seam.
-void Add(Buffer& b, long long i, float v) {
-  long long n = static_cast<long long>(b.size());
-  b[static_cast<size_t>(((i % n) + n) % n)] += v;
+// Writes a sound into the buffer from a start time on, wrapping round its end so loops join without a seam.
+class Cursor {
+ public:
+  Cursor(Buffer& b, float start) : b_(b) {
+    const auto n = static_cast<long long>(b.size());
+    at_ = static_cast<size_t>(((std::llround(start * kRate) % n) + n) % n);
+  }
+  void Add(float v) {
+    b_[at_] += v;
+    if (++at_ == b_.size()) at_ = 0;
+  }
+
+ private:
+  Buffer& b_;
+  size_t at_;
+};
+
+long long Samples(float seconds) {
+  return std::llround(seconds * kRate);
+}
+
+// The factor that makes a level fall by e in `seconds`, applied once a sample (1 holds it).
+double Fall(float seconds) {
+  return seconds > 0 ? std::exp(-1.0 / (seconds * kRate)) : 1.0;
 }
 
 struct Envelope {
@@ -72,36 +92,34 @@ struct Envelope {
   float release = 0.05f;  // fade over the last seconds of the note
 };
 
-float Level(const Envelope& e, float t, float duration) {
-  float level = e.attack > 0 ? std::min(1.f, t / e.attack) : 1.f;
-  if (e.decay > 0) level *= std::exp(-t / e.decay);
-  if (e.release > 0 && t > duration - e.release) level *= std::max(0.f, (duration - t) / e.release);
-  return level;
-}
-
 void Note(Buffer& b, float start, float duration, float hz, float amp, const Wavetable& w, Envelope e) {
-  long long first = std::llround(start * kRate);
-  long long count = std::llround(duration * kRate);
-  double phase = 0, step = hz / kRate;
-  for (long long n = 0; n < count; ++n) {
-    float t = static_cast<float>(n) / kRate;
-    Add(b, first + n, amp * Level(e, t, duration) * w.At(phase));
+  Cursor out(b, start);
+  const double step = hz / kRate, fall = Fall(e.decay);
+  double phase = 0, level = amp;
+  for (long long n = 0, count = Samples(duration); n < count; ++n) {
+    const float t = static_cast<float>(n) / kRate;
+    float v = static_cast<float>(level) * w.At(phase);
+    if (t < e.attack) v *= t / e.attack;
+    if (t > duration - e.release) v *= std::max(0.f, (duration - t) / e.release);
+    out.Add(v);
+    level *= fall;
     phase += step;
-    phase -= std::floor(phase);
+    if (phase >= 1) phase -= 1;
   }
 }
 
 // A sine whose frequency glides exponentially from `from` to `to` with time constant `glide`.
 void Sweep(Buffer& b, float start, float duration, float from, float to, float glide, float amp,
            float decay) {
-  long long first = std::llround(start * kRate);
-  long long count = std::llround(duration * kRate);
-  double phase = 0;
-  for (long long n = 0; n < count; ++n) {
-    float t = static_cast<float>(n) / kRate;
-    float hz = to + (from - to) * std::exp(-t / glide);
-    Add(b, first + n, amp * std::exp(-t / decay) * static_cast<float>(std::sin(kTwoPi * phase)));
-    phase += hz / kRate;
+  Cursor out(b, start);
+  const double fall = Fall(decay), glideFall = Fall(glide);
+  double phase = 0, level = amp, offset = from - to;
+  for (long long n = 0, count = Samples(duration); n < count; ++n) {
+    out.Add(static_cast<float>(level * std::sin(kTwoPi * phase)));
+    phase += (to + offset) / kRate;
+    if (phase >= 1) phase -= 1;
+    level *= fall;
+    offset *= glideFall;
   }
 }
 
@@ -109,14 +127,15 @@ void Sweep(Buffer& b, float start, float duration, float from, float to, float g
 void Burst(Buffer& b, float start, float duration, float amp, float decay, float smooth, bool highPass,
            uint32_t seed) {
   Noise noise(seed);
-  long long first = std::llround(start * kRate);
-  long long count = std::llround(duration * kRate);
+  Cursor out(b, start);
+  const double fall = Fall(decay);
+  double level = amp;
   float low = 0;
-  for (long long n = 0; n < count; ++n) {
-    float t = static_cast<float>(n) / kRate;
-    float x = noise.Next();
+  for (long long n = 0, count = Samples(duration); n < count; ++n) {
+    const float x = noise.Next();
     low += (x - low) * (1 - smooth);
-    Add(b, first + n, amp * std::exp(-t / decay) * (highPass ? x - low : low));
+    out.Add(static_cast<float>(level) * (highPass ? x - low : low));
+    level *= fall;
   }
 }
 

@@ -61,6 +61,8 @@ void VehicleSounds::LateUpdate() {
   if (!car || !engine || !skid || !knocks) return;
 
   const bool driven = car->isControlled();
+  // A parked car, the usual case for all but one, has nothing to say.
+  if (!driven && !driven_ && car->velocity() == Vector3::zero() && !skid->isPlaying()) return;
   if (driven != driven_) {
     driven_ = driven;
     if (AudioClip* door = World::Get().FindAsset<AudioClip>(DoorClip)) knocks->PlayOneShot(door);
