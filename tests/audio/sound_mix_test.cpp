@@ -1,11 +1,15 @@
 // What a player hears: the game's mix rendered offline from real sessions and measured.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/session.h"
+#include "audio/sound_manager.h"
 #include "helpers/audio_measure.h"
 #include "platform/audio/audio_output.h"
 #include "platform/engine/temp_dir.h"
 #include "platform/packages/vehicle/vehicle.h"
+#include "platform/sdk/ads/ad_display.h"
 
 namespace freeride {
 namespace {
@@ -118,6 +122,40 @@ wait 2.5
   EXPECT_NEAR(idle, expected(9.6), 1) << "idle";
   EXPECT_NEAR(pulling, expected(12.45), expected(12.45) * 0.03) << "at " << rpm[747] << " rpm";
   EXPECT_GT(pulling, 1.5 * idle);
+}
+
+TEST(SoundMixTest, TheAdBreakChimesAndItsAdSilencesTheGame) {
+  std::vector<bool> adOpen;  // per frame
+  bool chimed = false;
+  const Stereo mix = Listen(R"(
+remote set AdTime 20
+remote set GamesAdTimer 600
+fill mediation interstitial on
+wait 5
+frames 1
+tap PlayButton
+ad close
+wait 25
+ad close
+wait 2
+)",
+                            [&](World&) {
+                              adOpen.push_back(AdDisplay::Get().IsOpen());
+                              if (auto* sound = SoundManager::Instance.get())
+                                for (auto& p : sound->sfxSource->history())
+                                  chimed |= p.clip == "AdBreakChime";
+                            });
+  EXPECT_TRUE(chimed);
+  // The second ad is the break's: from its first frame to its last the game is silent, then heard again.
+  auto first = std::find(adOpen.begin() + 400, adOpen.end(), true);
+  auto last = std::find(first, adOpen.end(), false);
+  ASSERT_NE(first, adOpen.end());
+  ASSERT_NE(last, adOpen.end());
+  const size_t from = static_cast<size_t>(first - adOpen.begin()) * 800,
+               to = static_cast<size_t>(last - adOpen.begin()) * 800;
+  EXPECT_GT(mix.Rms(2, from - 48000, from), 0.01) << "the music and the chime";
+  EXPECT_LT(mix.Rms(2, from + 800, to), 1e-6);
+  EXPECT_GT(mix.Rms(2, to + 800, to + 48000), 0.01);
 }
 
 }  // namespace
