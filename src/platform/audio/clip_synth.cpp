@@ -201,16 +201,25 @@ void Impact(Buffer& b) {
   Normalize(b, 0.9f);
 }
 
+// Noise for a loop: filtered twice over, keeping the second pass, its filters start the loop in the state
+// its end leaves them in.
+Buffer LoopNoise(size_t n, uint32_t seed) {
+  Noise noise(seed);
+  Buffer out(n);
+  for (float& v : out) v = noise.Next();
+  return out;
+}
+
 // A tyre's squeal: a wavering tone over hiss. Every modulation repeats a whole number of times in the
-// loop and the noise filter runs in before the loop begins, so the loop joins without a click.
+// loop and the hiss is filtered as a loop (LoopNoise), so the loop joins without a click.
 void Skid(Buffer& b) {
   const size_t n = b.size();
   const float seconds = static_cast<float>(n) / kRate;
-  Noise noise(31);
+  const Buffer noise = LoopNoise(n, 31);
   float low = 0, lower = 0;
   for (int pass = 0; pass < 2; ++pass)
     for (size_t i = 0; i < n; ++i) {
-      float x = noise.Next();
+      const float x = noise[i];
       low += (x - low) * 0.35f;
       lower += (low - lower) * 0.05f;
       if (pass == 1) b[i] = 0.45f * (low - lower);
@@ -240,12 +249,12 @@ void Engine(Buffer& b) {
     for (int i = 0; i < period; ++i)
       cycle[static_cast<size_t>(i)] += amp * static_cast<float>(std::sin(kTwoPi * k * i / period + offset));
   }
-  Noise noise(42);
+  const Buffer noise = LoopNoise(b.size(), 42);
   float low = 0;
   for (int pass = 0; pass < 2; ++pass)
     for (size_t i = 0; i < b.size(); ++i) {
       int inCycle = static_cast<int>(i % static_cast<size_t>(period));
-      low += (noise.Next() - low) * 0.15f;
+      low += (noise[i] - low) * 0.15f;
       if (pass == 1)
         b[i] = cycle[static_cast<size_t>(inCycle)] +
                1.2f * low * std::exp(-static_cast<float>(inCycle) / (0.25f * static_cast<float>(period)));
