@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "helpers/audio_measure.h"
 #include "platform/audio/audio_assets.h"
 #include "platform/audio/audio_output.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/registration.h"
+#include "platform/audio/scene_exchange.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/transform.h"
 #include "platform/physics/camera.h"
@@ -186,6 +190,39 @@ TEST_F(MixerTest, AFullScreenAdMutesTheGameUntilItCloses) {
   EXPECT_LT(during.Rms(2, 800), 1e-6) << "after one buffer's fade";
   AdDisplay::Get().Finish(AdOutcome::Closed);
   EXPECT_GT(Render(0.1).Rms(2, 1600), 0.3);
+}
+
+TEST(SceneExchangeTest, TheReaderGetsWholeScenesNewestFirstWhileTheWriterGoesOn) {
+  SceneExchange exchange;
+  std::atomic<bool> done{false};
+  std::atomic<int> seen{0};
+  int torn = 0, backwards = 0;
+  std::thread reader([&] {
+    uint64_t last = 0;
+    while (!done) {
+      const AudioScene& s = exchange.Latest();
+      const uint64_t k = s.voices[0].id;
+      for (int i = 1; i < AudioScene::kMaxVoices; ++i) torn += s.voices[static_cast<size_t>(i)].id != k;
+      backwards += k < last;
+      if (k != last) ++seen;
+      last = k;
+    }
+  });
+  // Until the reader has taken a good number of scenes while they were being written (a busy machine may
+  // keep it waiting at first).
+  uint64_t k = 0;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while ((k < 20000 || seen < 200) && std::chrono::steady_clock::now() < give_up) {
+    ++k;
+    for (auto& v : exchange.back().voices) v.id = k;  // every voice of a scene says which scene it is
+    exchange.Publish();
+  }
+  done = true;
+  reader.join();
+  EXPECT_GE(seen, 200);
+  EXPECT_EQ(torn, 0);
+  EXPECT_EQ(backwards, 0);
+  EXPECT_EQ(exchange.Latest().voices[0].id, k) << "the last one published";
 }
 
 }  // namespace
