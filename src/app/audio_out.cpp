@@ -10,9 +10,11 @@
 namespace freeride {
 
 void AddAudioOutOption(CLI::App& command, std::string& file, bool virtualTime) {
-  command.add_option("--audio-out", file,
-                     virtualTime ? "write the session's sound to FILE (WAV), in the session's time"
-                                 : "also write what the game plays to FILE (WAV)");
+  command
+      .add_option("--audio-out", file,
+                  virtualTime ? "write the session's sound to FILE (WAV), in the session's time"
+                              : "also write what the game plays to FILE (WAV)")
+      ->type_name("FILE.wav");
 }
 
 namespace {
