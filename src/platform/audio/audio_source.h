@@ -55,8 +55,8 @@ class AudioSource : public Component {
   void ClearHistory() { history_.clear(); }
 
   // What sounds now, for the mixer: the clip and each one-shot, with an id that is new for every Play and
-  // one-shot, and the level the source gives it (0 while muted). A one-shot is listed a little past its
-  // end, so the mixer, which hears of it a buffer late, plays its tail.
+  // one-shot, and the level the source gives it (0 while muted). A clip that does not loop, and a
+  // one-shot, is listed a little past its end, so the mixer, which hears of it a buffer late, plays its tail.
   struct Voice {
     uint64_t id;
     const AudioClip* clip;
