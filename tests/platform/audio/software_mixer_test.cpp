@@ -5,6 +5,7 @@
 #include <cmath>
 #include <thread>
 
+#include "helpers/allocation_counter.h"
 #include "helpers/audio_measure.h"
 #include "platform/audio/audio_assets.h"
 #include "platform/audio/audio_output.h"
@@ -190,6 +191,34 @@ TEST_F(MixerTest, AFullScreenAdMutesTheGameUntilItCloses) {
   EXPECT_LT(during.Rms(2, 800), 1e-6) << "after one buffer's fade";
   AdDisplay::Get().Finish(AdOutcome::Closed);
   EXPECT_GT(Render(0.1).Rms(2, 1600), 0.3);
+}
+
+TEST_F(MixerTest, RenderingAllocatesNothingWhateverTheScene) {
+  std::vector<AudioSource*> sources;
+  for (int i = 0; i < 40; ++i) {
+    sources.push_back(Speaker(tone, {static_cast<float>(i), 0, 3}, i % 2 == 0));
+    sources.back()->spatialBlend = static_cast<float>(i % 3) / 2;
+    sources.back()->pitch = 0.5f + 0.1f * static_cast<float>(i);
+  }
+  std::vector<float> out(2 * 800);
+  int allocations = 0;
+  for (int frame = 0; frame < 120; ++frame) {
+    // Voices come, go, fall silent and come back; the game goes to the background and returns.
+    if (frame % 10 == 0) sources[static_cast<size_t>(frame / 10)]->Stop();
+    if (frame % 7 == 0) sources[static_cast<size_t>(frame / 7 + 20)]->Play();
+    sources[static_cast<size_t>(frame % 40)]->mute = frame % 3 == 0;
+    if (frame == 60) world.SetBackground(true);
+    if (frame == 70) world.SetBackground(false);
+    world.Step();
+    test::AllocationCounter counter;
+    output.Render(out.data(), 800);
+    allocations += counter.count();
+  }
+  EXPECT_EQ(allocations, 0);
+  test::AllocationCounter counter;
+  int* volatile p = new int(1);
+  delete p;
+  EXPECT_EQ(counter.count(), 1) << "the counter counts";
 }
 
 TEST(SceneExchangeTest, TheReaderGetsWholeScenesNewestFirstWhileTheWriterGoesOn) {
