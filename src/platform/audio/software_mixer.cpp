@@ -131,7 +131,25 @@ void SoftwareMixer::Render(const AudioScene& scene, float* out, int frames) {
     Mix(v, 0, 0, out, frames);
     v.used = false;
   }
-  for (int i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.f, 1.f);
+  Limit(out, frames);
+}
+
+void SoftwareMixer::Limit(float* out, int frames) {
+  // Sounds that pile up (two doors and a knock at once) are turned down together rather than clipped:
+  // at once when a buffer would go over the ceiling, back up slowly once it would not.
+  float peak = 0;
+  for (int i = 0; i < 2 * frames; ++i) peak = std::max(peak, std::abs(out[i]));
+  const float wanted = peak > kCeiling ? kCeiling / peak : 1.f;
+  const float from = wanted < limiterGain_ ? wanted : limiterGain_;
+  const float to = std::min(wanted, from + kLimiterRecovery * static_cast<float>(frames) / kSampleRate);
+  const float step = (to - from) / static_cast<float>(frames);
+  float gain = from;
+  for (int i = 0; i < frames; ++i) {
+    gain += step;
+    out[2 * i] = std::clamp(out[2 * i] * gain, -1.f, 1.f);
+    out[2 * i + 1] = std::clamp(out[2 * i + 1] * gain, -1.f, 1.f);
+  }
+  limiterGain_ = to;
 }
 
 }  // namespace freeride

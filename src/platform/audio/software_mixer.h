@@ -1,7 +1,8 @@
 // The software mixer: turns an AudioScene into 48 kHz stereo float samples. It keeps each voice's place
 // in its clip between calls (by the voice's id), resamples by the voice's pitch, places 3D voices by
 // distance and side relative to the listener, and ramps every level across a buffer so changes never
-// click. Silent voices (muted, zero volume, a group pulled to the bottom) only move their place on.
+// click. Silent voices (muted, zero volume, a group pulled to the bottom) only move their place on. A
+// limiter keeps the sum under a ceiling.
 // One thread renders: the device's callback, or the writer of a WAV file.
 #pragma once
 
@@ -19,6 +20,12 @@ class SoftwareMixer {
   // Voices that have a place in the mix (sounding, silent or finished but still listed).
   int voiceCount() const;
 
+  // The mix never goes over this level: louder moments are turned down as a whole, and the gain comes
+  // back by kLimiterRecovery a second.
+  static constexpr float kCeiling = 0.95f;
+  static constexpr float kLimiterRecovery = 1.f;
+  float limiterGain() const { return limiterGain_; }
+
  private:
   struct Voice {
     uint64_t id = 0;
@@ -31,8 +38,10 @@ class SoftwareMixer {
   };
   Voice* Find(uint64_t id);
   static void Mix(Voice& v, float targetLeft, float targetRight, float* out, int frames);
+  void Limit(float* out, int frames);
 
   std::array<Voice, AudioScene::kMaxVoices> voices_;
+  float limiterGain_ = 1;
 };
 
 }  // namespace freeride

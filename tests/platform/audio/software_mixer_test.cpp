@@ -193,6 +193,19 @@ TEST_F(MixerTest, AFullScreenAdMutesTheGameUntilItCloses) {
   EXPECT_GT(Render(0.1).Rms(2, 1600), 0.3);
 }
 
+TEST_F(MixerTest, APileOfLoudSoundsIsTurnedDownNotClippedAndTheLevelComesBack) {
+  const ClipSamples* loud = Sine(440, 1, 0.9f);
+  std::vector<AudioSource*> pile;
+  for (int i = 0; i < 3; ++i) pile.push_back(Speaker(loud));  // 2.7 at their peaks
+  Stereo during = Render(0.5);
+  EXPECT_LE(during.Peak(), SoftwareMixer::kCeiling + 1e-6f);
+  EXPECT_GT(during.Peak(), 0.9f) << "turned down to the ceiling, not below it";
+  for (auto* s : pile) s->Stop();
+  Speaker(tone);
+  Stereo after = Render(1.5);
+  EXPECT_NEAR(after.Rms(2, 57600, 72000), 0.5 / std::sqrt(2), 1e-3) << "back to full level, 1.2 s on";
+}
+
 TEST_F(MixerTest, RenderingAllocatesNothingWhateverTheScene) {
   std::vector<AudioSource*> sources;
   for (int i = 0; i < 40; ++i) {
