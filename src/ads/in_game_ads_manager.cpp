@@ -1,6 +1,7 @@
 #include "ads/in_game_ads_manager.h"
 
 #include "platform/engine/log.h"
+#include "audio/sound_manager.h"
 #include "services/remote_config_manager.h"
 
 namespace freeride {
@@ -9,7 +10,8 @@ Ref<InGameAdsManager> InGameAdsManager::Instance;
 std::optional<int> InGameAdsManager::reportedAdTime_;
 
 void InGameAdsManager::Describe(TypeTable<InGameAdsManager>& t) {
-  t.Field("adBreakPanel", &InGameAdsManager::adBreakPanel);
+  t.Field("adBreakPanel", &InGameAdsManager::adBreakPanel)
+      .Field("adBreakChime", &InGameAdsManager::adBreakChime);
 }
 
 void InGameAdsManager::OnEnable() {
@@ -71,6 +73,7 @@ Routine InGameAdsManager::AdBreak() {
   } running{Ref<InGameAdsManager>(this)};
   adBreakRunning_ = true;
   if (auto* p = adBreakPanel.get()) p->SetActive(true);
+  if (auto* sound = SoundManager::Instance.get(); sound && adBreakChime) sound->PlaySfx(adBreakChime);
   co_await Wait::Seconds(1.5);
   if (auto* p = adBreakPanel.get()) p->SetActive(false);
   Zell_AdsManager::ShowInterstitial(AD_Placeholders::TimeBaseAd, false, "time_base_ad");

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ads/zell_ads_manager.h"
+#include "platform/audio/audio_clip.h"
 
 namespace freeride {
 
@@ -16,6 +17,7 @@ class InGameAdsManager : public Component {
 
   bool IsFirstSession = true;
   Ref<GameObject> adBreakPanel;
+  Ref<AudioClip> adBreakChime;  // heard as the ad-break overlay comes up, as an effect
 
   // What screens call at natural breaks; the World's ad gate decides (the live gate runs
   // TimedInterstitial, a declining one nothing).

@@ -2,6 +2,7 @@
 
 #include "app/registration.h"
 #include "platform/audio/audio_assets.h"
+#include "platform/audio/audio_output.h"
 #include "platform/device/application.h"
 #include "platform/packages/vehicle/vehicle_settings.h"
 #include "platform/prefs/sqlite_pref_store.h"
@@ -24,6 +25,7 @@ std::unique_ptr<World> BootWorld(const BootOptions& options,
     if (auto store = SqlitePrefStore::Open(options.dataDir)) world->SetPrefs(std::move(store));
   }
   LoadAudioAssets(*world);
+  AttachAudioOutput(*world);  // heard, when the host plays sound or writes it to a file
   LoadVehicleSettings(*world);
   if (beforeFirstScene) beforeFirstScene(*world);
   world->LoadSceneNow(options.firstScene);

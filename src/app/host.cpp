@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 
+#include "app/audio_out.h"
 #include "app/boot.h"
 #include "app/console.h"
 #include "app/interrupt.h"
@@ -62,10 +64,13 @@ int HostMain(int argc, char** argv) {
   run->add_option("--remote-config", remoteConfig,
                   "fetch remote values from FILE or URL instead of the simulator");
   run->add_option("--assets", assetsDir, "assets directory (default: the build's)");
+  std::string runAudioOut, playAudioOut;
+  AddAudioOutOption(*run, runAudioOut, true);
 
   std::string playDir;
   auto* play = app.add_subcommand("play", "interactive console session on the real clock");
   play->add_option("--data-dir", playDir, "data directory (default: $XDG_DATA_HOME/freeride)");
+  AddAudioOutOption(*play, playAudioOut, false);
 
   std::string scene;
   int frames = 60;
@@ -123,7 +128,10 @@ int HostMain(int argc, char** argv) {
     options.seed = seed;
     options.remoteConfig = remoteConfig;
     if (!assetsDir.empty()) options.assetsDir = assetsDir;
-    int status = RunScriptFile(script, std::move(options), std::cerr);
+    SessionAudioFile audio;
+    if (!audio.Open(runAudioOut, std::cerr)) return 2;
+    int status = RunScriptFile(script, std::move(options), std::cerr, [&](Session& s) { audio.Observe(s); });
+    if (!audio.Close(std::cerr)) status = std::max(status, 2);
     temp.reset();
     Interrupt::EndIfNoted();
     return status;
@@ -133,6 +141,8 @@ int HostMain(int argc, char** argv) {
     options.dataDir = playDir.empty() ? UserDataDir() : std::filesystem::path(playDir);
     options.trailOut = &std::cout;
     options.startOnline = false;
+    auto sound = StartPlayAudio(playAudioOut);
+    if (!sound) return 2;
     return PlayConsole(std::move(options), std::cin, std::cout);
   }
   if (*sceneCmd) return RunScene(scene, frames, sceneDir);

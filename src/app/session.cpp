@@ -316,7 +316,8 @@ void Session::AddCommands() {
   AddPlatformCommands();
 }
 
-int RunScriptFile(const std::filesystem::path& script, SessionOptions options, std::ostream& err) {
+int RunScriptFile(const std::filesystem::path& script, SessionOptions options, std::ostream& err,
+                  const std::function<void(Session&)>& prepare) {
   std::ifstream in(script);
   if (!in) {
     err << script.string() << ": cannot read the script\n";
@@ -334,6 +335,7 @@ int RunScriptFile(const std::filesystem::path& script, SessionOptions options, s
   }
   std::string remote = options.remoteConfig;
   Session session(std::move(options));
+  if (prepare) prepare(session);
   if (!remote.empty()) {
     std::string error;
     if (!RemoteConfigHost::SelectSource(remote, std::filesystem::current_path(), &error)) {

@@ -90,7 +90,9 @@ constexpr long long kMaxWaitSeconds = 24 * 60 * 60;
 double WaitSeconds(const ScriptLine& line);
 
 // Runs a script file; returns the exit status (0 passed, 1 an expectation failed, 2 a bad script or a trail
-// that could not be written, 128 + N when signal N stopped it, see Interrupt).
-int RunScriptFile(const std::filesystem::path& script, SessionOptions options, std::ostream& err);
+// that could not be written, 128 + N when signal N stopped it, see Interrupt). `prepare` sees the session
+// before it boots (frame observers).
+int RunScriptFile(const std::filesystem::path& script, SessionOptions options, std::ostream& err,
+                  const std::function<void(Session&)>& prepare = {});
 
 }  // namespace freeride

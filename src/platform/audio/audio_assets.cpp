@@ -1,9 +1,12 @@
 #include "platform/audio/audio_assets.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <set>
 #include <sstream>
+
+#include <fmt/ranges.h>
 
 #include "platform/engine/log.h"
 
@@ -37,6 +40,59 @@ bool ReadNames(const Json& entry, const char* key, std::vector<std::string>& out
   return true;
 }
 
+struct GroupEntry {
+  std::string name, parent, parameter;
+  float level = 0;
+};
+
+// The "groups" list of a mixer; false with the reason when it is malformed.
+bool ReadGroups(const Json& entry, const std::vector<std::string>& parameters, std::vector<GroupEntry>& out,
+                std::string& why) {
+  if (!entry.contains("groups")) return true;
+  const Json& list = entry["groups"];
+  if (!list.is_array()) {
+    why = "\"groups\" must be a list";
+    return false;
+  }
+  std::set<std::string> seen;
+  for (auto& g : list) {
+    GroupEntry e;
+    if (IsName(g)) {
+      e.name = g.get<std::string>();
+    } else if (g.is_object() && g.contains("name") && IsName(g["name"])) {
+      e.name = g["name"].get<std::string>();
+      for (auto& [key, value] : g.items()) {
+        if (key == "name") continue;
+        if (key == "parent" && IsName(value) && seen.count(value.get<std::string>())) {
+          e.parent = value.get<std::string>();
+        } else if (key == "parameter" && IsName(value) &&
+                   std::find(parameters.begin(), parameters.end(), value.get<std::string>()) !=
+                       parameters.end()) {
+          e.parameter = value.get<std::string>();
+        } else if (key == "level" && value.is_number() && std::isfinite(value.get<double>())) {
+          e.level = value.get<float>();
+        } else {
+          why = fmt::format("group '{}': \"{}\" must be {}", e.name, key,
+                            key == "parent"      ? "a group listed before it"
+                            : key == "parameter" ? "one of the mixer's parameters"
+                            : key == "level"     ? "a level in dB"
+                                                 : "left out (unknown key)");
+          return false;
+        }
+      }
+    } else {
+      why = "each group must be a name or an object with a \"name\"";
+      return false;
+    }
+    if (!seen.insert(e.name).second) {
+      why = fmt::format("\"groups\" names '{}' twice", e.name);
+      return false;
+    }
+    out.push_back(std::move(e));
+  }
+  return true;
+}
+
 std::string EntryLabel(const Json& entry, size_t i) {
   if (entry.is_object() && entry.contains("name") && IsName(entry["name"]))
     return fmt::format("'{}'", entry["name"].get<std::string>());
@@ -47,6 +103,16 @@ std::string EntryLabel(const Json& entry, size_t i) {
 
 AudioClip* AddAudioClip(World& world, const std::string& name, float length) {
   auto clip = std::make_unique<AudioClip>(name, length);
+  return static_cast<AudioClip*>(world.AddAsset(typeid(AudioClip), name, std::move(clip)));
+}
+
+AudioClip* AddAudioClip(World& world, const std::string& name, const std::string& sound) {
+  auto clip = std::make_unique<AudioClip>(name, sound);
+  return static_cast<AudioClip*>(world.AddAsset(typeid(AudioClip), name, std::move(clip)));
+}
+
+AudioClip* AddAudioClip(World& world, const std::string& name, const ClipSamples* samples) {
+  auto clip = std::make_unique<AudioClip>(name, samples);
   return static_cast<AudioClip*>(world.AddAsset(typeid(AudioClip), name, std::move(clip)));
 }
 
@@ -112,16 +178,28 @@ bool LoadAudioAssets(World& world, const std::filesystem::path& file) {
         continue;
       }
       std::string name = c["name"].get<std::string>();
-      if (!c.contains("length") || !c["length"].is_number() || !std::isfinite(c["length"].get<double>()) ||
-          c["length"].get<double>() < 0) {
-        bad(label + " needs a \"length\" in seconds, 0 or more");
+      const bool synthesised = c.contains("sound");
+      if (synthesised && (!c["sound"].is_string() || !ClipSynth::Known(c["sound"].get<std::string>()))) {
+        bad(fmt::format("{}: \"sound\" must be one of {}", label, fmt::join(ClipSynth::Sounds(), ", ")));
+        continue;
+      }
+      if (synthesised && c.contains("length")) {
+        bad(label + " takes its length from its sound; leave \"length\" out");
+        continue;
+      }
+      if (!synthesised && (!c.contains("length") || !c["length"].is_number() ||
+                           !std::isfinite(c["length"].get<double>()) || c["length"].get<double>() < 0)) {
+        bad(label + " needs a \"sound\" or a \"length\" in seconds, 0 or more");
         continue;
       }
       if (!seen.insert(name).second) {
         bad(label + " is listed twice; the first is kept");
         continue;
       }
-      AddAudioClip(world, name, c["length"].get<float>());
+      if (synthesised)
+        AddAudioClip(world, name, c["sound"].get<std::string>());
+      else
+        AddAudioClip(world, name, c["length"].get<float>());
     }
   }
 
@@ -139,9 +217,10 @@ bool LoadAudioAssets(World& world, const std::filesystem::path& file) {
         bad(label + ": a mixer name cannot hold '/'");
         continue;
       }
-      std::vector<std::string> parameters, groups;
+      std::vector<std::string> parameters, groupNames;
+      std::vector<GroupEntry> groups;
       std::string why;
-      if (!ReadNames(m, "parameters", parameters, why) || !ReadNames(m, "groups", groups, why)) {
+      if (!ReadNames(m, "parameters", parameters, why) || !ReadGroups(m, parameters, groups, why)) {
         bad(label + ": " + why);
         continue;
       }
@@ -149,7 +228,14 @@ bool LoadAudioAssets(World& world, const std::filesystem::path& file) {
         bad(label + " is listed twice; the first is kept");
         continue;
       }
-      AddAudioMixer(world, name, parameters, groups);
+      for (auto& g : groups) groupNames.push_back(g.name);
+      AudioMixer* mixer = AddAudioMixer(world, name, parameters, groupNames);
+      for (auto& g : groups) {
+        AudioMixerGroup* group = mixer->FindGroup(g.name);
+        group->SetParent(mixer->FindGroup(g.parent));
+        group->SetLevel(g.level);
+        group->SetLevelParameter(g.parameter);
+      }
     }
   }
   return good;

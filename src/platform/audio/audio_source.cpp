@@ -8,15 +8,20 @@
 namespace freeride {
 namespace {
 
-double Now() {
-  return World::Get().time().unscaledTime;
-}
-
 float Clamp01(float v) {
   return std::isnan(v) ? 0.f : std::clamp(v, 0.f, 1.f);
 }
 
 }  // namespace
+
+double AudioSource::Now() {
+  return World::Get().time().unscaledTime;
+}
+
+uint64_t AudioSource::NextPlayId() {
+  static uint64_t next = 0;  // main thread
+  return ++next;
+}
 
 void AudioSource::Describe(TypeTable<AudioSource>& t) {
   t.Field("clip", &AudioSource::clip)
@@ -25,6 +30,10 @@ void AudioSource::Describe(TypeTable<AudioSource>& t) {
       .Field("volume", &AudioSource::volume_)
       .Field("playOnAwake", &AudioSource::playOnAwake)
       .Field("outputAudioMixerGroup", &AudioSource::outputAudioMixerGroup)
+      .Field("pitch", &AudioSource::pitch)
+      .Field("spatialBlend", &AudioSource::spatialBlend)
+      .Field("minDistance", &AudioSource::minDistance)
+      .Field("maxDistance", &AudioSource::maxDistance)
       .Op("Play", &AudioSource::Play)
       .Op("Stop", &AudioSource::Stop);
 }
@@ -35,6 +44,10 @@ float AudioSource::volume() const {
 
 void AudioSource::SetVolume(float v) {
   volume_ = Clamp01(v);
+}
+
+double AudioSource::Lasts(const AudioClip& c) const {
+  return c.length() / std::max(static_cast<double>(pitch), 0.01);
 }
 
 bool AudioSource::CanPlay() const {
@@ -54,12 +67,13 @@ void AudioSource::Play() {
   playing_ = true;
   playingClip_ = c;
   playStart_ = Now();
+  playId_ = NextPlayId();
   Record(*c, false, 1);
 }
 
 void AudioSource::Stop() {
   playing_ = false;
-  oneShotEnds_.clear();
+  oneShots_.clear();
 }
 
 void AudioSource::PlayOneShot(Ref<AudioClip> sound, float volumeScale) {
@@ -70,8 +84,8 @@ void AudioSource::PlayOneShot(Ref<AudioClip> sound, float volumeScale) {
   }
   if (!CanPlay()) return;
   double now = Now();
-  std::erase_if(oneShotEnds_, [now](double end) { return end <= now; });
-  oneShotEnds_.push_back(now + c->length());
+  std::erase_if(oneShots_, [now](const OneShot& s) { return s.end + kTailGrace <= now; });
+  oneShots_.push_back(OneShot{c, volumeScale, now + Lasts(*c), NextPlayId()});
   Record(*c, true, volumeScale);
 }
 
@@ -80,9 +94,9 @@ bool AudioSource::isPlaying() const {
   double now = Now();
   if (playing_) {
     AudioClip* c = clip.get();
-    if (c && c == playingClip_.get() && (loop || now - playStart_ < c->length())) return true;
+    if (c && c == playingClip_.get() && (loop || now - playStart_ < Lasts(*c))) return true;
   }
-  return std::any_of(oneShotEnds_.begin(), oneShotEnds_.end(), [now](double end) { return now < end; });
+  return std::any_of(oneShots_.begin(), oneShots_.end(), [now](const OneShot& s) { return now < s.end; });
 }
 
 void AudioSource::OnEnable() {

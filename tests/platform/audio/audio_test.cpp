@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -217,6 +218,44 @@ TEST_F(AudioFileTest, BadEntriesAreReportedAndTheGoodOnesKept) {
   for (auto name : {"NoLength", "Negative"}) EXPECT_EQ(world.FindAsset<AudioClip>(name), nullptr);
   EXPECT_NE(world.FindAsset<AudioMixer>("Mix"), nullptr);
   for (auto name : {"BadParams", "Twice", "a/b"}) EXPECT_EQ(world.FindAsset<AudioMixer>(name), nullptr);
+}
+
+TEST_F(AudioFileTest, GroupsFormATreeOfFadersAndClipsNameTheirSound) {
+  Write(R"({
+    "clips": [{"name": "Click", "sound": "click"}, {"name": "Hum", "sound": "hum"},
+              {"name": "Both", "sound": "click", "length": 1}],
+    "mixers": [{"name": "Mix", "parameters": ["MasterVolume"], "groups": [
+                 {"name": "Master", "parameter": "MasterVolume"}, {"name": "Music", "parent": "Master", "level": -6},
+                 "Loose"]},
+               {"name": "Ahead", "groups": [{"name": "Music", "parent": "Master"}, "Master"]},
+               {"name": "NoSuchParameter", "groups": [{"name": "Master", "parameter": "Volume"}]},
+               {"name": "BadLevel", "groups": [{"name": "Master", "level": "loud"}]},
+               {"name": "Unknown", "groups": [{"name": "Master", "gain": 1}]}]})");
+  LogCapture log;
+  EXPECT_FALSE(LoadAudioAssets(world, dir / "audio.json"));
+  EXPECT_EQ(log.Count(LogLevel::Error), 6u);
+  EXPECT_TRUE(log.ContainsText("\"sound\" must be one of click, "));
+  EXPECT_TRUE(log.ContainsText("takes its length from its sound"));
+  EXPECT_TRUE(log.ContainsText("group 'Music': \"parent\" must be a group listed before it"));
+  EXPECT_TRUE(log.ContainsText("\"parameter\" must be one of the mixer's parameters"));
+
+  AudioClip* click = world.FindAsset<AudioClip>("Click");
+  ASSERT_NE(click, nullptr);
+  EXPECT_NEAR(click->length(), 0.08f, 1e-6);
+  ASSERT_NE(click->samples(), nullptr);
+  EXPECT_EQ(click->samples()->data.size(), 3840u);
+
+  AudioMixer* mix = world.FindAsset<AudioMixer>("Mix");
+  ASSERT_NE(mix, nullptr);
+  AudioMixerGroup* music = mix->FindGroup("Music");
+  EXPECT_EQ(music->parent(), mix->FindGroup("Master"));
+  EXPECT_EQ(mix->FindGroup("Loose")->parent(), nullptr);
+  mix->SetFloat("MasterVolume", -14);
+  EXPECT_NEAR(music->Gain(), std::pow(10.f, -20.f / 20), 1e-6);
+  mix->SetFloat("MasterVolume", -80);
+  EXPECT_EQ(music->Gain(), 0) << "the bottom of the fader is silence";
+  for (auto name : {"Ahead", "NoSuchParameter", "BadLevel", "Unknown"})
+    EXPECT_EQ(world.FindAsset<AudioMixer>(name), nullptr) << name;
 }
 
 }  // namespace

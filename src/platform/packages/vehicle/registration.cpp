@@ -3,6 +3,7 @@
 #include "platform/engine/process_state.h"
 #include "platform/packages/vehicle/changeable_wheels.h"
 #include "platform/packages/vehicle/vehicle.h"
+#include "platform/packages/vehicle/vehicle_sounds.h"
 #include "platform/packages/vehicle/wheel_collider.h"
 #include "platform/packages/vehicle/wheel_model.h"
 
@@ -13,6 +14,7 @@ void RegisterVehiclePackageComponents(ComponentRegistry& registry) {
   registry.Register<WheelCollider>("WheelCollider");
   registry.Register<WheelModel>("WheelModel");
   registry.Register<ChangeableWheels>("ChangeableWheels");
+  registry.Register<VehicleSounds>("VehicleSounds");
   ProcessState::AddReset("packages.vehicle", [] { ChangeableWheels::ResetStatics(); });
 }
 

@@ -1,6 +1,7 @@
 #include "platform/packages/vehicle/vehicle.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/engine/game_object.h"
@@ -8,6 +9,7 @@
 #include "platform/engine/world.h"
 #include "platform/input/cross_platform_input_manager.h"
 #include "platform/packages/vehicle/vehicle_scene_manager.h"
+#include "platform/packages/vehicle/vehicle_sounds.h"
 
 namespace freeride {
 namespace {
@@ -85,6 +87,7 @@ void Vehicle::FixedUpdate() {
   const bool control = isControlled();
   const float throttle =
       control ? Mathf::Clamp(throttleInput_ + CrossPlatformInputManager::GetAxis(throttleAxis), -1, 1) : 0.f;
+  pedal_ = std::abs(throttle);
   const float steer =
       control ? Mathf::Clamp(steerInput_ + CrossPlatformInputManager::GetAxis(steerAxis), -1, 1) : 0.f;
   // A parked car leaves its transform alone, so the physics keeps it a static shape.
@@ -121,6 +124,29 @@ void Vehicle::FixedUpdate() {
   if (yawRate_ != 0)
     t->SetRotation(Quaternion::AngleAxis(yawRate_ * dt / Quaternion::kDegToRad, Vector3::up()) *
                    t->rotation());
+}
+
+// ---- What the car's sounds read.
+
+void Vehicle::Start() {
+  if (!gameObject()->GetComponent<VehicleSounds>()) gameObject()->AddComponent<VehicleSounds>();
+}
+
+float Vehicle::engineRPM() const {
+  // Each gear's top speed as a share of the car's: the revolutions climb through a gear, drop at the shift.
+  constexpr std::array<float, 5> top{0.2f, 0.38f, 0.56f, 0.78f, 1.f};
+  const float v = std::abs(speed()) / std::max(maxSpeed, 0.1f);
+  size_t gear = 0;
+  while (gear + 1 < top.size() && v > top[gear] * 0.97f) ++gear;
+  const float inGear = Mathf::Clamp01(v / top[gear]);
+  // Pulling away, the clutch lets the pedal hold the engine above what the wheels turn it at.
+  return idleRPM() + (maxEngineRPM() - idleRPM()) * std::max(inGear, 0.35f * pedal_);
+}
+
+float Vehicle::sidewaysSlip() const {
+  const Vector3 heading = Flat(transform()->forward());
+  const Vector3 slip = velocity_ - heading * Vector3::Dot(velocity_, heading);
+  return Vector3{slip.x, 0, slip.z}.magnitude();
 }
 
 }  // namespace freeride

@@ -8,6 +8,7 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
+#include "platform/engine/notification.h"
 #include "platform/engine/type_table.h"
 #include "platform/packages/vehicle/vehicle_settings.h"
 #include "platform/packages/vehicle/wheel_collider.h"
@@ -48,7 +49,19 @@ class Vehicle : public Component {
 
   static void Describe(TypeTable<Vehicle>& t);
 
+  // ---- What the car's sounds read (VehicleSounds), from the driving model.
+  float engineRPM() const;  // a five-speed box over the speed range; the pedal revs it at a standstill
+  float idleRPM() const { return 800; }
+  float maxEngineRPM() const { return 7000; }
+  float throttleInput() const { return pedal_; }  // 0..1, the pedal as the driver holds it
+  float sidewaysSlip() const;                     // m/s, the body's sideways sliding speed
+  // Raised with the collision impulse in N*s when the chassis hits something hard enough to hear.
+  Notification<float> impacted;
+
  protected:
+  void Start() override;  // gives the car its sounds
+  // ---- end of what the sounds read
+
   void OnEnable() override;
   void OnDisable() override;
   void FixedUpdate() override;
@@ -58,6 +71,7 @@ class Vehicle : public Component {
   float steerInput_ = 0;
   Vector3 velocity_;
   float yawRate_ = 0;  // radians per second
+  float pedal_ = 0;    // the last step's throttle, forwards or backwards
 };
 
 }  // namespace freeride

@@ -1,0 +1,52 @@
+// A car's sounds, made in code when the car starts, so no scene needs to author them: an engine loop whose
+// pitch follows the revolutions and whose level follows the pedal (running while the player drives), tyre
+// squeal that rises with sideways slip, knocks scaled by the collision impulse, and the door as the
+// driver gets in or out. All of them sit at the car (3D) and go through the package settings' mixer group.
+#pragma once
+
+#include "platform/audio/audio_source.h"
+#include "platform/engine/component.h"
+#include "platform/engine/type_table.h"
+
+namespace freeride {
+
+class Vehicle;
+
+class VehicleSounds : public Component {
+ public:
+  // Authored tuning; the defaults suit the game's cars.
+  float minEnginePitch = 0.5f;     // at idle
+  float maxEnginePitch = 2.f;      // at the engine's top revolutions
+  float idleEngineVolume = 0.35f;  // with the pedal up; a full pedal is 1
+  float skidStartSlip = 1.5f;      // m/s of sideways slip where the tyres start to squeal
+  float skidFullSlip = 6;          // and where they squeal at full level
+  float fullImpact = 8000;         // N*s of a knock at full level
+
+  // The clip names the sounds take from the World's assets.
+  static constexpr const char* EngineClip = "Engine";
+  static constexpr const char* SkidClip = "Skid";
+  static constexpr const char* ImpactClip = "Impact";
+  static constexpr const char* DoorClip = "Door";
+
+  AudioSource* engine() const { return engine_.get(); }
+  AudioSource* skid() const { return skid_.get(); }
+  AudioSource* knocks() const { return knocks_.get(); }  // impacts and the door
+
+  static void Describe(TypeTable<VehicleSounds>& t);
+
+ protected:
+  void Start() override;
+  void LateUpdate() override;
+  void OnDestroy() override;
+
+ private:
+  AudioSource* MakeSource(const char* clip, bool loop);
+  void Knock(float impulse);
+
+  Ref<Vehicle> car_;
+  Ref<AudioSource> engine_, skid_, knocks_;
+  bool driven_ = false;
+  int impactToken_ = 0;
+};
+
+}  // namespace freeride
