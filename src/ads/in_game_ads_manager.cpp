@@ -1,7 +1,7 @@
 #include "ads/in_game_ads_manager.h"
 
-#include "platform/engine/log.h"
 #include "audio/sound_manager.h"
+#include "platform/engine/log.h"
 #include "services/remote_config_manager.h"
 
 namespace freeride {
