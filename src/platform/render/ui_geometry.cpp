@@ -68,8 +68,9 @@ void UiGeometry::Convex(const std::vector<Vector2>& points, Color c) {
   if (area < 0) std::reverse(p.begin(), p.end());
   uint32_t inner = PackColor(c), outer = PackColor({c.r, c.g, c.b, 0});
   auto base = static_cast<uint32_t>(out_.vertices.size());
-  // Edge normals point outwards for a counter-clockwise polygon; each corner moves half a pixel in and out
-  // along their mean, lengthened so the fringe keeps its width at the corner.
+  // Edge normals point outwards for a counter-clockwise polygon. The fringe runs from the outline to a
+  // pixel outside it along the corner's mean normal, lengthened so it keeps its width at the corner;
+  // pieces that share an edge (wedges, arcs) overlap there rather than leave a seam.
   std::vector<Vector2> normals(n);
   for (size_t i = 0; i < n; ++i) {
     Vector2 e = p[(i + 1) % n] - p[i];
@@ -79,9 +80,9 @@ void UiGeometry::Convex(const std::vector<Vector2>& points, Color c) {
     Vector2 a = normals[(i + n - 1) % n], b = normals[i];
     Vector2 m = Normalized(a + b);
     float cosHalf = Dot(m, b);
-    m = m * (0.5f / std::max(cosHalf, 0.25f));
-    Vector2 in = p[i] - m, outp = p[i] + m;
-    out_.vertices.push_back({in.x, in.y, 0, 0, inner});
+    m = m * (1 / std::max(cosHalf, 0.25f));
+    Vector2 outp = p[i] + m;
+    out_.vertices.push_back({p[i].x, p[i].y, 0, 0, inner});
     out_.vertices.push_back({outp.x, outp.y, 0, 0, outer});
   }
   for (uint32_t i = 1; i + 1 < n; ++i) AddIndices(0, {base, base + 2 * i, base + 2 * (i + 1)});

@@ -63,16 +63,21 @@ void Star(const Icon& i) {
 
 const std::map<std::string, std::function<void(const Icon&)>, std::less<>>& Icons() {
   static const std::map<std::string, std::function<void(const Icon&)>, std::less<>> icons = {
+      // The badges of locked items: a disc in the image's colour with a white picture.
       {"video_icon",
        [](const Icon& i) {
-         i.Box(0.02f, 0.22f, 0.62f, 0.56f, 0.1f);
-         i.Poly({{0.62f, 0.5f}, {0.98f, 0.24f}, {0.98f, 0.76f}});
+         i.Disc(0.5f, 0.5f, 0.5f, i.c);
+         Color w{1, 1, 1, i.c.a};
+         i.Box(0.18f, 0.32f, 0.4f, 0.36f, 0.06f, w);
+         i.Poly({{0.56f, 0.5f}, {0.84f, 0.3f}, {0.84f, 0.7f}}, w);
        }},
       {"Lock",
        [](const Icon& i) {
-         i.Box(0.14f, 0.02f, 0.72f, 0.54f, 0.08f);
-         i.Arc(0.5f, 0.56f, 0.17f, 0.28f, 0, kPi, i.c);
-         i.Disc(0.5f, 0.3f, 0.08f, i.Shade(0.35f));
+         i.Disc(0.5f, 0.5f, 0.5f, i.c);
+         Color w{1, 1, 1, i.c.a};
+         i.Box(0.27f, 0.2f, 0.46f, 0.34f, 0.05f, w);
+         i.Arc(0.5f, 0.54f, 0.1f, 0.17f, 0, kPi, w);
+         i.Disc(0.5f, 0.36f, 0.05f, i.c);
        }},
       {"star_full", Star},
       {"star_empty", Star},

@@ -17,7 +17,7 @@ class Slider : public Component, public IPointerDownHandler, public IDragHandler
   bool interactable = true;    // authored
   SliderEvent onValueChanged;  // authored: the persistent calls get the new value when they give no argument
   // authored: how it is drawn, a track across its rectangle filled up to a round handle
-  Color trackColor{0.22f, 0.24f, 0.29f, 1};
+  Color trackColor{0.38f, 0.43f, 0.53f, 1};
   Color fillColor{0.15f, 0.62f, 0.96f, 1};
   Color handleColor = Color::white();
 
