@@ -39,6 +39,14 @@ bool AdDisplay::Finish(AdOutcome outcome) {
 // ---- on screen
 
 namespace {
+// The clocks add up frames of 1/60 s, so a countdown's end is met within a little rounding.
+constexpr double kClockSlack = 1e-6;
+
+// Whole seconds left, as a countdown shows them.
+int SecondsLeft(double left) {
+  return static_cast<int>(std::ceil(left - kClockSlack));
+}
+
 bool Rewarded(const std::string& format) {
   return format == "rewarded" || format == "rewarded-interstitial";
 }
@@ -72,13 +80,13 @@ AdDisplay::Countdown AdDisplay::CountdownFor(const std::string& format) {
 }
 
 void AdDisplay::Tick(double now) {
-  if (!open_ || countdownEnded_ || now < openedAt_ + CountdownFor(format_).seconds) return;
+  if (!open_ || countdownEnded_ || now + kClockSlack < openedAt_ + CountdownFor(format_).seconds) return;
   countdownEnded_ = true;
   if (countdownDone_) countdownDone_();
 }
 
 bool AdDisplay::CloseButtonShown(double now) const {
-  return open_ && now >= openedAt_ + CountdownFor(format_).closeAfter;
+  return open_ && now + kClockSlack >= openedAt_ + CountdownFor(format_).closeAfter;
 }
 
 Rect AdDisplay::CloseButtonRect(const Rect& screen) {
@@ -113,9 +121,9 @@ void AdDisplay::Paint(OverlayPainter& p, double now) const {
   p.Label({creative.x, creative.y + 250, creative.width, 90}, FormatTitle(format_), 60, {1, 1, 1, 0.85f});
   std::string status;
   if (Rewarded(format_))
-    status = left > 0 ? fmt::format("Reward in {} s", static_cast<int>(std::ceil(left))) : "Reward earned";
-  else if (left > 0)
-    status = fmt::format("Ad ends in {} s", static_cast<int>(std::ceil(left)));
+    status = SecondsLeft(left) > 0 ? fmt::format("Reward in {} s", SecondsLeft(left)) : "Reward earned";
+  else if (SecondsLeft(left) > 0)
+    status = fmt::format("Ad ends in {} s", SecondsLeft(left));
   p.Label({creative.x, creative.y + 110, creative.width, 80}, status, 52, Color::white());
   // "Test ad" in the top-left corner, as test ads carry it.
   Rect badge{s.x + 36, s.y + s.height - 36 - 80, 240, 80};
@@ -134,7 +142,7 @@ void AdDisplay::Paint(OverlayPainter& p, double now) const {
     p.Disc(c, close.width / 2, {1, 1, 1, 0.35f});
     p.Disc(c, close.width / 2 - 8, {0.05f, 0.06f, 0.08f, 1});
     double untilClose = std::max(0.0, openedAt_ + cd.closeAfter - now);
-    p.Label(close, fmt::format("{}", static_cast<int>(std::ceil(untilClose))), 54, Color::white(),
+    p.Label(close, fmt::format("{}", SecondsLeft(untilClose)), 54, Color::white(),
             TextAnchor::MiddleCenter, true);
   }
 }
