@@ -99,15 +99,28 @@ void Session::AddPlatformCommands() {
       Input::ReleaseMouse(0);
     }
   };
-  commands_["click"] = [this](const ScriptLine& l) {
-    Arity(l, 2, 2);
-    // Canvas units to the window's pixels and in again through the same mapping the window uses, so a
-    // click lands where a player's would: on an open ad's overlay first, else on the UI.
+  // Canvas units to the window's pixels and in again through the same mapping the window uses, so a
+  // pointer lands where a player's would: on an open ad's overlay first, else on the UI.
+  auto canvasPointer = [this](const ScriptLine& l, size_t at, std::initializer_list<UiPointerEvent> kinds) {
     CanvasMapping mapping = CanvasMapping::Fit(options_.windowWidth, options_.windowHeight);
-    Vector2 w = mapping.CanvasToWindow({Float(l, l.tokens[1]), Float(l, l.tokens[2])});
+    Vector2 w = mapping.CanvasToWindow({Float(l, l.tokens[at]), Float(l, l.tokens[at + 1])});
     float y = static_cast<float>(mapping.windowHeight) - w.y;
-    FeedPointer(*world_, mapping, UiPointerEvent::Down, w.x, y, kMousePointerId);
-    FeedPointer(*world_, mapping, UiPointerEvent::Up, w.x, y, kMousePointerId);
+    for (UiPointerEvent kind : kinds) FeedPointer(*world_, mapping, kind, w.x, y, kMousePointerId);
+  };
+  commands_["click"] = [canvasPointer](const ScriptLine& l) {
+    Arity(l, 2, 2);
+    canvasPointer(l, 1, {UiPointerEvent::Down, UiPointerEvent::Up});
+  };
+  // The mouse one step at a time: moved there (hovering what lies under it), pressed, released.
+  commands_["pointer"] = [canvasPointer](const ScriptLine& l) {
+    Arity(l, 3, 3);
+    const std::string& what = l.tokens[1];
+    if (what != "move" && what != "down" && what != "up")
+      throw ScriptError(l.number, "pointer move|down|up X Y");
+    canvasPointer(l, 2,
+                  {what == "move"   ? UiPointerEvent::Move
+                   : what == "down" ? UiPointerEvent::Down
+                                    : UiPointerEvent::Up});
   };
   commands_["screenshot"] = [](const ScriptLine& l) {
     throw ScriptError(l.number, "screenshot needs --render");
