@@ -1,7 +1,9 @@
 #include "platform/render/ui_draw_list.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/render/ui_geometry.h"
 #include "platform/render/ui_icons.h"
@@ -34,9 +36,19 @@ class CanvasPainter {
   // Depth first, as the event system hit-tests: later siblings and children lie on top.
   void Tree(GameObject& obj) {
     if (!obj.activeInHierarchy() || obj.destroyRequested()) return;
-    for (auto* canvas : obj.GetComponents<Canvas>())
-      if (!canvas->enabled()) return;
-    if (auto* rect = obj.GetComponent<RectTransform>()) Element(obj, rect->screenRect());
+    // One look at the components, by exact type: this runs for every element every frame.
+    Parts parts;
+    for (auto& c : obj.components()) {
+      const std::type_info& t = typeid(*c);
+      if (t == typeid(Canvas) && !c->enabled()) return;
+      if (t == typeid(RectTransform) && !parts.rect) parts.rect = static_cast<RectTransform*>(c.get());
+      if (!c->enabled()) continue;
+      if (t == typeid(Image)) parts.images.push_back(static_cast<Image*>(c.get()));
+      if (t == typeid(Text)) parts.texts.push_back(static_cast<Text*>(c.get()));
+      if (t == typeid(Button) && !parts.button) parts.button = static_cast<Button*>(c.get());
+      if (t == typeid(Slider) && !parts.slider) parts.slider = static_cast<Slider*>(c.get());
+    }
+    if (parts.rect) Element(obj, parts.rect->screenRect(), parts);
     for (auto* child : obj.transform()->children()) Tree(*child->gameObject());
   }
 
@@ -48,18 +60,23 @@ class CanvasPainter {
     return SelectionState::Normal;
   }
 
-  void Element(GameObject& obj, const Rect& r) {
-    Color tint = Color::white();
-    if (auto* b = obj.GetComponent<Button>(); b && b->enabled()) tint = b->Tint(State(obj, *b));
-    for (auto* img : obj.GetComponents<Image>()) {
-      if (!img->enabled()) continue;
+  struct Parts {
+    RectTransform* rect = nullptr;
+    Button* button = nullptr;
+    Slider* slider = nullptr;
+    std::vector<Image*> images;
+    std::vector<Text*> texts;
+  };
+
+  void Element(GameObject& obj, const Rect& r, const Parts& parts) {
+    Color tint = parts.button ? parts.button->Tint(State(obj, *parts.button)) : Color::white();
+    for (auto* img : parts.images) {
       Color c = Times(img->color, tint);
-      if (!PaintIcon(g_, img->sprite, r, c))
+      if (img->sprite.empty() || !PaintIcon(g_, img->sprite, r, c))
         g_.Shape(r, img->shape, img->cornerRadius, c, img->fillMethod, img->fillAmount());
     }
-    if (auto* s = obj.GetComponent<Slider>(); s && s->enabled()) PaintSlider(*s, r);
-    for (auto* t : obj.GetComponents<Text>())
-      if (t->enabled()) g_.Text(r, t->text, t->fontSize, t->color, t->alignment, t->bold);
+    if (parts.slider) PaintSlider(*parts.slider, r);
+    for (auto* t : parts.texts) g_.Text(r, t->text, t->fontSize, t->color, t->alignment, t->bold);
   }
 
   // A rounded track across the rectangle, filled up to a round handle at the value.

@@ -21,12 +21,32 @@ constexpr const char* kFontFiles[2] = {"/usr/share/fonts/truetype/dejavu/DejaVuS
 constexpr std::array<int, 12> kSymbols = {0x2022, 0x2026, 0x2190, 0x2192, 0x25B6, 0x25C0,
                                           0x2605, 0x2606, 0x2713, 0x2715, 0x2716, 0x20AC};
 
+struct Glyph {
+  stbtt_packedchar packed{};
+  int index = 0;  // the font's glyph index
+};
+
+// ASCII pairs' kerning is looked up once at baking; text is mostly ASCII and is laid out every frame.
+constexpr char32_t kKernFirst = 32, kKernEnd = 127;
+constexpr size_t kKernSpan = kKernEnd - kKernFirst;
+
 struct Face {
   std::vector<unsigned char> data;
   stbtt_fontinfo info{};
   float scale = 0;  // font units to baked pixels
   int ascent = 0, descent = 0, lineGap = 0;
-  std::map<char32_t, stbtt_packedchar> glyphs;
+  std::map<char32_t, Glyph> glyphs;
+  std::vector<float> asciiKern;  // baked pixels, [first - 32][second - 32]
+
+  const Glyph* Find(char32_t c) const {
+    auto it = glyphs.find(c);
+    return it == glyphs.end() ? nullptr : &it->second;
+  }
+  float Kern(char32_t a, char32_t b, const Glyph& ga, const Glyph& gb) const {
+    if (a >= kKernFirst && a < kKernEnd && b >= kKernFirst && b < kKernEnd)
+      return asciiKern[(a - kKernFirst) * kKernSpan + (b - kKernFirst)];
+    return stbtt_GetGlyphKernAdvance(&info, ga.index, gb.index) * scale;
+  }
 };
 
 struct Baked {
@@ -58,9 +78,17 @@ bool Pack(Baked& b, int width, int height) {
                  0,           0};
     if (!stbtt_PackFontRanges(&pc, face.data.data(), 0, ranges, 3)) ok = false;
     face.glyphs.clear();
-    for (int i = 0; i < 95; ++i) face.glyphs[32 + i] = ascii[i];
-    for (int i = 0; i < 96; ++i) face.glyphs[160 + i] = latin[i];
-    for (size_t i = 0; i < kSymbols.size(); ++i) face.glyphs[kSymbols[i]] = symbols[i];
+    auto add = [&face](char32_t c, const stbtt_packedchar& pc) {
+      face.glyphs[c] = {pc, stbtt_FindGlyphIndex(&face.info, static_cast<int>(c))};
+    };
+    for (int i = 0; i < 95; ++i) add(32 + i, ascii[i]);
+    for (int i = 0; i < 96; ++i) add(160 + i, latin[i]);
+    for (size_t i = 0; i < kSymbols.size(); ++i) add(kSymbols[i], symbols[i]);
+    face.asciiKern.assign(kKernSpan * kKernSpan, 0);
+    for (char32_t a = kKernFirst; a < kKernEnd; ++a)
+      for (char32_t b = kKernFirst; b < kKernEnd; ++b)
+        face.asciiKern[(a - kKernFirst) * kKernSpan + (b - kKernFirst)] =
+            stbtt_GetGlyphKernAdvance(&face.info, face.glyphs[a].index, face.glyphs[b].index) * face.scale;
   }
   stbtt_PackEnd(&pc);
   return ok;
@@ -116,10 +144,10 @@ std::u32string Decode(std::string_view s) {
 }
 
 float Advance(const Face& f, char32_t c, char32_t next, float k) {
-  auto it = f.glyphs.find(c);
-  if (it == f.glyphs.end()) return 0;
-  float adv = it->second.xadvance * k;
-  if (next) adv += stbtt_GetCodepointKernAdvance(&f.info, c, next) * f.scale * k;
+  const Glyph* g = f.Find(c);
+  if (!g) return 0;
+  float adv = g->packed.xadvance * k;
+  if (const Glyph* n = next ? f.Find(next) : nullptr) adv += f.Kern(c, next, *g, *n) * k;
   return adv;
 }
 
@@ -186,9 +214,9 @@ void UiLineQuads(const std::u32string& line, float size, bool bold, float x, flo
   float k = size / kBakePixels;
   float pen = x;
   for (size_t i = 0; i < line.size(); ++i) {
-    auto it = f->glyphs.find(line[i]);
-    if (it != f->glyphs.end() && line[i] != U' ') {
-      const stbtt_packedchar& g = it->second;
+    const Glyph* glyph = f->Find(line[i]);
+    if (glyph && line[i] != U' ') {
+      const stbtt_packedchar& g = glyph->packed;
       out.push_back({pen + g.xoff * k, baseline - g.yoff2 * k, pen + g.xoff2 * k, baseline - g.yoff * k,
                      static_cast<float>(g.x0) / atlas.width, static_cast<float>(g.y0) / atlas.height,
                      static_cast<float>(g.x1) / atlas.width, static_cast<float>(g.y1) / atlas.height});

@@ -39,10 +39,8 @@ std::vector<Vector2> ClipHalfPlane(const std::vector<Vector2>& polygon, Vector2 
   return out;
 }
 
-void UiGeometry::AddIndices(int texture, std::initializer_list<uint32_t> indices) {
-  auto first = static_cast<uint32_t>(out_.indices.size());
-  out_.indices.insert(out_.indices.end(), indices);
-  auto count = static_cast<uint32_t>(indices.size());
+void UiGeometry::Extend(int texture, uint32_t first) {
+  auto count = static_cast<uint32_t>(out_.indices.size()) - first;
   if (!out_.commands.empty() && out_.commands.back().texture == texture &&
       out_.commands.back().firstIndex + out_.commands.back().indexCount == first) {
     out_.commands.back().indexCount += count;
@@ -53,7 +51,8 @@ void UiGeometry::AddIndices(int texture, std::initializer_list<uint32_t> indices
 
 void UiGeometry::Convex(const std::vector<Vector2>& points, Color c) {
   // Window pixels, without repeated points (their edges have no direction).
-  std::vector<Vector2> p;
+  std::vector<Vector2>& p = scratchPoints_;
+  p.clear();
   for (Vector2 q : points) {
     Vector2 w = mapping_.CanvasToWindow(q);
     if (p.empty() || std::abs(w.x - p.back().x) + std::abs(w.y - p.back().y) > 1e-3f) p.push_back(w);
@@ -71,7 +70,8 @@ void UiGeometry::Convex(const std::vector<Vector2>& points, Color c) {
   // Edge normals point outwards for a counter-clockwise polygon. The fringe runs from the outline to a
   // pixel outside it along the corner's mean normal, lengthened so it keeps its width at the corner;
   // pieces that share an edge (wedges, arcs) overlap there rather than leave a seam.
-  std::vector<Vector2> normals(n);
+  std::vector<Vector2>& normals = scratchNormals_;
+  normals.resize(n);
   for (size_t i = 0; i < n; ++i) {
     Vector2 e = p[(i + 1) % n] - p[i];
     normals[i] = Normalized({e.y, -e.x});
@@ -85,18 +85,21 @@ void UiGeometry::Convex(const std::vector<Vector2>& points, Color c) {
     out_.vertices.push_back({p[i].x, p[i].y, 0, 0, inner});
     out_.vertices.push_back({outp.x, outp.y, 0, 0, outer});
   }
-  for (uint32_t i = 1; i + 1 < n; ++i) AddIndices(0, {base, base + 2 * i, base + 2 * (i + 1)});
+  auto first = static_cast<uint32_t>(out_.indices.size());
+  for (uint32_t i = 1; i + 1 < n; ++i)
+    out_.indices.insert(out_.indices.end(), {base, base + 2 * i, base + 2 * (i + 1)});
   for (uint32_t i = 0; i < n; ++i) {
     uint32_t j = (i + 1) % n;
     uint32_t a = base + 2 * i, b = base + 2 * j;
-    AddIndices(0, {a, a + 1, b + 1, a, b + 1, b});
+    out_.indices.insert(out_.indices.end(), {a, a + 1, b + 1, a, b + 1, b});
   }
+  Extend(0, first);
 }
 
 int UiGeometry::Segments(float radius, float turn) const {
   float px = radius * mapping_.scale;
-  // About one segment per three pixels of arc, within sensible bounds.
-  return std::clamp(static_cast<int>(std::ceil(px * turn / 3)), 2, 64);
+  // About one segment per five pixels of arc (the fringe smooths the rest), within sensible bounds.
+  return std::clamp(static_cast<int>(std::ceil(px * turn / 5)), 2, 64);
 }
 
 std::vector<Vector2> UiGeometry::RectPoints(const Rect& r) const {
@@ -184,7 +187,6 @@ void UiGeometry::Text(const Rect& r, std::string_view text, float size, Color c,
   int column = a % 3, row = a / 3;  // TextAnchor runs Upper/Middle/Lower by Left/Center/Right
   float top = row == 0 ? r.y + r.height : row == 1 ? r.y + (r.height + block) / 2 : r.y + block;
   uint32_t rgba = PackColor(c);
-  std::vector<GlyphQuad> quads;
   for (size_t i = 0; i < lines.size(); ++i) {
     float baseline = top - fm.ascent - i * fm.lineHeight;
     float x = column == 0   ? r.x
@@ -192,15 +194,18 @@ void UiGeometry::Text(const Rect& r, std::string_view text, float size, Color c,
                             : r.x + r.width - lines[i].width;
     // Glyphs are placed in window pixels from a pen on a whole pixel, which keeps them sharp.
     Vector2 pen = mapping_.CanvasToWindow({x, baseline});
+    std::vector<GlyphQuad>& quads = scratchQuads_;
     quads.clear();
     UiLineQuads(lines[i].text, size * mapping_.scale, bold, std::round(pen.x), std::round(pen.y), quads);
     for (auto& q : quads) {
       auto base = static_cast<uint32_t>(out_.vertices.size());
-      out_.vertices.push_back({q.x0, q.y0, q.u0, q.v1, rgba});
-      out_.vertices.push_back({q.x1, q.y0, q.u1, q.v1, rgba});
-      out_.vertices.push_back({q.x1, q.y1, q.u1, q.v0, rgba});
-      out_.vertices.push_back({q.x0, q.y1, q.u0, q.v0, rgba});
-      AddIndices(1, {base, base + 1, base + 2, base, base + 2, base + 3});
+      auto first = static_cast<uint32_t>(out_.indices.size());
+      out_.vertices.insert(out_.vertices.end(), {{q.x0, q.y0, q.u0, q.v1, rgba},
+                                                 {q.x1, q.y0, q.u1, q.v1, rgba},
+                                                 {q.x1, q.y1, q.u1, q.v0, rgba},
+                                                 {q.x0, q.y1, q.u0, q.v0, rgba}});
+      out_.indices.insert(out_.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+      Extend(1, first);
     }
   }
 }

@@ -44,10 +44,13 @@ class UiGeometry : public OverlayPainter {
 
  private:
   int Segments(float radius, float turn) const;  // enough for a smooth arc of `turn` radians
-  void AddIndices(int texture, std::initializer_list<uint32_t> indices);
+  // The indices from `first` on are drawn with `texture`: the last command grows when it can.
+  void Extend(int texture, uint32_t first);
 
   const CanvasMapping& mapping_;
   UiDrawList& out_;
+  std::vector<Vector2> scratchPoints_, scratchNormals_;  // kept between shapes, so no allocation
+  std::vector<GlyphQuad> scratchQuads_;
 };
 
 }  // namespace freeride
