@@ -135,6 +135,24 @@ TEST_F(UiDrawListTest, HitTestsMatchTheDrawingInAWindowOfAnotherShape) {
   EXPECT_EQ(clicks, 2);
 }
 
+TEST_F(UiDrawListTest, StretchedBackdropsFillTheWholeWindowAroundTheCanvas) {
+  auto* backdrop = world.CreateObject("Backdrop", canvas->transform());
+  backdrop->AddComponent<RectTransform>()->SetStretch(true);
+  backdrop->AddComponent<Image>()->color = {0, 0, 0.3f, 1};
+  auto* inner = world.CreateObject("Inner", Element("Card", {100, 100, 400, 300})->transform());
+  inner->AddComponent<RectTransform>()->SetStretch(true);  // over its card only
+  inner->AddComponent<Image>()->color = {0, 0.3f, 0, 1};
+  CanvasMapping m = CanvasMapping::Fit(900, 1200);  // tall: bars above and below the canvas
+  UiDrawList dl = Build(m);
+  Bounds b = BoundsOfColor(dl, {0, 0, 0.3f, 1});
+  EXPECT_NEAR(b.x0, 0, 0.01);
+  EXPECT_NEAR(b.y0, 0, 0.01);
+  EXPECT_NEAR(b.x1, 900, 0.01);
+  EXPECT_NEAR(b.y1, 1200, 0.01);
+  Bounds card = BoundsOfColor(dl, {0, 0.3f, 0, 1});
+  EXPECT_NEAR(card.x1 - card.x0, 400 * m.scale, 0.01);
+}
+
 TEST_F(UiDrawListTest, TextLiesInsideItsRectWhereItsAlignmentPutsIt) {
   auto* label = Element("Label", {200, 200, 600, 300})->AddComponent<Text>();
   label->text = "Play";
