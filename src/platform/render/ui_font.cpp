@@ -84,11 +84,6 @@ bool Pack(Baked& b, int width, int height) {
     for (int i = 0; i < 95; ++i) add(32 + i, ascii[i]);
     for (int i = 0; i < 96; ++i) add(160 + i, latin[i]);
     for (size_t i = 0; i < kSymbols.size(); ++i) add(kSymbols[i], symbols[i]);
-    face.asciiKern.assign(kKernSpan * kKernSpan, 0);
-    for (char32_t a = kKernFirst; a < kKernEnd; ++a)
-      for (char32_t b = kKernFirst; b < kKernEnd; ++b)
-        face.asciiKern[(a - kKernFirst) * kKernSpan + (b - kKernFirst)] =
-            stbtt_GetGlyphKernAdvance(&face.info, face.glyphs[a].index, face.glyphs[b].index) * face.scale;
   }
   stbtt_PackEnd(&pc);
   return ok;
@@ -106,11 +101,18 @@ Baked Bake() {
     f.scale = stbtt_ScaleForPixelHeight(&f.info, kBakePixels);
     stbtt_GetFontVMetrics(&f.info, &f.ascent, &f.descent, &f.lineGap);
   }
-  for (int height = 512; height <= 4096; height *= 2)
-    if (Pack(b, 1024, height)) {
-      b.atlas.version = 1;
-      return b;
+  for (int height = 512; height <= 4096; height *= 2) {
+    if (!Pack(b, 1024, height)) continue;
+    for (Face& face : b.faces) {
+      face.asciiKern.assign(kKernSpan * kKernSpan, 0);
+      for (char32_t a = kKernFirst; a < kKernEnd; ++a)
+        for (char32_t c = kKernFirst; c < kKernEnd; ++c)
+          face.asciiKern[(a - kKernFirst) * kKernSpan + (c - kKernFirst)] =
+              stbtt_GetGlyphKernAdvance(&face.info, face.glyphs[a].index, face.glyphs[c].index) * face.scale;
     }
+    b.atlas.version = 1;
+    return b;
+  }
   Log::Error("UI font atlas: the glyphs do not fit; text is not drawn");
   return Baked{};
 }
