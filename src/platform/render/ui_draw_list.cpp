@@ -152,7 +152,19 @@ bool UiPointer(World& world, const CanvasMapping& mapping, UiPointerEvent kind, 
       ad->Pointer(kind == UiPointerEvent::Down, p, WindowInCanvas(mapping), world.time().realtime);
     return true;
   }
+  // The ad networks' views lie over the game's UI and take the presses over them; a release ends a
+  // press where it began, on the UI or on a view.
   auto& events = world.System<EventSystem>();
+  if (kind != UiPointerEvent::Move && pointerId >= kMousePointerId && !events.IsPressed(pointerId)) {
+    bool down = kind == UiPointerEvent::Down;
+    Rect screen = WindowInCanvas(mapping);
+    bool overView = false;
+    if (auto* mediation = world.FindSystem<MediationSimulator>())
+      overView = mediation->ViewPointer(down, p, screen) || overView;
+    if (auto* admob = world.FindSystem<admob::AdmobSimulator>())
+      overView = admob->ViewPointer(down, p, screen) || overView;
+    if (overView) return true;
+  }
   switch (kind) {
     case UiPointerEvent::Move:
       events.PointerMove(p, pointerId);

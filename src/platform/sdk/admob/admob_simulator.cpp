@@ -254,7 +254,8 @@ void AdmobSimulator::Finish(AdOutcome outcome) {
   if (!ad->destroyed_) Raise(ad->OnAdFullScreenContentClosed);
 }
 
-void AdmobSimulator::PaintViews(OverlayPainter& painter) const {
+std::vector<AdmobSimulator::ScreenView> AdmobSimulator::ViewsOnScreen(const Rect& screen) const {
+  std::vector<ScreenView> out;
   for (auto& weak : views_) {
     auto view = weak.lock();
     if (!view || !view->visible_ || !view->loaded_ || view->destroyed_) continue;
@@ -283,8 +284,30 @@ void AdmobSimulator::PaintViews(OverlayPainter& painter) const {
         break;
     }
     Vector2 size{static_cast<float>(view->size_.Width), static_cast<float>(view->size_.Height)};
-    PaintAdView(painter, AdViewRect(painter.screen(), size, anchor), kNetwork, view->format());
+    out.push_back({AdViewRect(screen, size, anchor), view});
   }
+  return out;
+}
+
+void AdmobSimulator::PaintViews(OverlayPainter& painter) const {
+  for (auto& v : ViewsOnScreen(painter.screen())) PaintAdView(painter, v.rect, kNetwork, v.view->format());
+}
+
+bool AdmobSimulator::ViewPointer(bool down, Vector2 position, const Rect& screen) {
+  std::shared_ptr<BannerView> at;
+  for (auto& v : ViewsOnScreen(screen))
+    if (v.rect.Contains(position)) at = v.view;
+  if (down) {
+    pressedView_ = at;
+  } else if (auto pressed = std::exchange(pressedView_, {}).lock(); pressed && pressed == at) {
+    // A tap on the view: clicked, and its landing page covers the game until the player closes it.
+    ClickBanner(*at);
+    std::weak_ptr<BannerView> page = at;
+    AdDisplay::Get().Open(kNetwork, "landing-page", [this, page](AdOutcome) {
+      if (auto v = page.lock()) CloseBannerPage(*v);
+    });
+  }
+  return at != nullptr;
 }
 
 void AdmobSimulator::LateFrame() {

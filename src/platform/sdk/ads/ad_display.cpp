@@ -55,6 +55,7 @@ const char* FormatTitle(const std::string& format) {
   if (format == "rewarded") return "Rewarded video";
   if (format == "rewarded-interstitial") return "Rewarded interstitial";
   if (format == "app-open") return "App open ad";
+  if (format == "landing-page") return "The advertiser's page";
   return "Interstitial";
 }
 
@@ -76,6 +77,7 @@ std::string AdNetworkTitle(const std::string& network) {
 AdDisplay::Countdown AdDisplay::CountdownFor(const std::string& format) {
   if (Rewarded(format)) return {15, 15};
   if (format == "app-open") return {5, 0};
+  if (format == "landing-page") return {0, 0};
   return {5, 3};
 }
 
@@ -142,8 +144,8 @@ void AdDisplay::Paint(OverlayPainter& p, double now) const {
     p.Disc(c, close.width / 2, {1, 1, 1, 0.35f});
     p.Disc(c, close.width / 2 - 8, {0.05f, 0.06f, 0.08f, 1});
     double untilClose = std::max(0.0, openedAt_ + cd.closeAfter - now);
-    p.Label(close, fmt::format("{}", SecondsLeft(untilClose)), 54, Color::white(),
-            TextAnchor::MiddleCenter, true);
+    p.Label(close, fmt::format("{}", SecondsLeft(untilClose)), 54, Color::white(), TextAnchor::MiddleCenter,
+            true);
   }
 }
 

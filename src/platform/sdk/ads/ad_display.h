@@ -9,7 +9,8 @@
 // countdown on the real-time clock and a close button, which shows when the countdown ends for the
 // rewarded formats (a little earlier for interstitials, at once for app-open ads). A rewarded ad earns
 // its reward when its countdown ends; closed earlier it earns nothing. The countdown runs only while the
-// ad is drawn: a session without a screen finishes ads by the host's `ad watch|close|fail`.
+// ad is drawn: a session without a screen finishes ads by the host's `ad watch|close|fail`. A tapped
+// banner's landing page (format "landing-page") covers the screen the same way, closable at once.
 #pragma once
 
 #include <functional>

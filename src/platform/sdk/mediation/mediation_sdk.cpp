@@ -357,7 +357,8 @@ void MediationSimulator::MaybeDisplayView(const std::string& format, const std::
   Raise(EventsFor(format).OnAdRevenuePaidEvent, adUnit, Info(format, adUnit, ""));
 }
 
-void MediationSimulator::PaintViews(OverlayPainter& painter) const {
+std::vector<MediationSimulator::ScreenView> MediationSimulator::ViewsOnScreen(const Rect& screen) const {
+  std::vector<ScreenView> out;
   for (auto& [key, view] : views_) {
     if (!view.visible || !view.loaded) continue;
     Vector2 anchor{0.5f, 1};
@@ -391,8 +392,29 @@ void MediationSimulator::PaintViews(OverlayPainter& painter) const {
         break;
     }
     Vector2 size = key.first == "mrec" ? Vector2{300, 250} : Vector2{320, 50};
-    PaintAdView(painter, AdViewRect(painter.screen(), size, anchor), kNetwork, key.first);
+    out.push_back({AdViewRect(screen, size, anchor), key.first, key.second});
   }
+  return out;
+}
+
+void MediationSimulator::PaintViews(OverlayPainter& painter) const {
+  for (auto& v : ViewsOnScreen(painter.screen())) PaintAdView(painter, v.rect, kNetwork, v.format);
+}
+
+bool MediationSimulator::ViewPointer(bool down, Vector2 position, const Rect& screen) {
+  auto views = ViewsOnScreen(screen);
+  auto hit = std::find_if(views.begin(), views.end(),
+                          [&](const ScreenView& v) { return v.rect.Contains(position); });
+  std::optional<Key> at;
+  if (hit != views.end()) at = Key{hit->format, hit->adUnit};
+  if (down) {
+    pressedView_ = at;
+  } else if (auto pressed = std::exchange(pressedView_, std::nullopt); pressed && pressed == at) {
+    // A tap on the view: the network counts the click and opens the advertiser's page over the game.
+    Raise(EventsFor(at->first).OnAdClickedEvent, at->second, Info(at->first, at->second, ""));
+    AdDisplay::Get().Open(kNetwork, "landing-page", nullptr);
+  }
+  return at.has_value();
 }
 
 void MediationSimulator::DestroyView(const std::string& format, const std::string& adUnit) {

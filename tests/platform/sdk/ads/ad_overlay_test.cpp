@@ -159,5 +159,41 @@ TEST_F(AdOverlayTest, AFullScreenAdCoversTheWholeWindowAndBannersSitAtTheirPlace
   EXPECT_NEAR(y1, 800, 0.01);
 }
 
+TEST_F(AdOverlayTest, ATapOnABannerIsItsClickAndOpensTheAdvertisersPageNotTheButtonUnderIt) {
+  auto* canvas = world.CreateObject("Canvas");
+  canvas->AddComponent<Canvas>();
+  canvas->AddComponent<RectTransform>()->SetStretch(true);
+  auto* under = world.CreateObject("Under", canvas->transform());
+  under->AddComponent<RectTransform>()->SetRect(WindowInCanvas(mapping));
+  under->AddComponent<Image>();
+  int buttonClicks = 0, adClicks = 0;
+  under->AddComponent<Button>()->onClick.AddListener([&] { ++buttonClicks; });
+  int token = MediationSdk::Callbacks().Banner.OnAdClickedEvent.Subscribe(
+      [&](const std::string&, const MediationAdInfo&) { ++adClicks; });
+  MediationSdk::CreateBanner(kUnit, BannerPosition::BottomCenter);
+  MediationSdk::ShowBanner(kUnit);
+  world.StepSeconds(1);
+
+  auto tap = [&](Vector2 canvasPoint) {
+    Vector2 w = mapping.CanvasToWindow(canvasPoint);
+    UiPointer(world, mapping, UiPointerEvent::Down, w.x, mapping.windowHeight - w.y, kMousePointerId);
+    UiPointer(world, mapping, UiPointerEvent::Up, w.x, mapping.windowHeight - w.y, kMousePointerId);
+  };
+  Rect screen = WindowInCanvas(mapping);
+  tap({screen.x + screen.width / 2, screen.y + screen.height / 2});  // beside the banner: the game's button
+  EXPECT_EQ(buttonClicks, 1);
+  tap({screen.x + screen.width / 2, screen.y + 25});  // on the banner
+  world.StepSeconds(0.1);                             // the network's callbacks arrive
+  EXPECT_EQ(buttonClicks, 1);
+  EXPECT_EQ(adClicks, 1);
+  ASSERT_TRUE(AdDisplay::Get().IsOpen());
+  EXPECT_EQ(AdDisplay::Get().format(), "landing-page");
+  EXPECT_TRUE(world.background());
+  TapClose();  // a page closes at once
+  EXPECT_FALSE(AdDisplay::Get().IsOpen());
+  EXPECT_FALSE(world.background());
+  MediationSdk::Callbacks().Banner.OnAdClickedEvent.Unsubscribe(token);
+}
+
 }  // namespace
 }  // namespace freeride
