@@ -63,6 +63,16 @@ class AdOverlayTest : public ::testing::Test {
     UiPointer(world, mapping, UiPointerEvent::Down, w.x, mapping.windowHeight - w.y, kMousePointerId);
     UiPointer(world, mapping, UiPointerEvent::Up, w.x, mapping.windowHeight - w.y, kMousePointerId);
   }
+  // A game button over the whole window, counting its clicks.
+  void ButtonOverTheWindow(int& clicks) {
+    auto* canvas = world.CreateObject("Canvas");
+    canvas->AddComponent<Canvas>();
+    canvas->AddComponent<RectTransform>()->SetStretch(true);
+    auto* under = world.CreateObject("Under", canvas->transform());
+    under->AddComponent<RectTransform>()->SetRect(WindowInCanvas(mapping));
+    under->AddComponent<Image>();
+    under->AddComponent<Button>()->onClick.AddListener([&clicks] { ++clicks; });
+  }
   int Count(const std::string& line) {
     return static_cast<int>(std::count(trail.lines().begin(), trail.lines().end(), line));
   }
@@ -107,14 +117,8 @@ TEST_F(AdOverlayTest, ARewardedAdClosedBeforeItsEndEarnsNothingEvenIfTheClockHas
 
 TEST_F(AdOverlayTest, AnInterstitialCanBeClosedBeforeItsCountdownEndsAndTakesEveryPointerWhileOpen) {
   // A button under the close button's place: while the ad covers the screen it gets nothing.
-  auto* canvas = world.CreateObject("Canvas");
-  canvas->AddComponent<Canvas>();
-  canvas->AddComponent<RectTransform>()->SetStretch(true);
-  auto* under = world.CreateObject("Under", canvas->transform());
-  under->AddComponent<RectTransform>()->SetRect(WindowInCanvas(mapping));
-  under->AddComponent<Image>();
   int clicks = 0;
-  under->AddComponent<Button>()->onClick.AddListener([&] { ++clicks; });
+  ButtonOverTheWindow(clicks);
 
   Show("interstitial");
   AdDisplay::Countdown cd = AdDisplay::CountdownFor("interstitial");
@@ -160,14 +164,8 @@ TEST_F(AdOverlayTest, AFullScreenAdCoversTheWholeWindowAndBannersSitAtTheirPlace
 }
 
 TEST_F(AdOverlayTest, ATapOnABannerIsItsClickAndOpensTheAdvertisersPageNotTheButtonUnderIt) {
-  auto* canvas = world.CreateObject("Canvas");
-  canvas->AddComponent<Canvas>();
-  canvas->AddComponent<RectTransform>()->SetStretch(true);
-  auto* under = world.CreateObject("Under", canvas->transform());
-  under->AddComponent<RectTransform>()->SetRect(WindowInCanvas(mapping));
-  under->AddComponent<Image>();
   int buttonClicks = 0, adClicks = 0;
-  under->AddComponent<Button>()->onClick.AddListener([&] { ++buttonClicks; });
+  ButtonOverTheWindow(buttonClicks);
   int token = MediationSdk::Callbacks().Banner.OnAdClickedEvent.Subscribe(
       [&](const std::string&, const MediationAdInfo&) { ++adClicks; });
   MediationSdk::CreateBanner(kUnit, BannerPosition::BottomCenter);
