@@ -31,6 +31,7 @@ class CanvasPainter {
     if (!events) return;
     for (auto* o : events->HoveredClickTargets()) hovered_.insert(o);
     for (auto* o : events->PressedClickTargets()) pressed_.insert(o);
+    for (auto* o : events->PressTargets()) held_.insert(o);
   }
 
   // Depth first, as the event system hit-tests: later siblings and children lie on top. Elements
@@ -78,12 +79,13 @@ class CanvasPainter {
       if (img->sprite.empty() || !PaintIcon(g_, img->sprite, r, c))
         g_.Shape(r, img->shape, img->cornerRadius, c, img->fillMethod, img->fillAmount());
     }
-    if (parts.slider) PaintSlider(*parts.slider, r);
+    if (parts.slider) PaintSlider(*parts.slider, r, held_.count(&obj) > 0);
     for (auto* t : parts.texts) g_.Text(r, t->text, t->fontSize, t->color, t->alignment, t->bold);
   }
 
-  // A rounded track across the rectangle, filled up to a round handle at the value.
-  void PaintSlider(const Slider& s, const Rect& r) {
+  // A rounded track across the rectangle, filled up to a round handle at the value; the handle grows a
+  // little while a pointer drags it.
+  void PaintSlider(const Slider& s, const Rect& r, bool dragged) {
     float alpha = s.interactable ? 1.f : 0.5f;
     auto faded = [alpha](Color c) { return Color{c.r, c.g, c.b, c.a * alpha}; };
     float track = std::max(4.f, r.height * 0.3f);
@@ -91,13 +93,13 @@ class CanvasPainter {
     float hx = r.x + r.width * s.normalizedValue();
     g_.Box({r.x, cy - track / 2, r.width, track}, faded(s.trackColor), track / 2);
     if (hx > r.x) g_.Box({r.x, cy - track / 2, hx - r.x, track}, faded(s.fillColor), track / 2);
-    float radius = r.height * 0.45f;
+    float radius = r.height * (dragged ? 0.55f : 0.45f);
     g_.Disc({hx, cy}, radius + 2, faded({0, 0, 0, 0.25f}));
     g_.Disc({hx, cy}, radius, faded(s.handleColor));
   }
 
   UiGeometry& g_;
-  std::unordered_set<const GameObject*> hovered_, pressed_;
+  std::unordered_set<const GameObject*> hovered_, pressed_, held_;
 };
 
 bool HasCanvas(const GameObject& obj) {

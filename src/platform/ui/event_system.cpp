@@ -166,6 +166,13 @@ std::vector<GameObject*> EventSystem::PressedClickTargets() const {
   return out;
 }
 
+std::vector<GameObject*> EventSystem::PressTargets() const {
+  std::vector<GameObject*> out;
+  for (auto& [id, p] : pointers_)
+    if (GameObject* g = p.press.get()) out.push_back(g);
+  return out;
+}
+
 bool EventSystem::DragOn(GameObject& target, Vector2 from, Vector2 to, int steps, std::string* why,
                          int pointerId) {
   std::string reason;

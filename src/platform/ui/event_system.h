@@ -47,6 +47,8 @@ class EventSystem : public WorldSystem {
   // under a still mouse takes its hover.
   std::vector<GameObject*> HoveredClickTargets() const;
   std::vector<GameObject*> PressedClickTargets() const;
+  // What the pointers that are down went down on (a slider being dragged), wherever they are now.
+  std::vector<GameObject*> PressTargets() const;
 
   // Down at `from`, `steps` drag events along the line to `to`, up at `to`. Refused, with the reason in
   // `why`, when `target` is inactive or the pointer at `from` would not hit it (or one of its children).

@@ -245,7 +245,13 @@ TEST_F(UiDrawListTest, ASliderIsFilledUpToItsHandleAndFollowsADrag) {
   UiPointer(world, m, UiPointerEvent::Down, from.x, m.windowHeight - from.y, 0);
   EXPECT_NEAR(slider->value(), 100.f / 600, 1e-3);
   UiPointer(world, m, UiPointerEvent::Move, to.x, m.windowHeight - to.y, 0);
+  auto handleWidth = [&] {
+    Bounds b = BoundsOfColor(Build(m), slider->handleColor);
+    return b.x1 - b.x0;
+  };
+  float held = handleWidth();  // the handle grows while dragged
   UiPointer(world, m, UiPointerEvent::Up, to.x, m.windowHeight - to.y, 0);
+  EXPECT_GT(held, handleWidth() * 1.1f);
   EXPECT_NEAR(slider->value(), 450.f / 600, 1e-3);
   EXPECT_NEAR(handleX(), 1050, 1);
 }
