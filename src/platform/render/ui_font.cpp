@@ -13,8 +13,9 @@
 namespace freeride {
 namespace {
 
-// Glyphs are baked this tall; labels of other sizes scale them (the atlas is sampled with filtering).
-constexpr float kBakePixels = 64;
+// Glyphs are baked this tall, regular and bold; labels of other sizes scale them (the atlas is sampled
+// with filtering). Bold is baked larger: titles and big labels use it.
+constexpr float kBakePixels[2] = {64, 96};
 constexpr const char* kFontFiles[2] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                                        "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
 // Beyond ASCII and Latin-1: the few symbols the screens use (stars, arrows, ticks, a close cross).
@@ -31,6 +32,7 @@ constexpr char32_t kKernFirst = 32, kKernEnd = 127;
 constexpr size_t kKernSpan = kKernEnd - kKernFirst;
 
 struct Face {
+  float bakePixels = 0;
   std::vector<unsigned char> data;
   stbtt_fontinfo info{};
   float scale = 0;  // font units to baked pixels
@@ -72,9 +74,9 @@ bool Pack(Baked& b, int width, int height) {
     std::vector<stbtt_packedchar> ascii(95), latin(96), symbols(kSymbols.size());
     std::array<int, kSymbols.size()> symbolPoints = kSymbols;
     stbtt_pack_range ranges[3] = {};
-    ranges[0] = {kBakePixels, 32, nullptr, 95, ascii.data(), 0, 0};
-    ranges[1] = {kBakePixels, 160, nullptr, 96, latin.data(), 0, 0};
-    ranges[2] = {kBakePixels, 0, symbolPoints.data(), static_cast<int>(kSymbols.size()), symbols.data(),
+    ranges[0] = {face.bakePixels, 32, nullptr, 95, ascii.data(), 0, 0};
+    ranges[1] = {face.bakePixels, 160, nullptr, 96, latin.data(), 0, 0};
+    ranges[2] = {face.bakePixels, 0, symbolPoints.data(), static_cast<int>(kSymbols.size()), symbols.data(),
                  0,           0};
     if (!stbtt_PackFontRanges(&pc, face.data.data(), 0, ranges, 3)) ok = false;
     face.glyphs.clear();
@@ -98,7 +100,8 @@ Baked Bake() {
                  kFontFiles[i]);
       return Baked{};
     }
-    f.scale = stbtt_ScaleForPixelHeight(&f.info, kBakePixels);
+    f.bakePixels = kBakePixels[i];
+    f.scale = stbtt_ScaleForPixelHeight(&f.info, f.bakePixels);
     stbtt_GetFontVMetrics(&f.info, &f.ascent, &f.descent, &f.lineGap);
   }
   for (int height = 512; height <= 4096; height *= 2) {
@@ -168,7 +171,7 @@ const FontAtlas& UiFontAtlas() {
 FontMetrics UiFontMetrics(float size, bool bold) {
   const Face* f = FaceFor(bold);
   if (!f || size <= 0) return {};
-  float k = size / kBakePixels * f->scale;  // font units to layout units
+  float k = size / f->bakePixels * f->scale;  // font units to layout units
   return {f->ascent * k, -f->descent * k, (f->ascent - f->descent + f->lineGap) * k};
 }
 
@@ -176,7 +179,7 @@ std::vector<TextLine> UiLayoutLines(std::string_view utf8, float size, bool bold
   std::vector<TextLine> lines;
   const Face* f = FaceFor(bold);
   if (!f || size <= 0) return lines;
-  float k = size / kBakePixels;
+  float k = size / f->bakePixels;
   std::u32string all = Decode(utf8);
   size_t start = 0;
   while (start <= all.size()) {
@@ -213,7 +216,7 @@ void UiLineQuads(const std::u32string& line, float size, bool bold, float x, flo
   const Face* f = FaceFor(bold);
   if (!f || size <= 0) return;
   const FontAtlas& atlas = Fonts().atlas;
-  float k = size / kBakePixels;
+  float k = size / f->bakePixels;
   float pen = x;
   for (size_t i = 0; i < line.size(); ++i) {
     const Glyph* glyph = f->Find(line[i]);
