@@ -10,6 +10,7 @@
 #include "platform/engine/world.h"
 #include "platform/render/ui_draw_list.h"
 #include "platform/render/ui_geometry.h"
+#include "platform/sdk/admob/admob_simulator.h"
 #include "platform/sdk/ads/ad_display.h"
 #include "platform/sdk/mediation/mediation_sdk.h"
 #include "platform/ui/button.h"
@@ -191,6 +192,23 @@ TEST_F(AdOverlayTest, ATapOnABannerIsItsClickAndOpensTheAdvertisersPageNotTheBut
   EXPECT_FALSE(AdDisplay::Get().IsOpen());
   EXPECT_FALSE(world.background());
   MediationSdk::Callbacks().Banner.OnAdClickedEvent.Unsubscribe(token);
+
+  // An AdMob view: the click, then its full-screen content opens and closes with the page.
+  auto view =
+      std::make_shared<admob::BannerView>(kUnit, admob::kMediumRectangleSize, admob::AdPosition::BottomLeft);
+  std::vector<std::string> events;
+  view->OnAdClicked += [&] { events.push_back("clicked"); };
+  view->OnAdFullScreenContentOpened += [&] { events.push_back("opened"); };
+  view->OnAdFullScreenContentClosed += [&] { events.push_back("closed"); };
+  view->LoadAd(admob::AdRequest{});
+  world.StepSeconds(1);
+  tap({screen.x + 150, screen.y + 125});
+  world.StepSeconds(0.1);
+  EXPECT_EQ(AdDisplay::Get().format(), "landing-page");
+  TapClose();
+  world.StepSeconds(0.1);
+  EXPECT_EQ(events, (std::vector<std::string>{"clicked", "opened", "closed"}));
+  EXPECT_EQ(buttonClicks, 1);
 }
 
 }  // namespace
