@@ -76,8 +76,8 @@ bool Pack(Baked& b, int width, int height) {
     stbtt_pack_range ranges[3] = {};
     ranges[0] = {face.bakePixels, 32, nullptr, 95, ascii.data(), 0, 0};
     ranges[1] = {face.bakePixels, 160, nullptr, 96, latin.data(), 0, 0};
-    ranges[2] = {face.bakePixels, 0, symbolPoints.data(), static_cast<int>(kSymbols.size()), symbols.data(),
-                 0,           0};
+    ranges[2] = {
+        face.bakePixels, 0, symbolPoints.data(), static_cast<int>(kSymbols.size()), symbols.data(), 0, 0};
     if (!stbtt_PackFontRanges(&pc, face.data.data(), 0, ranges, 3)) ok = false;
     face.glyphs.clear();
     auto add = [&face](char32_t c, const stbtt_packedchar& pc) {
