@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <typeinfo>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -25,9 +26,40 @@ Color Times(Color a, Color b) {
   return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
 
+// The buttons' tints cross-fade to a new state's colour over the colour block's fade duration, on the
+// real-time clock, as the window shows them. What is drawn only: the state itself changes at once.
+struct TintFades : WorldSystem {
+  struct Fade {
+    Color from, to;
+    double start = 0;
+    uint64_t frame = 0;  // the last build that drew the button
+  };
+  std::unordered_map<uint64_t, Fade> fades;  // by the button's object
+  uint64_t frame = 0;
+
+  static Color At(const Fade& f, double now, float duration) {
+    float t = duration > 0 ? Mathf::Clamp01(static_cast<float>((now - f.start) / duration)) : 1;
+    return {Mathf::Lerp(f.from.r, f.to.r, t), Mathf::Lerp(f.from.g, f.to.g, t),
+            Mathf::Lerp(f.from.b, f.to.b, t), Mathf::Lerp(f.from.a, f.to.a, t)};
+  }
+  Color Tint(uint64_t id, Color target, double now, float duration) {
+    auto [it, fresh] = fades.try_emplace(id, Fade{target, target, now, frame});
+    Fade& f = it->second;
+    if (!fresh && !(f.to == target)) f = {At(f, now, duration), target, now, frame};
+    f.frame = frame;
+    return At(f, now, duration);
+  }
+  // Buttons not drawn in the last build start afresh when they show again.
+  void Prune() {
+    std::erase_if(fades, [this](const auto& e) { return e.second.frame != frame; });
+    ++frame;
+  }
+};
+
 class CanvasPainter {
  public:
-  CanvasPainter(UiGeometry& g, const EventSystem* events) : g_(g) {
+  CanvasPainter(UiGeometry& g, const EventSystem* events, TintFades& fades, double now)
+      : g_(g), fades_(fades), now_(now) {
     if (!events) return;
     for (auto* o : events->HoveredClickTargets()) hovered_.insert(o);
     for (auto* o : events->PressedClickTargets()) pressed_.insert(o);
@@ -73,7 +105,9 @@ class CanvasPainter {
   };
 
   void Element(GameObject& obj, const Rect& r, const Parts& parts) {
-    Color tint = parts.button ? parts.button->Tint(State(obj, *parts.button)) : Color::white();
+    Color tint = Color::white();
+    if (const Button* b = parts.button)
+      tint = fades_.Tint(obj.GetInstanceID(), b->Tint(State(obj, *b)), now_, b->colors().fadeDuration);
     for (auto* img : parts.images) {
       Color c = Times(img->color, tint);
       if (img->sprite.empty() || !PaintIcon(g_, img->sprite, r, c))
@@ -99,6 +133,8 @@ class CanvasPainter {
   }
 
   UiGeometry& g_;
+  TintFades& fades_;
+  double now_;
   std::unordered_set<const GameObject*> hovered_, pressed_, held_;
 };
 
@@ -133,8 +169,10 @@ void BuildUiDrawList(World* world, const CanvasMapping& mapping, double realtime
   std::stable_sort(canvases.begin(), canvases.end(), [](const GameObject* a, const GameObject* b) {
     return SortingOrder(*a) < SortingOrder(*b);
   });
-  CanvasPainter painter(g, world->FindSystem<EventSystem>());
+  auto& fades = world->System<TintFades>();
+  CanvasPainter painter(g, world->FindSystem<EventSystem>(), fades, realtimeNow);
   for (auto* canvas : canvases) painter.Tree(*canvas);
+  fades.Prune();
 
   // The ad SDKs' own views lie over the game's UI, a full-screen ad over everything.
   if (auto* mediation = world->FindSystem<MediationSimulator>()) mediation->PaintViews(g);

@@ -67,10 +67,16 @@ class UiDrawListTest : public ::testing::Test {
     b->onClick.AddListener([this] { ++clicks; });
     return b;
   }
-  UiDrawList Build(const CanvasMapping& m) {
+  UiDrawList BuildNow(const CanvasMapping& m) {
     UiDrawList dl;
     BuildUiDrawList(&world, m, world.time().realtime, dl);
     return dl;
+  }
+  // A frame drawn once the buttons' tints have faded to their states' colours.
+  UiDrawList Build(const CanvasMapping& m) {
+    BuildNow(m);
+    world.time().realtime += 1;
+    return BuildNow(m);
   }
 
   World world;
@@ -112,6 +118,15 @@ TEST_F(UiDrawListTest, AButtonIsDrawnAtItsRectInTheTintOfItsStateAndClicksOnPres
 
   button->interactable = false;
   EXPECT_GT(BoundsOfColor(Build(m), {0.08f, 0.16f, 0.4f, 0.5f}).count, 0);
+
+  // A change of state cross-fades over the colour block's fade duration (0.1 s): halfway, half the tint.
+  button->interactable = true;
+  UiPointer(world, m, UiPointerEvent::Move, outside.x, outside.y, kMousePointerId);
+  Build(m);
+  UiPointer(world, m, UiPointerEvent::Move, inside.x, inside.y, kMousePointerId);
+  EXPECT_GT(BoundsOfColor(BuildNow(m), {0.2f, 0.4f, 1, 1}).count, 0);  // the fade starts from normal
+  world.time().realtime += 0.05;
+  EXPECT_GT(BoundsOfColor(BuildNow(m), {0.2f * 0.9f, 0.4f * 0.9f, 0.9f, 1}).count, 0);
 }
 
 TEST_F(UiDrawListTest, HitTestsMatchTheDrawingInAWindowOfAnotherShape) {
