@@ -135,8 +135,12 @@ std::u32string Decode(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
     auto c = static_cast<unsigned char>(s[i]);
     int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-    if (extra < 0 || (extra > 0 && i + extra >= s.size())) {
-      out.push_back(0xFFFD);  // a stray byte: shown as nothing the atlas has
+    bool whole = extra >= 0 && i + extra < s.size();
+    for (int k = 1; whole && k <= extra; ++k) whole = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+    if (!whole) {
+      // A stray or cut-short sequence: one replacement (drawn as nothing the atlas has), then the
+      // next byte is read afresh, so the text after it survives.
+      out.push_back(0xFFFD);
       ++i;
       continue;
     }

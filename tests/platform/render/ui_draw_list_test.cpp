@@ -206,6 +206,11 @@ TEST_F(UiDrawListTest, TextLiesInsideItsRectWhereItsAlignmentPutsIt) {
   label->color = {0.1f, 0.9f, 0.2f, 1};
   UiDrawList dl = Build(m);
   EXPECT_EQ(BoundsOfColor(dl, label->color).count, GlyphBounds(dl).count * 4 / 6);
+  // Bytes that are not UTF-8 and characters the font lacks draw nothing, and the rest still draws.
+  label->text =
+      "A\xff\xe2\x82"
+      "B\U0001F697";
+  EXPECT_EQ(GlyphBounds(Build(m)).count, 2 * 6);
   label->SetEnabled(false);
   EXPECT_EQ(GlyphBounds(Build(m)).count, 0);
 }
