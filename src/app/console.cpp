@@ -46,7 +46,6 @@ int PlayConsole(SessionOptions options, std::istream& in, std::ostream& out) {
   });
   reader.detach();  // blocked in getline until the console closes; the process exits around it
 
-  options.realDevice = true;  // the player's own machine, with its real memory figures
   Session session(std::move(options));
   try {
     session.Boot();

@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 
@@ -12,8 +13,10 @@
 #include "app/console.h"
 #include "app/interrupt.h"
 #include "app/monkey.h"
+#include "app/render_host.h"
 #include "app/session.h"
 #include "app/simulate.h"
+#include "app/window_play.h"
 #include "platform/device/device.h"
 #include "platform/engine/log.h"
 #include "platform/engine/temp_dir.h"
@@ -49,7 +52,20 @@ int RunScene(const std::string& scene, int frames, const std::string& dataDir) {
 
 }  // namespace
 
+bool ParseSize(const std::string& text, int& width, int& height) {
+  if (text.empty()) return true;
+  int w = 0, h = 0;
+  char x = 0, rest = 0;
+  if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || x != 'x' || w < 16 || h < 16 ||
+      w > 8192 || h > 8192)
+    return false;
+  width = w;
+  height = h;
+  return true;
+}
+
 int HostMain(int argc, char** argv) {
+  const double startedAt = SteadySeconds();
   CLI::App app{"freeride: the Freeride game host"};
   app.require_subcommand(1);
 
@@ -64,13 +80,30 @@ int HostMain(int argc, char** argv) {
   run->add_option("--remote-config", remoteConfig,
                   "fetch remote values from FILE or URL instead of the simulator");
   run->add_option("--assets", assetsDir, "assets directory (default: the build's)");
+  bool render = false, frameTimes = false;
+  std::string size;
+  run->add_flag("--render", render, "draw every frame offscreen, for screenshots");
+  run->add_option("--size", size, "frame size WxH (default 1280x720)");
+  run->add_flag("--frame-times", frameTimes, "print frame times and draw calls last (with --render)");
+  std::string screensDir;
+  run->add_option("--screenshots", screensDir,
+                  "write a PNG of every screen the session passes into DIR (with --render)");
   std::string runAudioOut, playAudioOut;
   AddAudioOutOption(*run, runAudioOut, true);
 
-  std::string playDir;
-  auto* play = app.add_subcommand("play", "interactive console session on the real clock");
+  std::string playDir, playSize;
+  bool console = false;
+  PlayWindowOptions playWindow;
+  auto* play = app.add_subcommand("play", "play the game in a window on the real clock");
   play->add_option("--data-dir", playDir, "data directory (default: $XDG_DATA_HOME/freeride)");
   AddAudioOutOption(*play, playAudioOut, false);
+  std::string playAssets;
+  play->add_flag("--console", console, "the text session instead of the window");
+  play->add_option("--assets", playAssets, "assets directory (default: the build's)");
+  play->add_option("--size", playSize, "window size WxH (default 1280x720)");
+  play->add_flag("--fullscreen", playWindow.fullscreen, "start full screen (F11 toggles)");
+  play->add_option("--frames", playWindow.frames, "quit after N drawn frames")->check(CLI::NonNegativeNumber);
+  play->add_flag("--frame-times", playWindow.frameTimes, "print frame times and draw calls last");
 
   std::string scene;
   int frames = 60;
@@ -128,10 +161,47 @@ int HostMain(int argc, char** argv) {
     options.seed = seed;
     options.remoteConfig = remoteConfig;
     if (!assetsDir.empty()) options.assetsDir = assetsDir;
+    if (!ParseSize(size, options.windowWidth, options.windowHeight)) {
+      std::cerr << "--size: expected WxH, e.g. 1280x720, got '" << size << "'\n";
+      return 2;
+    }
+    if ((frameTimes || !size.empty() || !screensDir.empty()) && !render) {
+      std::cerr << (frameTimes      ? "--frame-times"
+                    : !size.empty() ? "--size"
+                                    : "--screenshots")
+                << " needs --render\n";
+      return 2;
+    }
+    if (!screensDir.empty()) {
+      std::error_code ec;
+      std::filesystem::create_directories(screensDir, ec);
+      if (ec || !std::filesystem::is_directory(screensDir)) {
+        std::cerr << "--screenshots: cannot make the directory " << screensDir << "\n";
+        return 2;
+      }
+    }
+    // Without --render nothing of the window or GL is touched: the run costs what it always did.
+    std::unique_ptr<SessionRenderer> rendering;
     SessionAudioFile audio;
     if (!audio.Open(runAudioOut, std::cerr)) return 2;
-    int status = RunScriptFile(script, std::move(options), std::cerr, [&](Session& s) { audio.Observe(s); });
+    options.attach = [&](Session& session, std::string& error) {
+      audio.Observe(session);
+      if (!render) return true;
+      rendering = SessionRenderer::Attach(session, &error);
+      if (rendering && !screensDir.empty()) rendering->ScreenshotEveryScreen(session, screensDir);
+      return rendering != nullptr;
+    };
+    int status = RunScriptFile(script, std::move(options), std::cerr);
     if (!audio.Close(std::cerr)) status = std::max(status, 2);
+    if (rendering && frameTimes) {
+      std::cerr << fmt::format(
+          "first frame drawn {:.0f} ms after start; CPU side of drawing median {:.3f} ms, p99 {:.3f} ms; {} "
+          "triangles in the last frame\n",
+          (rendering->firstFrameAt() - startedAt) * 1000, NearestRank(rendering->cpuMs(), 0.5),
+          NearestRank(rendering->cpuMs(), 0.99), rendering->lastTriangles());
+      std::cout << rendering->frameTimes().Summary() << std::endl;
+    }
+    rendering.reset();
     temp.reset();
     Interrupt::EndIfNoted();
     return status;
@@ -141,9 +211,16 @@ int HostMain(int argc, char** argv) {
     options.dataDir = playDir.empty() ? UserDataDir() : std::filesystem::path(playDir);
     options.trailOut = &std::cout;
     options.startOnline = false;
+    options.realDevice = true;  // the player's own machine, with its real memory figures
+    if (!playAssets.empty()) options.assetsDir = playAssets;
     auto sound = StartPlayAudio(playAudioOut);
     if (!sound) return 2;
-    return PlayConsole(std::move(options), std::cin, std::cout);
+    if (console) return PlayConsole(std::move(options), std::cin, std::cout);
+    if (!ParseSize(playSize, options.windowWidth, options.windowHeight)) {
+      std::cerr << "--size: expected WxH, e.g. 1280x720, got '" << playSize << "'\n";
+      return 2;
+    }
+    return PlayWindow(std::move(options), playWindow, std::cout, std::cerr);
   }
   if (*sceneCmd) return RunScene(scene, frames, sceneDir);
   if (*monkeyCmd) {

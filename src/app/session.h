@@ -33,6 +33,11 @@ struct SessionOptions {
   // every machine and build, so a script or a seed plays the same everywhere. True: the real OS figures,
   // for a player's own session.
   bool realDevice = false;
+  // The window's size in pixels, which `click` maps canvas coordinates into (a renderer's frame size).
+  int windowWidth = 1280, windowHeight = 720;
+  // Runs once the session exists, before it boots (the renderer attaches here); false with the reason
+  // in the string stops the run.
+  std::function<bool(class Session&, std::string&)> attach;
 };
 
 class Session {
@@ -53,6 +58,12 @@ class Session {
   // Runs after every frame the session advances (a renderer drawing it, the mix written to a file).
   using FrameObserver = std::function<void(World&)>;
   void AddFrameObserver(FrameObserver observer) { frameObservers_.push_back(std::move(observer)); }
+  // Runs after every command that completes (a renderer catching a screen that opened between frames).
+  void AddCommandObserver(FrameObserver observer) { commandObservers_.push_back(std::move(observer)); }
+  // Adds or replaces a script command (the renderer's `screenshot`).
+  using Handler = std::function<void(const ScriptLine&)>;
+  void SetCommand(const std::string& name, Handler handler) { commands_[name] = std::move(handler); }
+  const SessionOptions& options() const { return options_; }
 
   const std::vector<std::string>& trail() const { return trail_; }
   // Why the trail could not be written to SessionOptions::trailOut (empty while every line was). After the
@@ -64,7 +75,6 @@ class Session {
   std::vector<std::string> CommandNames() const;
 
  private:
-  using Handler = std::function<void(const ScriptLine&)>;
   void AddCommands();
   void AddPlatformCommands();  // session_platform.cpp: input, UI, device and service commands
   void EndWorld();
@@ -79,6 +89,7 @@ class Session {
   int trailSink_ = 0;
   int logSink_ = 0;
   std::vector<FrameObserver> frameObservers_;
+  std::vector<FrameObserver> commandObservers_;
   std::map<std::string, Handler, std::less<>> commands_;
   std::map<std::string, Handler, std::less<>> expectations_;  // `expect WHAT …` beyond the engine's own
 };
@@ -90,9 +101,7 @@ constexpr long long kMaxWaitSeconds = 24 * 60 * 60;
 double WaitSeconds(const ScriptLine& line);
 
 // Runs a script file; returns the exit status (0 passed, 1 an expectation failed, 2 a bad script or a trail
-// that could not be written, 128 + N when signal N stopped it, see Interrupt). `prepare` sees the session
-// before it boots (frame observers).
-int RunScriptFile(const std::filesystem::path& script, SessionOptions options, std::ostream& err,
-                  const std::function<void(Session&)>& prepare = {});
+// that could not be written, 128 + N when signal N stopped it, see Interrupt).
+int RunScriptFile(const std::filesystem::path& script, SessionOptions options, std::ostream& err);
 
 }  // namespace freeride

@@ -7,6 +7,7 @@
 #include "app/session.h"
 #include "platform/device/device.h"
 #include "platform/input/input.h"
+#include "platform/render/canvas_mapping.h"
 #include "platform/sdk/ads/ad_display.h"
 #include "platform/sdk/remoteconfig/remote_config_host.h"
 #include "platform/sdk/review/review_service.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"
+#include "platform/window/pointer_input.h"
 
 namespace freeride {
 namespace {
@@ -96,6 +98,32 @@ void Session::AddPlatformCommands() {
     } else {
       Input::ReleaseMouse(0);
     }
+  };
+  // Canvas units to the window's pixels and in again through the same mapping the window uses, so a
+  // pointer lands where a player's would: on an open ad's overlay first, else on the UI.
+  auto canvasPointer = [this](const ScriptLine& l, size_t at, std::initializer_list<UiPointerEvent> kinds) {
+    CanvasMapping mapping = CanvasMapping::Fit(options_.windowWidth, options_.windowHeight);
+    Vector2 w = mapping.CanvasToWindow({Float(l, l.tokens[at]), Float(l, l.tokens[at + 1])});
+    float y = static_cast<float>(mapping.windowHeight) - w.y;
+    for (UiPointerEvent kind : kinds) FeedPointer(*world_, mapping, kind, w.x, y, kMousePointerId);
+  };
+  commands_["click"] = [canvasPointer](const ScriptLine& l) {
+    Arity(l, 2, 2);
+    canvasPointer(l, 1, {UiPointerEvent::Down, UiPointerEvent::Up});
+  };
+  // The mouse one step at a time: moved there (hovering what lies under it), pressed, released.
+  commands_["pointer"] = [canvasPointer](const ScriptLine& l) {
+    Arity(l, 3, 3);
+    const std::string& what = l.tokens[1];
+    if (what != "move" && what != "down" && what != "up")
+      throw ScriptError(l.number, "pointer move|down|up X Y");
+    canvasPointer(l, 2,
+                  {what == "move"   ? UiPointerEvent::Move
+                   : what == "down" ? UiPointerEvent::Down
+                                    : UiPointerEvent::Up});
+  };
+  commands_["screenshot"] = [](const ScriptLine& l) {
+    throw ScriptError(l.number, "screenshot needs --render");
   };
   commands_["network"] = [](const ScriptLine& l) {
     Arity(l, 1, 1);

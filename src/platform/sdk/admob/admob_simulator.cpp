@@ -197,7 +197,8 @@ void AdmobSimulator::Show(const std::shared_ptr<FullScreenAd>& ad,
   ad->shown_ = true;
   showing_ = Showing{ad, std::move(onReward)};
   Emit(ad->format(), "show");
-  AdDisplay::Get().Open(kNetwork, ad->format(), [this](AdOutcome outcome) { Finish(outcome); });
+  AdDisplay::Get().Open(
+      kNetwork, ad->format(), [this](AdOutcome outcome) { Finish(outcome); }, [this] { EarnReward(); });
 }
 
 void AdmobSimulator::FailShow(const std::shared_ptr<FullScreenAd>& ad, int code, const std::string& message) {
@@ -251,6 +252,62 @@ void AdmobSimulator::Finish(AdOutcome outcome) {
   showing_.reset();
   Emit(ad->format(), "closed");
   if (!ad->destroyed_) Raise(ad->OnAdFullScreenContentClosed);
+}
+
+std::vector<AdmobSimulator::ScreenView> AdmobSimulator::ViewsOnScreen(const Rect& screen) const {
+  std::vector<ScreenView> out;
+  for (auto& weak : views_) {
+    auto view = weak.lock();
+    if (!view || !view->visible_ || !view->loaded_ || view->destroyed_) continue;
+    Vector2 anchor{0.5f, 1};
+    switch (view->position_) {
+      case AdPosition::Top:
+        anchor = {0.5f, 1};
+        break;
+      case AdPosition::Bottom:
+        anchor = {0.5f, 0};
+        break;
+      case AdPosition::TopLeft:
+        anchor = {0, 1};
+        break;
+      case AdPosition::TopRight:
+        anchor = {1, 1};
+        break;
+      case AdPosition::BottomLeft:
+        anchor = {0, 0};
+        break;
+      case AdPosition::BottomRight:
+        anchor = {1, 0};
+        break;
+      case AdPosition::Center:
+        anchor = {0.5f, 0.5f};
+        break;
+    }
+    Vector2 size{static_cast<float>(view->size_.Width), static_cast<float>(view->size_.Height)};
+    out.push_back({AdViewRect(screen, size, anchor), view});
+  }
+  return out;
+}
+
+void AdmobSimulator::PaintViews(OverlayPainter& painter) const {
+  for (auto& v : ViewsOnScreen(painter.screen())) PaintAdView(painter, v.rect, kNetwork, v.view->format());
+}
+
+bool AdmobSimulator::ViewPointer(bool down, Vector2 position, const Rect& screen) {
+  std::shared_ptr<BannerView> at;
+  for (auto& v : ViewsOnScreen(screen))
+    if (v.rect.Contains(position)) at = v.view;
+  if (down) {
+    pressedView_ = at;
+  } else if (auto pressed = std::exchange(pressedView_, {}).lock(); pressed && pressed == at) {
+    // A tap on the view: clicked, and its landing page covers the game until the player closes it.
+    ClickBanner(*at);
+    std::weak_ptr<BannerView> page = at;
+    AdDisplay::Get().Open(kNetwork, "landing-page", [this, page](AdOutcome) {
+      if (auto v = page.lock()) CloseBannerPage(*v);
+    });
+  }
+  return at != nullptr;
 }
 
 void AdmobSimulator::LateFrame() {

@@ -45,6 +45,18 @@ class AdmobSimulator : public WorldSystem {
 
   void LateFrame() override;
 
+  // The views on screen (visible and loaded), each at its position on a screen in canvas units.
+  struct ScreenView {
+    Rect rect;
+    std::shared_ptr<BannerView> view;
+  };
+  std::vector<ScreenView> ViewsOnScreen(const Rect& screen) const;
+  void PaintViews(OverlayPainter& painter) const;
+  // A pointer press or release: a press and release on one view is a tap on it (ClickBanner, then its
+  // landing page opens full screen; closing it is CloseBannerPage). True when the pointer is over a
+  // view, which takes it.
+  bool ViewPointer(bool down, Vector2 position, const Rect& screen);
+
   // ---- what tests and the host read
   // Views alive and not destroyed, of format "banner" or "mrec".
   std::vector<std::shared_ptr<BannerView>> LiveViews(const std::string& format) const;
@@ -93,6 +105,7 @@ class AdmobSimulator : public WorldSystem {
   std::map<std::string, int> loadRequests_;
   std::map<std::string, AdRequest> lastRequest_;
   std::optional<Showing> showing_;
+  std::weak_ptr<BannerView> pressedView_;
   uint64_t nextResponse_ = 1;
   AdCallbackDispatcher dispatcher_;  // last: its worker stops before the rest goes
 };

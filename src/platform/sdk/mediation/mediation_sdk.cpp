@@ -246,7 +246,8 @@ void MediationSimulator::Show(const std::string& format, const std::string& adUn
   units_[{format, adUnit}].state = UnitState::Empty;  // an ad is shown once
   showing_ = Showing{format, adUnit, placement};
   Emit(format, "show");
-  AdDisplay::Get().Open(kNetwork, format, [this](AdOutcome outcome) { Finish(outcome); });
+  AdDisplay::Get().Open(
+      kNetwork, format, [this](AdOutcome outcome) { Finish(outcome); }, [this] { EarnReward(); });
 }
 
 void MediationSimulator::FailShow(const std::string& format, const std::string& adUnit,
@@ -354,6 +355,66 @@ void MediationSimulator::MaybeDisplayView(const std::string& format, const std::
   view.impressionCounted = true;
   Emit(format, "paid");
   Raise(EventsFor(format).OnAdRevenuePaidEvent, adUnit, Info(format, adUnit, ""));
+}
+
+std::vector<MediationSimulator::ScreenView> MediationSimulator::ViewsOnScreen(const Rect& screen) const {
+  std::vector<ScreenView> out;
+  for (auto& [key, view] : views_) {
+    if (!view.visible || !view.loaded) continue;
+    Vector2 anchor{0.5f, 1};
+    switch (view.position) {
+      case BannerPosition::TopLeft:
+        anchor = {0, 1};
+        break;
+      case BannerPosition::TopCenter:
+        anchor = {0.5f, 1};
+        break;
+      case BannerPosition::TopRight:
+        anchor = {1, 1};
+        break;
+      case BannerPosition::Centered:
+        anchor = {0.5f, 0.5f};
+        break;
+      case BannerPosition::CenterLeft:
+        anchor = {0, 0.5f};
+        break;
+      case BannerPosition::CenterRight:
+        anchor = {1, 0.5f};
+        break;
+      case BannerPosition::BottomLeft:
+        anchor = {0, 0};
+        break;
+      case BannerPosition::BottomCenter:
+        anchor = {0.5f, 0};
+        break;
+      case BannerPosition::BottomRight:
+        anchor = {1, 0};
+        break;
+    }
+    Vector2 size = key.first == "mrec" ? Vector2{300, 250} : Vector2{320, 50};
+    out.push_back({AdViewRect(screen, size, anchor), key.first, key.second});
+  }
+  return out;
+}
+
+void MediationSimulator::PaintViews(OverlayPainter& painter) const {
+  for (auto& v : ViewsOnScreen(painter.screen())) PaintAdView(painter, v.rect, kNetwork, v.format);
+}
+
+bool MediationSimulator::ViewPointer(bool down, Vector2 position, const Rect& screen) {
+  auto views = ViewsOnScreen(screen);
+  auto hit = std::find_if(views.begin(), views.end(),
+                          [&](const ScreenView& v) { return v.rect.Contains(position); });
+  std::optional<Key> at;
+  if (hit != views.end()) at = Key{hit->format, hit->adUnit};
+  if (down) {
+    pressedView_ = at;
+  } else if (auto pressed = std::exchange(pressedView_, std::nullopt); pressed && pressed == at) {
+    // A tap on the view: the network counts the click and opens the advertiser's page over the game.
+    Raise(EventsFor(at->first).OnAdClickedEvent, at->second, Info(at->first, at->second, ""));
+    AdDisplay::Get().Open(kNetwork, "landing-page", nullptr);
+  }
+  return at.has_value();
 }
 
 void MediationSimulator::DestroyView(const std::string& format, const std::string& adUnit) {

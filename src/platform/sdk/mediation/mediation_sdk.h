@@ -185,6 +185,17 @@ class MediationSimulator : public WorldSystem {
 
   void LateFrame() override;
 
+  // The views on screen (visible and loaded), each at its position on a screen in canvas units.
+  struct ScreenView {
+    Rect rect;
+    std::string format, adUnit;
+  };
+  std::vector<ScreenView> ViewsOnScreen(const Rect& screen) const;
+  void PaintViews(OverlayPainter& painter) const;
+  // A pointer press or release: a press and release on one view is a tap on it (clicked; the
+  // advertiser's page opens full screen). True when the pointer is over a view, which takes it.
+  bool ViewPointer(bool down, Vector2 position, const Rect& screen);
+
   // ---- what tests and the host read
   struct ViewState {
     BannerPosition position = BannerPosition::TopCenter;
@@ -247,6 +258,7 @@ class MediationSimulator : public WorldSystem {
   std::vector<PendingLoad> pending_;
   std::map<Key, ViewState> views_;
   std::optional<Showing> showing_;
+  std::optional<Key> pressedView_;
   AdCallbackDispatcher dispatcher_;  // last: its worker stops before the rest goes
 };
 
