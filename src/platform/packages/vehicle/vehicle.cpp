@@ -19,18 +19,21 @@ constexpr float kImpactImpulse = 150;  // N*s: a lighter touch is no hit
 // A tyre sliding faster than kSlideStart loses grip, down to kSlidingGrip of its peak at kSlideFull.
 constexpr float kSlideStart = 1.5f, kSlideFull = 5.f;
 constexpr float kSlidingGrip = 0.75f;
+constexpr float kPeakSlip = 0.3f;  // m/s a tyre slips by at its best grip
 // Each tyre takes this share of its own sideways speed per step; all four at once would overdo it.
 constexpr float kLateralRelaxation = 0.6f;
-constexpr float kBumpStop = 10;              // times the spring, past the end of the travel
-constexpr float kSteerRate = 4;              // full locks per second the front wheels turn at
-constexpr float kShiftSeconds = 0.25f;       // no drive while the gearbox changes gear
-constexpr float kUpshift = 0.9f;             // share of the redline
-constexpr float kDownshift = 0.7f;           // share of the redline the lower gear would turn at
-constexpr float kReverseEngageSpeed = 0.8f;  // m/s: slower than this, the held brake selects reverse
-constexpr float kEngineBraking = 0.12f;      // share of the peak torque a closed throttle drags with
+constexpr float kBumpStop = 10;         // times the spring, past the end of the travel
+constexpr float kSteerRate = 4;         // full locks per second the front wheels turn at
+constexpr float kShiftSeconds = 0.25f;  // no drive while the gearbox changes gear
+constexpr float kUpshift = 0.9f;        // share of the redline
+constexpr float kDownshift = 0.7f;      // share of the redline the lower gear would turn at
+constexpr float kStandingSpeed = 0.3f;  // m/s: slower than this, a car on its brakes stands
+constexpr float kStandingSeconds = 0.3f;
+constexpr float kEngineBraking = 0.12f;  // share of the peak torque a closed throttle drags with
 // Speeds (m/s, rad/s) too small for the aids and the air to bother with: their pushes would keep a
 // standing car from falling asleep.
 constexpr float kQuiet = 1e-3f;
+constexpr float kSteeringHelpRate = 5;  // per second: the share of the slip angle a full helper takes
 
 Vector3 Flat(Vector3 v) {
   Vector3 f{v.x, 0, v.z};
@@ -142,15 +145,17 @@ float Vehicle::EngineTorqueAt(float rpm) const {
 }
 
 void Vehicle::ChooseGear(float pedal, float forwardSpeed, float wheelRPM, bool grounded) {
-  shiftTimer_ = std::max(0.f, shiftTimer_ - Time::fixedDeltaTime());
-  if (gear_ > 0 && pedal < -0.1f && forwardSpeed < kReverseEngageSpeed) {
-    gear_ = -1;
+  const float dt = Time::fixedDeltaTime();
+  shiftTimer_ = std::max(0.f, shiftTimer_ - dt);
+  // The other way is selected once the car has stood for a moment with the brake held.
+  const bool braking = gear_ > 0 ? pedal < -0.1f : pedal > 0.1f;
+  standing_ = braking && std::abs(forwardSpeed) < kStandingSpeed ? standing_ + dt : 0;
+  if (standing_ >= kStandingSeconds) {
+    gear_ = gear_ > 0 ? -1 : 1;
+    standing_ = 0;
     return;
   }
-  if (gear_ < 0) {
-    if (pedal > 0.1f && forwardSpeed > -kReverseEngageSpeed) gear_ = 1;
-    return;
-  }
+  if (gear_ < 0) return;
   const int top = std::max(1, static_cast<int>(gearRatios.size()));
   gear_ = std::clamp(gear_, 1, top);
   if (shiftTimer_ > 0 || !grounded || gearRatios.empty()) return;
@@ -334,12 +339,24 @@ void Vehicle::Drive(Rigidbody& body, const std::vector<WheelCollider*>& wheels, 
     const Contact& c = contacts[i];
     const float r = std::max(w.radius, 0.05f);
     const float inertia = wheelShare * r * r;
+    const float grip = tyreFriction * wheels[i]->grip *
+                       Mathf::Lerp(1, kSlidingGrip, (w.slip - kSlideStart) / (kSlideFull - kSlideStart));
+    // The most torque the tyre can pass to the road now. The brakes never ask for more (the cars have
+    // anti-lock brakes; the handbrake has none); the traction helper keeps the engine from it too.
+    // Both hold the tyre near its peak: a little less once it has started to slip, a little more else.
+    const float gripTorque = grip * c.load * r;
     float brakeTorqueNow = brake * brakeTorque;
-    if (w.longSlip < -1) brakeTorqueNow *= 1 - preset.tractionHelper;  // a locking wheel: ease off
+    if (w.grounded)
+      brakeTorqueNow = std::min(brakeTorqueNow, gripTorque * (w.longSlip < -kPeakSlip ? 0.8f : 1.05f));
     if (handbrake && !w.front) brakeTorqueNow = std::max(brakeTorqueNow, handbrakeTorque);
     if (w.driven) brakeTorqueNow += engineDrag;
     if (w.grounded) brakeTorqueNow += rollingResistance * c.load * r;
-    if (w.driven) w.spin += perDriven * dt / inertia;
+    float driveTorque = w.driven ? perDriven : 0;
+    const float driveLimit = gripTorque * (std::abs(w.longSlip) > kPeakSlip ? 0.8f : 1.05f);
+    if (w.grounded && std::abs(driveTorque) > driveLimit)
+      driveTorque =
+          std::copysign(Mathf::Lerp(std::abs(driveTorque), driveLimit, preset.tractionHelper), driveTorque);
+    w.spin += driveTorque * dt / inertia;
     const float brakeImpulse = brakeTorqueNow * dt;  // the most the brake can turn the wheel by, N*m*s
 
     if (!w.grounded) {
@@ -368,8 +385,6 @@ void Vehicle::Drive(Rigidbody& body, const std::vector<WheelCollider*>& wheels, 
       brakeNow = std::copysign(brakeImpulse, brakeNeeded);
       jAlong = (spinSlip + brakeNow * r / inertia) / coupling;
     }
-    const float grip = tyreFriction * wheels[i]->grip *
-                       Mathf::Lerp(1, kSlidingGrip, (w.slip - kSlideStart) / (kSlideFull - kSlideStart));
     const float limit = grip * c.load * dt;
     float jAcross = -vAcross * carShare * kLateralRelaxation;
     const float j = std::sqrt(jAlong * jAlong + jAcross * jAcross);
@@ -394,18 +409,21 @@ void Vehicle::Drive(Rigidbody& body, const std::vector<WheelCollider*>& wheels, 
   }
   sidewaysSlip_ = slideMax;
 
-  if (grounded >= 2) {
-    const float yawRate = Vector3::Dot(body.angularVelocity(), up);
-    // The steering helper lets the velocity follow part of the body's turn.
+  const float yawRate = Vector3::Dot(body.angularVelocity(), up);
+  if (grounded >= 2 && preset.steeringHelper > 0 && std::abs(forwardSpeed) > 1) {
+    // The steering helper turns the velocity towards where the car points (backwards when reversing).
     const Vector3 flat = v - up * Vector3::Dot(v, up);
-    if (preset.steeringHelper > 0 && std::abs(forwardSpeed) > 1 && std::abs(yawRate) > kQuiet) {
-      const Vector3 turned =
-          Quaternion::AngleAxis(yawRate * dt * preset.steeringHelper / Quaternion::kDegToRad, up) * flat;
-      body.AddForce(turned - flat, ForceMode::VelocityChange);
+    const Vector3 heading = fwd * (forwardSpeed < 0 ? -1.f : 1.f);
+    const float slipAngle =
+        std::atan2(Vector3::Dot(Vector3::Cross(flat, heading), up), Vector3::Dot(flat, heading));
+    if (std::abs(slipAngle) > kQuiet) {
+      const float turn = slipAngle * Mathf::Clamp01(preset.steeringHelper * kSteeringHelpRate * dt);
+      body.AddForce(Quaternion::AngleAxis(turn / Quaternion::kDegToRad, up) * flat - flat,
+                    ForceMode::VelocityChange);
     }
-    const float keep = 1 / (1 + std::max(preset.angularDrag, 0.f) * dt);
-    if (std::abs(yawRate) > kQuiet) body.AddTorque(up * (yawRate * (keep - 1)), ForceMode::VelocityChange);
   }
+  const float keep = 1 / (1 + std::max(preset.angularDrag, 0.f) * dt);
+  if (std::abs(yawRate) > kQuiet) body.AddTorque(up * (yawRate * (keep - 1)), ForceMode::VelocityChange);
   if (v.sqrMagnitude() > kQuiet * kQuiet) body.AddForce(v * (-airDrag * v.magnitude()));
 }
 

@@ -81,8 +81,8 @@ class Vehicle : public Component {
   BehaviorPreset CurrentBehavior() const;
 
   // Driving input in -1..1, added to the virtual axes of the same purpose (scripts, on-screen pedals).
-  // The vertical input is the throttle forwards and the brake backwards; held at a stop, the brake
-  // engages reverse, where the two swap.
+  // The vertical input is the throttle forwards and the brake backwards; held for a moment at a stop,
+  // the brake selects reverse, where the two swap.
   void SetThrottle(float value);
   void SetSteer(float value);
   void SetHandbrake(bool on);
@@ -141,6 +141,7 @@ class Vehicle : public Component {
   float sidewaysSlip_ = 0;
   int gear_ = 1;
   float shiftTimer_ = 0;
+  float standing_ = 0;  // seconds stood on the brake
 };
 
 }  // namespace freeride
