@@ -987,20 +987,21 @@ void PhysicsWorld::SceneUnloaded(SceneHandle scene) {
 // ---- queries
 
 bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask) {
-  return Cast(ray, hit, maxDistance, layerMask, false, nullptr);
+  return Cast(ray, hit, maxDistance, layerMask, false, nullptr, true);
 }
 
 bool PhysicsWorld::RaycastSolid(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask,
                                 const Rigidbody* ignore) {
-  return Cast(ray, hit, maxDistance, layerMask, true, ignore);
+  return Cast(ray, hit, maxDistance, layerMask, true, ignore,
+              !ignore || !InItsWorld(ignore->state_.get(), *ignore->gameObject()));
 }
 
 bool PhysicsWorld::Cast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask, bool solidOnly,
-                        const Rigidbody* ignore) {
+                        const Rigidbody* ignore, bool sync) {
   Vector3 dir = ray.direction.normalized();
   float dist = std::min(maxDistance, kMaxRayDistance);
   if (!(dist > 0) || dir.sqrMagnitude() == 0) return false;
-  Sync();
+  if (sync) Sync();
   const btCollisionObject* skip =
       ignore && ignore->system_ == this && ignore->state_ ? ignore->state_->object.get() : nullptr;
   btVector3 from = ToBt(ray.origin), to = ToBt(ray.origin + dir * dist);

@@ -65,7 +65,8 @@ class PhysicsWorld : public WorldSystem {
   // Closest hit of colliders on layers in `layerMask`, triggers included.
   bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask);
   // Closest hit of a solid collider (no trigger) on layers in `layerMask` that is not part of `ignore`:
-  // what a wheel stands on.
+  // what a wheel stands on. Once `ignore` is simulated the answer is Bullet's world as of the last sync
+  // (every fixed step begins with one), cheap enough for every wheel at every step.
   bool RaycastSolid(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask,
                     const Rigidbody* ignore);
 
@@ -109,7 +110,7 @@ class PhysicsWorld : public WorldSystem {
   void DetectTriggers();
   void CollectContactImpulses(physics_detail::Space& space);
   bool Cast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask, bool solidOnly,
-            const Rigidbody* ignore);
+            const Rigidbody* ignore, bool sync);
   void Deliver(uint64_t selfId, uint64_t otherId, bool enter);
 
   Vector3 gravity_{0, -9.81f, 0};

@@ -130,6 +130,20 @@ void Vehicle::OnDisable() {
     if (manager->activePlayerVehicle() == this) manager->SetActivePlayerVehicle(nullptr);
 }
 
+const std::vector<WheelCollider*>& Vehicle::Wheels() {
+  // Looked up again only when the hierarchy or the authored list changed, or a wheel went.
+  bool fresh = wheelsStamp_ == Transform::hierarchyStamp() && wheelsAuthored_ == allWheelColliders.size() &&
+               wheelRefs_.size() == wheelPointers_.size();
+  for (size_t i = 0; fresh && i < wheelRefs_.size(); ++i) fresh = wheelRefs_[i].get() == wheelPointers_[i];
+  if (!fresh) {
+    wheelPointers_ = AllWheelColliders();
+    wheelRefs_.assign(wheelPointers_.begin(), wheelPointers_.end());
+    wheelsStamp_ = Transform::hierarchyStamp();
+    wheelsAuthored_ = allWheelColliders.size();
+  }
+  return wheelPointers_;
+}
+
 Rigidbody* Vehicle::Body() {
   if (!body_) body_ = gameObject()->GetComponent<Rigidbody>();
   return body_.get();
@@ -187,7 +201,7 @@ void Vehicle::FixedUpdate() {
   if (hit > std::max(kImpactImpulse, 2 * body->mass * Physics::gravity().magnitude() * dt))
     impacted.Raise(hit);
 
-  const std::vector<WheelCollider*> wheels = AllWheelColliders();
+  const std::vector<WheelCollider*>& wheels = Wheels();
   bool wheelsChanged = wheels_.size() != wheels.size();
   wheels_.resize(wheels.size());
   for (size_t i = 0; i < wheels.size(); ++i) {
@@ -225,6 +239,10 @@ void Vehicle::Drive(Rigidbody& body, const std::vector<WheelCollider*>& wheels, 
                     bool driven) {
   const float dt = Time::fixedDeltaTime();
   const BehaviorPreset preset = CurrentBehavior();
+  PhysicsWorld& physics = World::Get().System<PhysicsWorld>();
+  // Placed by hand since the last step (the repositioner, a script): the physics takes the new place first.
+  if (body.position() != transform()->position() || body.rotation() != transform()->rotation())
+    physics.Sync();
   const Quaternion rot = body.rotation();
   const Vector3 up = rot * Vector3::up(), fwd = rot * Vector3::forward();
   const Quaternion toCar = rot.Inverse();
@@ -233,7 +251,6 @@ void Vehicle::Drive(Rigidbody& body, const std::vector<WheelCollider*>& wheels, 
   const float forwardSpeed = Vector3::Dot(v, fwd);
   const float mass = std::max(body.mass, 1.f);
   const float weight = mass * Physics::gravity().magnitude();
-  PhysicsWorld& physics = World::Get().System<PhysicsWorld>();
   const size_t n = wheels.size();
   if (n == 0) return;
 

@@ -12,6 +12,7 @@
 // is cast or pushed until a driver presses a pedal, something hits it or its wheels change.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,7 @@ class Vehicle : public Component {
   };
 
   Rigidbody* Body();
+  const std::vector<WheelCollider*>& Wheels();
   void Drive(Rigidbody& body, const std::vector<WheelCollider*>& wheels, float pedal, bool handbrake,
              bool driven);
   void PlaceModels(const std::vector<WheelCollider*>& wheels, Quaternion rotation);
@@ -131,6 +133,10 @@ class Vehicle : public Component {
   void ChooseGear(float pedal, float forwardSpeed, float wheelRPM, bool grounded);
 
   Ref<Rigidbody> body_;
+  std::vector<Ref<WheelCollider>> wheelRefs_;
+  std::vector<WheelCollider*> wheelPointers_;
+  uint64_t wheelsStamp_ = ~uint64_t{0};
+  size_t wheelsAuthored_ = 0;
   float pedalInput_ = 0;
   float steerInput_ = 0;
   bool handbrakeInput_ = false;
