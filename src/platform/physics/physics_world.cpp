@@ -127,7 +127,6 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
     m_closestHitFraction = r.m_hitFraction;
     m_collisionObject = r.m_collisionObject;
     collider = id;
-    hitLeaf = leaf;
     normal = normalInWorldSpace ? r.m_hitNormalLocal
                                 : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     return r.m_hitFraction;
@@ -136,32 +135,20 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
   bool solidOnly;
   const btCollisionObject* skip;
   uint64_t collider = 0;
-  int hitLeaf = 0;
   btVector3 normal{0, 0, 0};
 };
 
-// Bullet's ray against a convex shape stops somewhere within its margin, a centimetre or two off and
-// different from step to step; a wheel standing on that would shake. For a box (the ground and most of
-// the scenery) the ray's entry through the faces is worked out exactly instead.
-void RefineBoxHit(const btCollisionObject& obj, int leaf, const btVector3& from, const btVector3& to,
-                  btScalar& fraction, btVector3& normal) {
-  const btCollisionShape* shape = obj.getCollisionShape();
-  btTransform pose = obj.getWorldTransform();
-  if (shape->isCompound()) {
-    auto* compound = static_cast<const btCompoundShape*>(shape);
-    if (leaf < 0 || leaf >= compound->getNumChildShapes()) return;
-    pose = pose * compound->getChildTransform(leaf);
-    shape = compound->getChildShape(leaf);
-  }
-  if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return;
-  const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+// The exact crossing of the segment from `from` to `to` into a box of half extents `half` placed at
+// `pose`: the fraction along the segment and the face's normal. False when it misses or starts inside.
+bool BoxCrossing(const btTransform& pose, const btVector3& half, const btVector3& from, const btVector3& to,
+                 btScalar& fraction, btVector3& normal) {
   const btTransform inv = pose.inverse();
   const btVector3 a = inv * from, d = inv * to - a;
   btScalar enter = 0, leave = 1;
   int axis = -1;
   for (int k = 0; k < 3; ++k) {
     if (std::abs(d[k]) < 1e-12f) {
-      if (a[k] < -half[k] || a[k] > half[k]) return;
+      if (a[k] < -half[k] || a[k] > half[k]) return false;
       continue;
     }
     btScalar t1 = (-half[k] - a[k]) / d[k], t2 = (half[k] - a[k]) / d[k];
@@ -171,14 +158,68 @@ void RefineBoxHit(const btCollisionObject& obj, int leaf, const btVector3& from,
       axis = k;
     }
     leave = std::min(leave, t2);
-    if (enter > leave) return;
+    if (enter > leave) return false;
   }
-  if (axis < 0) return;  // starts inside: Bullet's answer stands
+  if (axis < 0) return false;
   btVector3 n(0, 0, 0);
   n[axis] = d[axis] > 0 ? -1 : 1;
   fraction = enter;
   normal = pose.getBasis() * n;
+  return true;
 }
+
+// A ray through the broadphase. Bullet's own test against a convex shape stops somewhere within its
+// margin, a centimetre or two off and different from step to step (a wheel standing on that would
+// shake), and costs an iterative cast each time: boxes (the ground, most of the scenery, car bodies) are
+// crossed exactly instead, and only other shapes go to Bullet.
+struct RayWalk : btBroadphaseRayCallback {
+  RayWalk(const btVector3& f, const btVector3& t, RayCollector& c) : from(f), to(t), cb(c) {
+    btVector3 dir = (t - f).normalized();
+    for (int k = 0; k < 3; ++k) {
+      m_rayDirectionInverse[k] = dir[k] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[k];
+      m_signs[k] = m_rayDirectionInverse[k] < 0;
+    }
+    m_lambda_max = dir.dot(t - f);
+  }
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (cb.m_closestHitFraction == 0) return false;
+    auto* p = const_cast<btBroadphaseProxy*>(proxy);
+    if (!cb.needsCollision(p)) return true;
+    auto* obj = static_cast<btCollisionObject*>(p->m_clientObject);
+    const btCollisionShape* shape = obj->getCollisionShape();
+    const btTransform& pose = obj->getWorldTransform();
+    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+      Offer(obj, nullptr, pose, static_cast<const btBoxShape*>(shape));
+    } else if (shape->isCompound() && BoxesOnly(*static_cast<const btCompoundShape*>(shape))) {
+      auto* compound = static_cast<const btCompoundShape*>(shape);
+      for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+        btCollisionWorld::LocalShapeInfo info{i, i};
+        Offer(obj, &info, pose * compound->getChildTransform(i),
+              static_cast<const btBoxShape*>(compound->getChildShape(i)));
+      }
+    } else {
+      btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
+                                      btTransform(btQuaternion::getIdentity(), to), obj, shape, pose, cb);
+    }
+    return true;
+  }
+  static bool BoxesOnly(const btCompoundShape& c) {
+    for (int i = 0; i < c.getNumChildShapes(); ++i)
+      if (c.getChildShape(i)->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+    return true;
+  }
+  void Offer(const btCollisionObject* obj, btCollisionWorld::LocalShapeInfo* info, const btTransform& pose,
+             const btBoxShape* box) {
+    btScalar fraction;
+    btVector3 normal;
+    if (!BoxCrossing(pose, box->getHalfExtentsWithMargin(), from, to, fraction, normal)) return;
+    if (fraction >= cb.m_closestHitFraction) return;
+    btCollisionWorld::LocalRayResult r(obj, info, normal, fraction);
+    cb.addSingleResult(r, true);
+  }
+  btVector3 from, to;
+  RayCollector& cb;
+};
 
 // Whether the record is in the world of the object's scene.
 bool InItsWorld(const Record* rec, const GameObject& object) {
@@ -1012,9 +1053,8 @@ bool PhysicsWorld::Cast(const Ray& ray, RaycastHit& hit, float maxDistance, int 
   float best = 2;
   for (auto& [scene, space] : spaces_) {
     RayCollector cb(accept, solidOnly, skip);
-    space->world->rayTest(from, to, cb);
-    if (cb.collider)
-      RefineBoxHit(*cb.m_collisionObject, cb.hitLeaf, from, to, cb.m_closestHitFraction, cb.normal);
+    RayWalk walk(from, to, cb);
+    space->broadphase->rayTest(from, to, walk);
     if (cb.collider && cb.m_closestHitFraction < best) {
       best = cb.m_closestHitFraction;
       hit.point = FromBt(from.lerp(to, best));
