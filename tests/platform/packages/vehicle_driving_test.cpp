@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "app/registration.h"
+#include "garage/car_repositioner.h"
 #include "platform/engine/process_state.h"
 #include "platform/engine/world.h"
 #include "platform/packages/vehicle/changeable_wheels.h"
@@ -209,6 +210,22 @@ TEST_F(DrivingTest, AtTopSpeedACarStopsAtAThinWallHeadOnOrSliding) {
   }
 }
 
+TEST_F(DrivingTest, ACarRunningIntoAParkedOneShuntsItAndStaysBehindIt) {
+  Vehicle* car = Load("Car1");
+  GameObject* parked = world.Instantiate(*car->gameObject());
+  parked->transform()->SetPosition({4, 0, 40});
+  VehicleSceneManager::Instance().SetActivePlayerVehicle(car);  // the copy registered itself
+  Steps(30);
+  int hits = 0;
+  car->impacted.Subscribe([&](float) { ++hits; });
+  ASSERT_GT(Accelerate(car, 50), 0);
+  car->SetThrottle(0);
+  for (int step = 0; step < 250; ++step) Steps(1);
+  EXPECT_GT(hits, 0);
+  EXPECT_GT(parked->transform()->position().z, 41);  // shunted forwards, brakes and all
+  EXPECT_LT(car->transform()->position().z, parked->transform()->position().z - 3);
+}
+
 TEST_F(DrivingTest, PedalsGearboxHandbrakeAndTheParkedCar) {
   Vehicle* car = Load("Car0");
   Steps(25);
@@ -278,6 +295,28 @@ TEST_F(DrivingTest, SteeringIsBoundedByThePresetAndItsHelpersShapeTheTurn) {
   EXPECT_NEAR(narrow.lock, -20, 1e-3f);
   EXPECT_LT(helped.slipAngle, loose.slipAngle * 0.6f);  // the velocity follows the heading
   EXPECT_LT(helped.yawLeft, loose.yawLeft * 0.2f);      // the yaw dies out
+}
+
+TEST_F(DrivingTest, ACarOnItsRoofIsPutBackOnItsWheelsByTheRepositioner) {
+  Vehicle* car = Load("Car0");
+  car->transform()->SetPositionAndRotation({4, 1.8f, 6}, Quaternion::Euler(0, 0, 180));
+  Steps(200);
+  EXPECT_TRUE(body->IsSleeping());  // stopped on its roof: the repositioner offers its button
+  EXPECT_EQ(car->groundedWheels(), 0);
+  EXPECT_LT(car->transform()->up().y, -0.9f);
+
+  GameObject* player = world.CreateObject("Player");
+  player->transform()->SetPosition({10, 0, 5});
+  auto* repositioner = car->gameObject()->AddComponent<CarRepositioner>();
+  repositioner->player = player->transform();
+  repositioner->car = car->transform();
+  repositioner->RepositionCar();
+  Steps(200);
+  EXPECT_GT(car->transform()->up().y, 0.999f);
+  EXPECT_EQ(car->groundedWheels(), 4);
+  EXPECT_NEAR(car->transform()->position().x, 10, 0.05f);
+  EXPECT_NEAR(car->transform()->position().z, 8, 0.05f);
+  EXPECT_NEAR(car->transform()->position().y, 0, 0.002f);  // back on its springs, at rest
 }
 
 TEST_F(DrivingTest, TheSameInputsGiveTheSameDriveBitForBit) {

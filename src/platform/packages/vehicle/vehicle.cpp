@@ -241,8 +241,10 @@ void Vehicle::Drive(Rigidbody& body, const std::vector<WheelCollider*>& wheels, 
   const BehaviorPreset preset = CurrentBehavior();
   PhysicsWorld& physics = World::Get().System<PhysicsWorld>();
   // Placed by hand since the last step (the repositioner, a script): the physics takes the new place first.
-  if (body.position() != transform()->position() || body.rotation() != transform()->rotation())
-    physics.Sync();
+  const Quaternion placed = transform()->rotation(), simulated = body.rotation();
+  const float turn = std::abs(placed.x * simulated.x + placed.y * simulated.y + placed.z * simulated.z +
+                              placed.w * simulated.w);
+  if ((body.position() - transform()->position()).sqrMagnitude() > 1e-8f || turn < 1 - 1e-6f) physics.Sync();
   const Quaternion rot = body.rotation();
   const Vector3 up = rot * Vector3::up(), fwd = rot * Vector3::forward();
   const Quaternion toCar = rot.Inverse();
