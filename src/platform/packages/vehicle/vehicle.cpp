@@ -331,7 +331,7 @@ void Vehicle::Drive(Rigidbody& body, const std::vector<WheelCollider*>& wheels, 
   // Below the launch revs the clutch slips: the engine revs with the pedal, not with the wheels.
   const float launch = engineIdleRPM + throttle * (enginePeakTorqueRPM - engineIdleRPM) * 0.5f;
   const float engineAt = std::max(rpm, launch);
-  engineRPM_ = driven ? std::clamp(engineAt, engineIdleRPM, engineRedlineRPM) : 0;
+  engineRPM_ = driven ? std::clamp(engineAt, engineIdleRPM, maxEngineRPM()) : 0;
 
   // The traction helper closes the throttle while the driven wheels spin or the car slides sideways.
   float spinning = 0;
@@ -344,7 +344,7 @@ void Vehicle::Drive(Rigidbody& body, const std::vector<WheelCollider*>& wheels, 
   const float engineDrag =
       throttle == 0 && driven && drivenCount
           ? kEngineBraking * engineTorque *
-                Mathf::Clamp01((rpm - engineIdleRPM) / (engineRedlineRPM - engineIdleRPM)) * std::abs(ratio) /
+                Mathf::Clamp01((rpm - engineIdleRPM) / (maxEngineRPM() - engineIdleRPM)) * std::abs(ratio) /
                 static_cast<float>(drivenCount)
           : 0;
 

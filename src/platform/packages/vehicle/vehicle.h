@@ -12,6 +12,7 @@
 // is cast or pushed until a driver presses a pedal, something hits it or its wheels change.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -95,7 +96,7 @@ class Vehicle : public Component {
   // For the car's sounds and the dashboard. The engine runs only while someone drives: 0 rpm otherwise.
   float engineRPM() const { return engineRPM_; }
   float idleRPM() const { return engineIdleRPM; }
-  float maxEngineRPM() const { return engineRedlineRPM; }
+  float maxEngineRPM() const { return std::max(engineRedlineRPM, engineIdleRPM + 1); }
   float throttleInput() const { return throttle_; }     // 0..1, the pedal after the gearbox's choice
   float sidewaysSlip() const { return sidewaysSlip_; }  // m/s, the fastest sideways slide of a wheel
   int gear() const { return gear_; }                    // 1.., or -1 in reverse
