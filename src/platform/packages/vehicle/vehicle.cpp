@@ -236,7 +236,7 @@ void Vehicle::FixedUpdate() {
 }
 
 void Vehicle::Drive(Rigidbody& body, const std::vector<WheelCollider*>& wheels, float pedal, bool handbrake,
-                    bool driven) {
+                    bool control) {
   const float dt = Time::fixedDeltaTime();
   const BehaviorPreset preset = CurrentBehavior();
   PhysicsWorld& physics = World::Get().System<PhysicsWorld>();
@@ -322,7 +322,7 @@ void Vehicle::Drive(Rigidbody& body, const std::vector<WheelCollider*>& wheels, 
   ChooseGear(pedal, forwardSpeed, wheelRPM, grounded > 0);
   float throttle = gear_ > 0 ? std::max(pedal, 0.f) : std::max(-pedal, 0.f);
   float brake = gear_ > 0 ? std::max(-pedal, 0.f) : std::max(pedal, 0.f);
-  if (!driven) brake = 1;
+  if (!control) brake = 1;
   throttle_ = throttle;
   if ((gear_ > 0 && forwardSpeed > maxSpeed) || (gear_ < 0 && -forwardSpeed > maxReverseSpeed)) throttle = 0;
   const float ratio =
@@ -331,9 +331,9 @@ void Vehicle::Drive(Rigidbody& body, const std::vector<WheelCollider*>& wheels, 
   // Below the launch revs the clutch slips: the engine revs with the pedal, not with the wheels.
   const float launch = engineIdleRPM + throttle * (enginePeakTorqueRPM - engineIdleRPM) * 0.5f;
   const float engineAt = std::max(rpm, launch);
-  engineRPM_ = driven ? std::clamp(engineAt, engineIdleRPM, maxEngineRPM()) : 0;
+  engineRPM_ = control ? std::clamp(engineAt, engineIdleRPM, maxEngineRPM()) : 0;
 
-  // The traction helper closes the throttle while the driven wheels spin or the car slides sideways.
+  // The traction helper closes the throttle while the control wheels spin or the car slides sideways.
   float spinning = 0;
   for (size_t i = 0; i < n; ++i)
     if (wheels_[i].driven && wheels_[i].grounded) spinning = std::max(spinning, wheels_[i].longSlip);
@@ -342,7 +342,7 @@ void Vehicle::Drive(Rigidbody& body, const std::vector<WheelCollider*>& wheels, 
   const float torque = shiftTimer_ > 0 ? 0 : throttle * cut * EngineTorqueAt(engineAt);
   const float perDriven = drivenCount ? torque * ratio / static_cast<float>(drivenCount) : 0;
   const float engineDrag =
-      throttle == 0 && driven && drivenCount
+      throttle == 0 && control && drivenCount
           ? kEngineBraking * engineTorque *
                 Mathf::Clamp01((rpm - engineIdleRPM) / (maxEngineRPM() - engineIdleRPM)) * std::abs(ratio) /
                 static_cast<float>(drivenCount)

@@ -128,7 +128,7 @@ class Vehicle : public Component {
   Rigidbody* Body();
   const std::vector<WheelCollider*>& Wheels();
   void Drive(Rigidbody& body, const std::vector<WheelCollider*>& wheels, float pedal, bool handbrake,
-             bool driven);
+             bool control);
   void PlaceModels(const std::vector<WheelCollider*>& wheels, Quaternion rotation);
   float EngineTorqueAt(float rpm) const;
   void ChooseGear(float pedal, float forwardSpeed, float wheelRPM, bool grounded);
