@@ -46,6 +46,7 @@
 #include "platform/engine/world.h"
 #include "platform/packages/character/registration.h"
 #include "platform/packages/vehicle/registration.h"
+#include "platform/packages/vehicle/vehicle.h"
 #include "platform/physics/registration.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/sdk/ads/ad_display.h"
@@ -69,7 +70,9 @@ constexpr double kLoadGoalMs = 5;
 constexpr double kStartGoalMs = 50;
 constexpr double kPeakMemoryGoalMb = 64;
 constexpr double kSimRateGoal = 3000;
-constexpr double kSimulateGoalS = 60;  // 1,000 ten-minute sessions on 2 worker processes
+constexpr double kSimulateGoalS = 60;       // 1,000 ten-minute sessions on 2 worker processes
+constexpr double kDrivingStepGoalUs = 60;   // a fixed step of GamePlay with one car driven
+constexpr double kDrivingFrameGoalUs = 80;  // a whole headless frame meanwhile
 constexpr int kSimulateGoalSessions = 1000;
 constexpr int kSimulateJobs = 2;
 
@@ -322,6 +325,55 @@ LoadResult MeasureLoads(Gameplay& game, int loads) {
   }
   if (world.activeSceneName() != "GamePlay") Fail("the GamePlay scene did not stay loaded");
   return {Summarise(std::move(load)), Summarise(std::move(first))};
+}
+
+// The player drives Car0 round a circle in GamePlay while every other body rests. A frame of exactly one
+// fixed step (0.02 s) stands for the physics step: the car's wheel casts and forces, every other
+// FixedUpdate and the physics system's step, plus the frame's own work (the frame tick above). Then the
+// whole frame at 60 Hz, as a player's.
+struct DrivingResult {
+  Stats stepUs, frameUs;
+  float kmh = 0;
+  int awake = 0, bodies = 0;  // rigidbodies not asleep at the end, of all
+  std::string error;
+};
+
+DrivingResult MeasureDriving(Gameplay& game, int frames) {
+  DrivingResult r;
+  World& world = game.world();
+  GameObject* carObject = world.Find("Car0");
+  Vehicle* car = carObject ? carObject->GetComponent<Vehicle>() : nullptr;
+  if (!car) {
+    r.error = "no Car0 with a Vehicle in GamePlay";
+    return r;
+  }
+  game.Run(
+      "call Player PlayerCharacter.EnterVehicle\ncall Car0 Vehicle.SetThrottle 0.5\n"
+      "call Car0 Vehicle.SetSteer 0.3\n");
+  for (int i = 0; i < 180; ++i) game.Step();  // under way
+  auto sample = [&](double dt) {
+    std::vector<double> us;
+    for (int i = 0; i < frames; ++i) {
+      bool playing = !world.background() && world.time().timeScale > 0;
+      auto start = Clock::now();
+      world.Step(dt);
+      double t = Since(start);
+      if (playing) us.push_back(t);
+      game.CloseAds();
+    }
+    return Summarise(std::move(us));
+  };
+  r.stepUs = sample(0.02);
+  r.frameUs = sample(1.0 / 60);
+  r.kmh = std::abs(car->speed()) * 3.6f;
+  for (Rigidbody* body : world.FindObjectsOfType<Rigidbody>()) {
+    ++r.bodies;
+    if (!body->isKinematic && !body->IsSleeping()) ++r.awake;
+  }
+  game.Run(
+      "call Car0 Vehicle.SetThrottle 0\ncall Car0 Vehicle.SetSteer 0\ncall Player "
+      "PlayerCharacter.ExitVehicle\n");
+  return r;
 }
 
 struct CheckMemoryResult {
@@ -874,6 +926,7 @@ struct Report {
   DemoResult demo;
   CheckMemoryResult checkMemory;
   SimulateResult simulate;
+  DrivingResult driving;
   std::optional<prefs_bench::Table> prefs;
   std::string prefsWhy;
   bool quick = false;
@@ -909,6 +962,16 @@ std::string Markdown(const Report& r) {
   add("## Goals\n\n| What | Goal | Measured (median) | |\n| --- | --- | --- | --- |\n");
   add(fmt::format("| Gameplay frame tick | <= {} us | {} us | {} |\n", kFrameGoalUs, Us(r.frame.us.median),
                   Verdict(r.frame.us.median <= kFrameGoalUs)));
+  if (r.driving.error.empty()) {
+    add(fmt::format(
+        "| Physics step of GamePlay, one car driven, the rest at rest | <= {} us | {} us | {} |\n",
+        kDrivingStepGoalUs, Us(r.driving.stepUs.median),
+        Verdict(r.driving.stepUs.median <= kDrivingStepGoalUs)));
+    add(fmt::format("| Headless frame with a car driving | <= {} us | {} us | {} |\n", kDrivingFrameGoalUs,
+                    Us(r.driving.frameUs.median), Verdict(r.driving.frameUs.median <= kDrivingFrameGoalUs)));
+  } else {
+    add("| Driving | | not measured | |\n");
+  }
   add(fmt::format("| GamePlay scene load | <= {} ms | {} ms | {} |\n", kLoadGoalMs, Ms(r.load.loadMs.median),
                   Verdict(r.load.loadMs.median <= kLoadGoalMs)));
   if (r.start.error.empty()) {
@@ -1012,6 +1075,23 @@ std::string Markdown(const Report& r) {
   }
 
   // ---- load
+  add("## Driving\n\n");
+  if (r.driving.error.empty()) {
+    add(fmt::format(
+        "The player drives Car0 round a circle in GamePlay (at {:.0f} km/h when the sample ended); {} of {} "
+        "rigidbodies awake then. *Fixed step*: frames of exactly one 0.02 s physics step (the car's wheel "
+        "casts and forces, every FixedUpdate, the physics system's step, and the frame's own work); "
+        "*frame*: frames at 60 Hz, as a player's. Every frame is timed on its own.\n\n",
+        r.driving.kmh, r.driving.awake, r.driving.bodies));
+    add("| microseconds | frames | median | p90 | p99 | max | mean |\n| --- | --- | --- | --- | --- | --- | "
+        "--- |\n");
+    add(StatsRow("fixed step", r.driving.stepUs, Us));
+    add(StatsRow("frame", r.driving.frameUs, Us));
+    add("\n");
+  } else {
+    add(fmt::format("Not measured: {}.\n\n", r.driving.error));
+  }
+
   add("## GamePlay scene load\n\n");
   add("Menu to GamePlay, as Play does it: `World::LoadSceneNow(\"GamePlay\")` tears the menu down and reads, "
       "builds and wakes the gameplay scene (Awake, OnEnable, the scene-loaded notification). The components' "
@@ -1225,6 +1305,8 @@ int main(int argc, char** argv) {
     r.checkMemory = MeasureCheckMemory();
     fmt::print(stderr, "GamePlay load...\n");
     r.load = MeasureLoads(game, quick ? 20 : 100);
+    fmt::print(stderr, "driving...\n");
+    r.driving = MeasureDriving(game, quick ? 1000 : 2500);
   }
   if (!noCallgrind) {
     fmt::print(stderr, "callgrind profiles...\n");

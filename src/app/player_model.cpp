@@ -259,6 +259,13 @@ PlayerModel Read(const json& j) {
     s.Rate("openOutfit", m.perMinuteOfPlay.openOutfit);
     s.Rate("pause", m.perMinuteOfPlay.pause);
     s.Rate("leaveApp", m.perMinuteOfPlay.leaveApp);
+    s.Rate("drive", m.perMinuteOfPlay.drive);
+  }
+  if (const json* v = r.Get("drive")) {
+    Reader s(*v, "drive");
+    s.Dist("seconds", m.drive.seconds, kMaxSeconds);
+    s.Dist("throttle", m.drive.throttle, 1);
+    s.Dist("steer", m.drive.steer, 1);
   }
   if (const json* v = r.Get("garage")) {
     Reader s(*v, "garage");

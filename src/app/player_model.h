@@ -79,8 +79,13 @@ struct PlayerModel {
     SimDistribution secondsInSettings = SimDistribution::Fixed(5);
   } menu;
   struct PerMinute {  // rates per minute of free play in the gameplay scene
-    double openGarage = 0, openOutfit = 0, pause = 0, leaveApp = 0;
+    double openGarage = 0, openOutfit = 0, pause = 0, leaveApp = 0, drive = 0;
   } perMinuteOfPlay;
+  struct Drive {  // a spell at the wheel: in, round with the pedal and the wheel held, out
+    SimDistribution seconds = SimDistribution::Fixed(20);
+    SimDistribution throttle = SimDistribution::Fixed(0.7);  // 0..1
+    SimDistribution steer = SimDistribution::Fixed(0.3);     // 0..1, either way
+  } drive;
   struct Garage {
     SimDistribution secondsPerLook = SimDistribution::Fixed(3);
     double tapLockedItem = 0, changeCar = 0, openModes = 0, tapLockedMode = 0;

@@ -77,6 +77,7 @@ class Session {
  private:
   void AddCommands();
   void AddPlatformCommands();  // session_platform.cpp: input, UI, device and service commands
+  void AddDrivingCommands();   // session_driving.cpp: driving expectations
   void EndWorld();
   void AppendTrail(std::string_view line);
   GameObject& Object(const ScriptLine& line, const std::string& name);

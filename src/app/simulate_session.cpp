@@ -12,6 +12,9 @@
 #include "app/session.h"
 #include "platform/device/device.h"
 #include "platform/engine/object.h"
+#include "platform/packages/character/player_character.h"
+#include "platform/packages/vehicle/vehicle.h"
+#include "platform/packages/vehicle/vehicle_scene_manager.h"
 #include "platform/sdk/ads/ad_display.h"
 #include "platform/sdk/mediation/ad_sdk_support.h"
 #include "platform/sdk/remoteconfig/remote_config_simulator.h"
@@ -440,6 +443,30 @@ class Player {
     Consume();
   }
 
+  // Into the car nearest the player, pedal and wheel held where the model says; out again.
+  Vehicle* Car() { return VehicleSceneManager::Instance().activePlayerVehicle(); }
+  void StartDriving() {
+    GameObject* g = Obj("Player");
+    auto* player = g ? g->GetComponent<PlayerCharacter>() : nullptr;
+    if (!player || !g->activeInHierarchy()) return NotOffered("the player on foot");
+    player->EnterVehicle();
+    Vehicle* car = Car();
+    if (!PlayerCharacter::isInVehicle || !car) return;
+    car->SetThrottle(static_cast<float>(std::min(m_.drive.throttle.Draw(behave_), 1.0)));
+    float steer = static_cast<float>(std::min(m_.drive.steer.Draw(behave_), 1.0));
+    car->SetSteer(behave_.Chance(0.5) ? steer : -steer);
+    Consume();
+  }
+  void StopDriving() {
+    if (Vehicle* car = Car()) {
+      car->SetThrottle(0);
+      car->SetSteer(0);
+    }
+    GameObject* g = Obj("Player");
+    if (auto* player = g ? g->GetComponent<PlayerCharacter>() : nullptr) player->ExitVehicle();
+    Consume();
+  }
+
   void Decide(double now) {
     Screen s = Look();
     if (plan_.empty() || s != planScreen_) {
@@ -474,14 +501,18 @@ class Player {
       case Screen::MenuExit:
         return {{1, [this] { Tap("ExitNoButton"); }}};
       case Screen::Play: {
+        // Back from a screen that broke off a drive: the player gets out first.
+        if (PlayerCharacter::isInVehicle) return {{0, [this] { StopDriving(); }}};
         auto& pm = m_.perMinuteOfPlay;
-        double total = pm.openGarage + pm.openOutfit + pm.pause + pm.leaveApp;
+        double total = pm.openGarage + pm.openOutfit + pm.pause + pm.leaveApp + pm.drive;
         if (total <= 0) return {wait(3600)};
         double after = r.Exponential(total / 60);
         double pick = r.Uniform() * total;
         if ((pick -= pm.openGarage) < 0) return {{after, [this] { Tap("GarageButton"); }}};
         if ((pick -= pm.openOutfit) < 0) return {{after, [this] { Tap("OutfitButton"); }}};
         if ((pick -= pm.pause) < 0) return {{after, [this] { Tap("PauseButton"); }}};
+        if ((pick -= pm.drive) < 0)
+          return {{after, [this] { StartDriving(); }}, {m_.drive.seconds.Draw(r), [this] { StopDriving(); }}};
         return {{after, [this] { Leave(); }}};
       }
       case Screen::Garage: {

@@ -130,6 +130,12 @@ struct Record {
   float mass = -1, drag = -1, angularDrag = -1;
   double dampingDt = -1;
   bool useGravity = true;
+  bool customCom = false;
+  Vector3 customComAt;
+  bool continuous = false;
+  // The contact impulse summed over the physics step numbered `impulseStep`.
+  float contactImpulse = 0;
+  uint64_t impulseStep = 0;
 
   uint64_t ColliderAt(int leaf) const {
     if (descs.empty()) return 0;

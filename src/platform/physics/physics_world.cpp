@@ -112,9 +112,12 @@ struct OverlapCollector : btCollisionWorld::ContactResultCallback {
 };
 
 struct RayCollector : btCollisionWorld::RayResultCallback {
-  explicit RayCollector(std::function<bool(uint64_t)> a) : accept(std::move(a)) {}
+  RayCollector(std::function<bool(uint64_t)> a, bool solid, const btCollisionObject* s)
+      : accept(std::move(a)), solidOnly(solid), skip(s) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserPointer() != nullptr;
+    auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (obj == skip || obj->getUserPointer() == nullptr) return false;
+    return !solidOnly || !(obj->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE);
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     auto* rec = static_cast<const Record*>(r.m_collisionObject->getUserPointer());
@@ -129,8 +132,93 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
     return r.m_hitFraction;
   }
   std::function<bool(uint64_t)> accept;
+  bool solidOnly;
+  const btCollisionObject* skip;
   uint64_t collider = 0;
   btVector3 normal{0, 0, 0};
+};
+
+// The exact crossing of the segment from `from` to `to` into a box of half extents `half` placed at
+// `pose`: the fraction along the segment and the face's normal. False when it misses or starts inside.
+bool BoxCrossing(const btTransform& pose, const btVector3& half, const btVector3& from, const btVector3& to,
+                 btScalar& fraction, btVector3& normal) {
+  const btTransform inv = pose.inverse();
+  const btVector3 a = inv * from, d = inv * to - a;
+  btScalar enter = 0, leave = 1;
+  int axis = -1;
+  for (int k = 0; k < 3; ++k) {
+    if (std::abs(d[k]) < 1e-12f) {
+      if (a[k] < -half[k] || a[k] > half[k]) return false;
+      continue;
+    }
+    btScalar t1 = (-half[k] - a[k]) / d[k], t2 = (half[k] - a[k]) / d[k];
+    if (t1 > t2) std::swap(t1, t2);
+    if (t1 > enter) {
+      enter = t1;
+      axis = k;
+    }
+    leave = std::min(leave, t2);
+    if (enter > leave) return false;
+  }
+  if (axis < 0) return false;
+  btVector3 n(0, 0, 0);
+  n[axis] = d[axis] > 0 ? -1 : 1;
+  fraction = enter;
+  normal = pose.getBasis() * n;
+  return true;
+}
+
+// A ray through the broadphase. Bullet's own test against a convex shape stops somewhere within its
+// margin, a centimetre or two off and different from step to step (a wheel standing on that would
+// shake), and costs an iterative cast each time: boxes (the ground, most of the scenery, car bodies) are
+// crossed exactly instead, and only other shapes go to Bullet.
+struct RayWalk : btBroadphaseRayCallback {
+  RayWalk(const btVector3& f, const btVector3& t, RayCollector& c) : from(f), to(t), cb(c) {
+    btVector3 dir = (t - f).normalized();
+    for (int k = 0; k < 3; ++k) {
+      m_rayDirectionInverse[k] = dir[k] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[k];
+      m_signs[k] = m_rayDirectionInverse[k] < 0;
+    }
+    m_lambda_max = dir.dot(t - f);
+  }
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (cb.m_closestHitFraction == 0) return false;
+    auto* p = const_cast<btBroadphaseProxy*>(proxy);
+    if (!cb.needsCollision(p)) return true;
+    auto* obj = static_cast<btCollisionObject*>(p->m_clientObject);
+    const btCollisionShape* shape = obj->getCollisionShape();
+    const btTransform& pose = obj->getWorldTransform();
+    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+      Offer(obj, nullptr, pose, static_cast<const btBoxShape*>(shape));
+    } else if (shape->isCompound() && BoxesOnly(*static_cast<const btCompoundShape*>(shape))) {
+      auto* compound = static_cast<const btCompoundShape*>(shape);
+      for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+        btCollisionWorld::LocalShapeInfo info{i, i};
+        Offer(obj, &info, pose * compound->getChildTransform(i),
+              static_cast<const btBoxShape*>(compound->getChildShape(i)));
+      }
+    } else {
+      btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
+                                      btTransform(btQuaternion::getIdentity(), to), obj, shape, pose, cb);
+    }
+    return true;
+  }
+  static bool BoxesOnly(const btCompoundShape& c) {
+    for (int i = 0; i < c.getNumChildShapes(); ++i)
+      if (c.getChildShape(i)->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+    return true;
+  }
+  void Offer(const btCollisionObject* obj, btCollisionWorld::LocalShapeInfo* info, const btTransform& pose,
+             const btBoxShape* box) {
+    btScalar fraction;
+    btVector3 normal;
+    if (!BoxCrossing(pose, box->getHalfExtentsWithMargin(), from, to, fraction, normal)) return;
+    if (fraction >= cb.m_closestHitFraction) return;
+    btCollisionWorld::LocalRayResult r(obj, info, normal, fraction);
+    cb.addSingleResult(r, true);
+  }
+  btVector3 from, to;
+  RayCollector& cb;
 };
 
 // Whether the record is in the world of the object's scene.
@@ -377,7 +465,9 @@ bool PhysicsWorld::BodyInSync(const Rigidbody& b, double dt) const {
   const Record* rec = b.state_.get();
   if (!InItsWorld(rec, *b.gameObject()) || rec->mass != b.mass || rec->kinematic != b.isKinematic ||
       rec->useGravity != b.useGravity || rec->drag != b.drag || rec->angularDrag != b.angularDrag ||
-      rec->dampingDt != dt)
+      rec->dampingDt != dt || rec->customCom != b.customCenterOfMass ||
+      (b.customCenterOfMass && rec->customComAt != b.centerOfMass) ||
+      rec->continuous != b.continuousCollision)
     return false;
   const Transform* t = b.transform();
   uint64_t stamp = t->changeStamp();
@@ -449,7 +539,10 @@ void PhysicsWorld::SyncBody(Rigidbody& b, double dt) {
   rec.kind = Record::Kind::Body;
 
   const std::vector<Collider*>& members = b.members_;
-  bool shapeChanged = !rec.object || members.size() != rec.descs.size();
+  // A new centre of mass is built like a new shape: the compound's children move around it.
+  bool shapeChanged = !rec.object || members.size() != rec.descs.size() ||
+                      rec.customCom != b.customCenterOfMass ||
+                      (b.customCenterOfMass && rec.customComAt != b.centerOfMass);
   for (size_t i = 0; !shapeChanged && i < members.size(); ++i) {
     ShapeDesc& built = rec.descs[i];
     if (Unchanged(*members[i], built)) continue;
@@ -485,6 +578,9 @@ void PhysicsWorld::SyncBody(Rigidbody& b, double dt) {
       com += d.pos * v;
     }
     if (total > 0 && !descs.empty()) com = com / total;
+    if (b.customCenterOfMass) com = Vector3::Scale(t->lossyScale(), b.centerOfMass);
+    rec.customCom = b.customCenterOfMass;
+    rec.customComAt = b.centerOfMass;
     btVector3 inertia(0, 0, 0);  // per unit of mass, about the centre of mass
     for (size_t i = 0; i < descs.size(); ++i) {
       auto leaf = descs[i].Make();
@@ -525,6 +621,7 @@ void PhysicsWorld::SyncBody(Rigidbody& b, double dt) {
     rec.object->setSleepingThresholds(linearSleep, angularSleep);
     rec.leaves = std::move(leaves);  // after the compound took the new children
     rec.shape = std::move(compound);
+    rec.continuous = !b.continuousCollision;  // the sweep's size follows the shape: set it again below
   }
 
   btRigidBody& body = *rec.object;
@@ -578,6 +675,19 @@ void PhysicsWorld::SyncBody(Rigidbody& b, double dt) {
     body.activate(true);
     space.changed = true;
     rec.useGravity = b.useGravity;
+  }
+  if (rec.continuous != b.continuousCollision) {
+    // Swept once a step moves it further than its thinnest half; the sphere fits inside it.
+    float thinnest = 0;
+    if (b.continuousCollision) {
+      btVector3 lo, hi;
+      rec.shape->getAabb(btTransform::getIdentity(), lo, hi);
+      btVector3 extent = hi - lo;
+      thinnest = std::max(extent[extent.minAxis()] / 2, kMinDim);
+    }
+    body.setCcdMotionThreshold(thinnest);
+    body.setCcdSweptSphereRadius(thinnest * 0.9f);
+    rec.continuous = b.continuousCollision;
   }
   if (rec.drag != b.drag || rec.angularDrag != b.angularDrag || rec.dampingDt != dt) {
     body.setDamping(DampingFor(b.drag, dt), DampingFor(b.angularDrag, dt));
@@ -777,12 +887,14 @@ bool AnyDynamicAwake(btDiscreteDynamicsWorld& world) {
 
 void PhysicsWorld::FixedStep(double dt) {
   Sync();
+  ++steps_;
   bool stepped = false;
   for (auto& [scene, space] : spaces_) {
     if (!space->changed && !AnyDynamicAwake(*space->world)) continue;
     space->world->stepSimulation(static_cast<btScalar>(dt), 0);
     space->changed = false;
     stepped = true;
+    CollectContactImpulses(*space);
   }
   // Colliders standing alone move only with a body written back here (the sync placed the others).
   if (WriteBack()) UpdateStandalonePoses();
@@ -790,6 +902,26 @@ void PhysicsWorld::FixedStep(double dt) {
   for (auto& [scene, space] : spaces_) stepped = stepped || space->changed;
   if (stepped || triggersStale_) DetectTriggers();
   triggersStale_ = false;
+}
+
+void PhysicsWorld::CollectContactImpulses(Space& space) {
+  btDispatcher& dispatcher = *space.dispatcher;
+  for (int m = 0, n = dispatcher.getNumManifolds(); m < n; ++m) {
+    const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+    float impulse = 0;
+    for (int p = 0; p < manifold->getNumContacts(); ++p)
+      impulse += manifold->getContactPoint(p).getAppliedImpulse();
+    if (impulse <= 0) continue;
+    for (const btCollisionObject* obj : {manifold->getBody0(), manifold->getBody1()}) {
+      auto* rec = static_cast<Record*>(obj->getUserPointer());
+      if (!rec || rec->kind != Record::Kind::Body) continue;
+      if (rec->impulseStep != steps_) {
+        rec->impulseStep = steps_;
+        rec->contactImpulse = 0;
+      }
+      rec->contactImpulse += impulse;
+    }
+  }
 }
 
 bool PhysicsWorld::WriteBack() {
@@ -896,10 +1028,23 @@ void PhysicsWorld::SceneUnloaded(SceneHandle scene) {
 // ---- queries
 
 bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask) {
+  return Cast(ray, hit, maxDistance, layerMask, false, nullptr, true);
+}
+
+bool PhysicsWorld::RaycastSolid(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask,
+                                const Rigidbody* ignore) {
+  return Cast(ray, hit, maxDistance, layerMask, true, ignore,
+              !ignore || !InItsWorld(ignore->state_.get(), *ignore->gameObject()));
+}
+
+bool PhysicsWorld::Cast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask, bool solidOnly,
+                        const Rigidbody* ignore, bool sync) {
   Vector3 dir = ray.direction.normalized();
   float dist = std::min(maxDistance, kMaxRayDistance);
   if (!(dist > 0) || dir.sqrMagnitude() == 0) return false;
-  Sync();
+  if (sync) Sync();
+  const btCollisionObject* skip =
+      ignore && ignore->system_ == this && ignore->state_ ? ignore->state_->object.get() : nullptr;
   btVector3 from = ToBt(ray.origin), to = ToBt(ray.origin + dir * dist);
   auto accept = [this, layerMask](uint64_t id) {
     auto* c = dynamic_cast<Collider*>(Object::Resolve(id));
@@ -907,8 +1052,9 @@ bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, i
   };
   float best = 2;
   for (auto& [scene, space] : spaces_) {
-    RayCollector cb(accept);
-    space->world->rayTest(from, to, cb);
+    RayCollector cb(accept, solidOnly, skip);
+    RayWalk walk(from, to, cb);
+    space->broadphase->rayTest(from, to, walk);
     if (cb.collider && cb.m_closestHitFraction < best) {
       best = cb.m_closestHitFraction;
       hit.point = FromBt(from.lerp(to, best));

@@ -64,6 +64,11 @@ class PhysicsWorld : public WorldSystem {
 
   // Closest hit of colliders on layers in `layerMask`, triggers included.
   bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask);
+  // Closest hit of a solid collider (no trigger) on layers in `layerMask` that is not part of `ignore`:
+  // what a wheel stands on. Once `ignore` is simulated the answer is Bullet's world as of the last sync
+  // (every fixed step begins with one), cheap enough for every wheel at every step.
+  bool RaycastSolid(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask,
+                    const Rigidbody* ignore);
 
   // Number of Bullet worlds alive (one per scene that has physics objects).
   size_t spaceCount() const { return spaces_.size(); }
@@ -103,6 +108,9 @@ class PhysicsWorld : public WorldSystem {
   bool WriteBack();  // whether it moved any transform
   void UpdateStandalonePoses();
   void DetectTriggers();
+  void CollectContactImpulses(physics_detail::Space& space);
+  bool Cast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask, bool solidOnly,
+            const Rigidbody* ignore, bool sync);
   void Deliver(uint64_t selfId, uint64_t otherId, bool enter);
 
   Vector3 gravity_{0, -9.81f, 0};
@@ -124,6 +132,7 @@ class PhysicsWorld : public WorldSystem {
   // Bumped whenever a body enters or leaves a world (as it does for every new shape, and so for every new
   // centre of mass): every joint is looked at again.
   uint64_t framesStamp_ = 0;
+  uint64_t steps_ = 0;         // fixed steps taken, for the contact impulses of the last one
   bool triggersStale_ = true;  // overlaps must be looked at again even if nothing is stepped
 };
 

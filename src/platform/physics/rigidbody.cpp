@@ -20,6 +20,9 @@ void Rigidbody::Describe(TypeTable<Rigidbody>& t) {
       .Field("angularDrag", &Rigidbody::angularDrag)
       .Field("useGravity", &Rigidbody::useGravity)
       .Field("isKinematic", &Rigidbody::isKinematic)
+      .Field("customCenterOfMass", &Rigidbody::customCenterOfMass)
+      .Field("centerOfMass", &Rigidbody::centerOfMass)
+      .Field("continuousCollision", &Rigidbody::continuousCollision)
       .Op("WakeUp", &Rigidbody::WakeUp);
 }
 
@@ -107,6 +110,27 @@ void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
       break;
   }
   body.activate(true);
+}
+
+void Rigidbody::AddForceAtPosition(Vector3 force, Vector3 point) {
+  if (force == Vector3::zero()) return;
+  Record* rec = Built();
+  if (!rec || rec->kinematic) return;
+  btRigidBody& body = *rec->object;
+  body.applyForce(ToBt(force), ToBt(point) - body.getCenterOfMassPosition());
+  // Only a sleeping body is woken: one held up by forces that balance (a car on its springs) must still
+  // be able to fall asleep once it stops moving.
+  if (!body.isActive()) body.activate(true);
+}
+
+Vector3 Rigidbody::GetPointVelocity(Vector3 point) const {
+  if (!state_ || !state_->object) return pendingVelocity_;
+  const btRigidBody& body = *state_->object;
+  return FromBt(body.getVelocityInLocalPoint(ToBt(point) - body.getCenterOfMassPosition()));
+}
+
+float Rigidbody::contactImpulse() const {
+  return system_ && state_ && state_->impulseStep == system_->steps_ ? state_->contactImpulse : 0.f;
 }
 
 Vector3 Rigidbody::position() const {

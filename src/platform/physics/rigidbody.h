@@ -39,6 +39,12 @@ class Rigidbody : public Component {
   float angularDrag = 0.05f;
   bool useGravity = true;
   bool isKinematic = false;  // moved only by its transform, pushes others, feels nothing
+  // The centre of mass in the object's local frame when set (a car carries its weight low); otherwise
+  // the colliders' centroid.
+  bool customCenterOfMass = false;
+  Vector3 centerOfMass;
+  // Swept between steps once it moves fast, so that it cannot pass through a thin wall in one step.
+  bool continuousCollision = false;
 
   Rigidbody();
   ~Rigidbody() override;
@@ -50,6 +56,13 @@ class Rigidbody : public Component {
   // Both wake a sleeping body, unless the force or torque is zero.
   void AddForce(Vector3 force, ForceMode mode = ForceMode::Force);
   void AddTorque(Vector3 torque, ForceMode mode = ForceMode::Force);
+  // A force (mass * distance / time^2) at a world point, spread over the next step: it pushes and turns.
+  // It wakes a sleeping body, but does not keep one awake that has stopped moving under it.
+  void AddForceAtPosition(Vector3 force, Vector3 point);
+  // The world velocity of a point fixed to the body.
+  Vector3 GetPointVelocity(Vector3 point) const;
+  // The contact impulse (N*s) the body took in the last physics step; 0 when that step did not move it.
+  float contactImpulse() const;
 
   // Where the simulation has the object (its transform's origin, not the centre of mass).
   Vector3 position() const;

@@ -13,6 +13,7 @@
 #include "platform/packages/vehicle/registration.h"
 #include "platform/packages/vehicle/vehicle.h"
 #include "platform/packages/vehicle/vehicle_scene_manager.h"
+#include "platform/physics/registration.h"
 #include "platform/ui/button.h"
 #include "platform/ui/registration.h"
 
@@ -28,8 +29,15 @@ bool Near(Vector3 a, Vector3 b, float eps = 1e-3f) {
 const char* kScene = R"({"objects": [
   {"name": "Player", "position": [0, 0, 0], "components": [{"type": "PlayerCharacter",
      "playerCanvas": "PlayerCanvas", "drivingCanvas": "DrivingCanvas", "enterDistance": 4}]},
+  {"name": "Ground", "components": [{"type": "BoxCollider", "center": [0, -0.5, 0], "size": [100, 1, 100]}]},
   {"name": "Car0", "position": [3, 0, 0], "rotation": [0, 90, 0],
-   "components": [{"type": "Vehicle", "registerAsPlayerVehicle": true, "exitOffset": [-1.5, 0, 0]}]},
+   "components": [{"type": "Vehicle", "registerAsPlayerVehicle": true, "exitOffset": [-1.5, 0, 0]},
+     {"type": "Rigidbody", "mass": 1200}, {"type": "BoxCollider", "center": [0, 0.8, 0], "size": [1.8, 1, 4]}],
+   "children": [
+     {"name": "FL", "position": [-0.8, 0.35, 1.3], "components": [{"type": "WheelCollider"}]},
+     {"name": "FR", "position": [0.8, 0.35, 1.3], "components": [{"type": "WheelCollider"}]},
+     {"name": "RL", "position": [-0.8, 0.35, -1.3], "components": [{"type": "WheelCollider"}]},
+     {"name": "RR", "position": [0.8, 0.35, -1.3], "components": [{"type": "WheelCollider"}]}]},
   {"name": "Car1", "active": false, "position": [1, 0, 0],
    "components": [{"type": "Vehicle", "registerAsPlayerVehicle": true, "exitOffset": [-2, 0, 0]}]},
   {"name": "Car2", "position": [0, 0, 4.5], "components": [{"type": "Vehicle"}]},
@@ -49,6 +57,7 @@ class CharacterPackageTest : public ::testing::Test {
     ProcessState::ResetAll();
     RegisterUiComponents(ComponentRegistry::Global());
     RegisterVehiclePackageComponents(ComponentRegistry::Global());
+    RegisterPhysicsComponents(ComponentRegistry::Global());
     RegisterCharacterPackageComponents(ComponentRegistry::Global());
     AddAudioMixer(world, "CharacterMixer", {"MasterVolume"}, {"Master"});
     world.LoadSceneFromJson("GamePlay", kScene, "GamePlay.json");

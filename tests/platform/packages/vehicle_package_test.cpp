@@ -295,41 +295,5 @@ TEST_F(SettingsFileTest, BadEntriesAreReportedAndLeftOutAndABrokenFileLeavesNoSe
   EXPECT_TRUE(log.ContainsText("not found"));
 }
 
-TEST_F(VehiclePackageTest, TheDrivenCarAcceleratesTurnsAndCoastsToAStopWhileParkedCarsStay) {
-  AddVehicleSettings(world, {{"Racing", 0.8f, 0.9f, 0.5f, 35}, {"Drift", 0.5f, 0.0f, 0.1f, 35}});
-  auto& manager = VehicleSceneManager::Instance();
-
-  // Same throttle and lock under each preset: the drift preset lets the car slide sideways.
-  std::vector<float> slip;
-  for (int preset = 0; preset < 2; ++preset) {
-    VehicleSettings::Instance()->selectedBehaviorIndex = preset;
-    VehicleSettings::Instance()->overrideBehavior = true;
-    Vehicle* car = MakeCar("Car");
-    Vehicle* parked = MakeCar("Parked");
-    parked->SetThrottle(1);  // input to a car nobody drives does nothing
-    manager.SetActivePlayerVehicle(car);
-    manager.SetPlayerInControl(true);
-    car->SetThrottle(1);
-    world.StepSeconds(2);
-    EXPECT_GT(car->speed(), 8);
-    EXPECT_GT(car->transform()->position().z, 8);
-    EXPECT_TRUE(Near(parked->transform()->position(), Vector3::zero()));
-    car->SetSteer(1);
-    world.StepSeconds(1);
-    Vector3 heading = car->transform()->forward();
-    EXPECT_LT(Vector3::Dot(heading, Vector3::forward()), 0.9f);  // turned
-    slip.push_back((car->velocity() - heading * car->speed()).magnitude());
-
-    manager.SetPlayerInControl(false);  // the driver left: the car rolls out
-    world.StepSeconds(15);
-    EXPECT_EQ(car->speed(), 0);
-    EXPECT_EQ(car->velocity(), Vector3::zero());
-    world.Destroy(car->gameObject());
-    world.Destroy(parked->gameObject());
-    world.Step();
-  }
-  EXPECT_GT(slip[1], slip[0] + 1);
-}
-
 }  // namespace
 }  // namespace freeride

@@ -23,8 +23,8 @@ class ChangeableWheels : public Component {
 
   // Replaces every visible wheel model of `vehicle` with a copy of `wheel`, at the old model's place
   // (parent, local position and rotation); the old models are destroyed. With `applyRadius`, each wheel
-  // collider takes the template's radius (its WheelModel component). False, with a warning, when there
-  // is no vehicle or no template.
+  // collider takes the template's radius (its WheelModel component); the template's tyre grip is taken
+  // either way. False, with a warning, when there is no vehicle or no template.
   static bool ChangeWheels(Vehicle* vehicle, GameObject* wheel, bool applyRadius);
 
   static void ResetStatics();

@@ -1,8 +1,19 @@
-// A drivable car of the vehicle package: its wheel colliders, its own handling and a small kinematic
-// driving model (bicycle steering, sideways slip that the traction helper damps). It moves only while it
-// is the scene manager's active player vehicle with the player in control, or while it still rolls.
+// A drivable car of the vehicle package: a chassis rigidbody (on the car's object) carried by raycast
+// wheels, one per wheel collider. Each wheel casts down from its suspension top; the spring holds the
+// wheel centre at its collider's place when the car stands still, so a car rests where it was put. The
+// tyres grip up to their friction times the load (a friction circle shared by driving, braking and
+// cornering) and slide with less; an engine with a torque curve turns the driven wheels through an
+// automatic gearbox. Driver aids (the behaviour preset) act on top: the steering helper turns the velocity
+// towards the heading, the traction helper cuts the engine when the driven wheels spin or the car slides
+// and eases the brakes off a locking wheel, the angular drag damps the yaw rate, the maximum steer angle
+// bounds the front wheels.
+//
+// Without a Rigidbody on its object a car stands as scenery. A car at rest sleeps with its rigidbody: nothing
+// is cast or pushed until a driver presses a pedal, something hits it or its wheels change.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,16 +26,44 @@
 
 namespace freeride {
 
+class Rigidbody;
+
+enum class DriveType { Front, Rear, All };
+
+template <>
+struct EnumNames<DriveType> {
+  static constexpr std::array values = {std::pair{"Front", DriveType::Front},
+                                        std::pair{"Rear", DriveType::Rear}, std::pair{"All", DriveType::All}};
+};
+
 class Vehicle : public Component {
  public:
   // Authored. An empty list means every wheel collider under the car.
   std::vector<Ref<WheelCollider>> allWheelColliders;
   bool registerAsPlayerVehicle = false;  // becomes the active player vehicle whenever it is switched on
-  float maxSpeed = 30;                   // m/s forwards
-  float maxReverseSpeed = 8;             // m/s backwards
-  float acceleration = 6;                // m/s^2 at full throttle
-  float drag = 0.15f;                    // share of the speed lost per second
-  float wheelBase = 2.6f;                // metres between the axles
+  // Engine and gearbox.
+  float engineTorque = 260;          // N*m at the peak of the curve
+  float engineIdleRPM = 900;         //
+  float enginePeakTorqueRPM = 4200;  // the curve rises from 60% at idle to 100% here, then falls to 75%
+  float engineRedlineRPM = 6500;     // the fuel is cut above it
+  std::vector<float> gearRatios{3.6f, 2.2f, 1.5f, 1.15f, 0.92f, 0.76f};
+  float reverseRatio = 3.4f;
+  float finalDrive = 3.7f;
+  DriveType drive = DriveType::Rear;
+  float maxSpeed = 55;         // m/s forwards: the limiter
+  float maxReverseSpeed = 12;  // m/s backwards
+  // Brakes: torque per wheel at full pedal; the handbrake locks the rear wheels.
+  float brakeTorque = 2400;
+  float handbrakeTorque = 4000;
+  // Resistance: air (N per (m/s)^2) and tyres rolling (a share of the load).
+  float airDrag = 0.4f;
+  float rollingResistance = 0.015f;
+  // Wheels and suspension, the same for every wheel.
+  float suspensionDistance = 0.2f;  // metres of travel, half of it above the rest place
+  float suspensionSpring = 35000;   // N/m per wheel
+  float suspensionDamper = 2400;    // N*s/m per wheel
+  float tyreFriction = 1.0f;        // peak grip of the road, times each tyre's own grip
+  float wheelMass = 20;             // kg, for how quickly the wheels spin up and lock
   // Own handling, used unless the settings' override flag selects a preset for every vehicle.
   float steeringHelper = 0.5f;
   float tractionHelper = 0.5f;
@@ -33,6 +72,10 @@ class Vehicle : public Component {
   Vector3 exitOffset{-1.5f, 0, 0};  // where a driver steps out, in the car's frame (by the left door)
   std::string throttleAxis = "Vertical";
   std::string steerAxis = "Horizontal";
+  std::string handbrakeAxis = "Handbrake";  // pulled while above 0.5
+
+  // Raised with the contact impulse (N*s) of a step in which the chassis hit something hard.
+  Notification<float> impacted;
 
   // The wheel colliders that exist (authored list, or the ones under the car).
   std::vector<WheelCollider*> AllWheelColliders() const;
@@ -40,38 +83,74 @@ class Vehicle : public Component {
   BehaviorPreset CurrentBehavior() const;
 
   // Driving input in -1..1, added to the virtual axes of the same purpose (scripts, on-screen pedals).
+  // The vertical input is the throttle forwards and the brake backwards; held for a moment at a stop,
+  // the brake selects reverse, where the two swap.
   void SetThrottle(float value);
   void SetSteer(float value);
+  void SetHandbrake(bool on);
   bool isControlled() const;  // the active player vehicle, with the player in control
 
-  Vector3 velocity() const { return velocity_; }
+  Vector3 velocity() const;
   float speed() const;  // m/s along the car's heading, negative when reversing
+
+  // For the car's sounds and the dashboard. The engine runs only while someone drives: 0 rpm otherwise.
+  float engineRPM() const { return engineRPM_; }
+  float idleRPM() const { return engineIdleRPM; }
+  float maxEngineRPM() const { return std::max(engineRedlineRPM, engineIdleRPM + 1); }
+  float throttleInput() const { return throttle_; }     // 0..1, the pedal after the gearbox's choice
+  float sidewaysSlip() const { return sidewaysSlip_; }  // m/s, the fastest sideways slide of a wheel
+  int gear() const { return gear_; }                    // 1.., or -1 in reverse
+  float steerAngle() const { return steerAngle_; }      // degrees of the front wheels, right positive
+  int groundedWheels() const;
 
   static void Describe(TypeTable<Vehicle>& t);
 
-  // ---- What the car's sounds read (VehicleSounds), from the driving model.
-  float engineRPM() const;  // a five-speed box over the speed range; the pedal revs it at a standstill
-  float idleRPM() const { return 800; }
-  float maxEngineRPM() const { return 7000; }
-  float throttleInput() const { return pedal_; }  // 0..1, the pedal as the driver holds it
-  float sidewaysSlip() const;                     // m/s, the body's sideways sliding speed
-  // Raised with the collision impulse in N*s when the chassis hits something hard enough to hear.
-  Notification<float> impacted;
-
  protected:
   void Start() override;  // gives the car its sounds
-  // ---- end of what the sounds read
 
   void OnEnable() override;
   void OnDisable() override;
   void FixedUpdate() override;
 
  private:
-  float throttleInput_ = 0;
+  struct Wheel {
+    float spin = 0;      // rad/s
+    float angle = 0;     // degrees turned, for the model
+    float slip = 0;      // m/s the tyre slid by last step, along and across
+    float longSlip = 0;  // m/s the tyre spun (+) or locked (-) by last step
+    float radius = -1;   // as last used, metres
+    bool grounded = false;
+    bool front = false;  // ahead of the centre of mass: it steers
+    bool driven = false;
+    float travel = 0;  // metres the wheel centre sits above its rest place
+    bool baseTaken = false;
+    Quaternion base;  // the model's rotation in the car's frame as authored
+  };
+
+  Rigidbody* Body();
+  const std::vector<WheelCollider*>& Wheels();
+  void Drive(Rigidbody& body, const std::vector<WheelCollider*>& wheels, float pedal, bool handbrake,
+             bool control);
+  void PlaceModels(const std::vector<WheelCollider*>& wheels, Quaternion rotation);
+  float EngineTorqueAt(float rpm) const;
+  void ChooseGear(float pedal, float forwardSpeed, float wheelRPM, bool grounded);
+
+  Ref<Rigidbody> body_;
+  std::vector<Ref<WheelCollider>> wheelRefs_;
+  std::vector<WheelCollider*> wheelPointers_;
+  uint64_t wheelsStamp_ = ~uint64_t{0};
+  size_t wheelsAuthored_ = 0;
+  float pedalInput_ = 0;
   float steerInput_ = 0;
-  Vector3 velocity_;
-  float yawRate_ = 0;  // radians per second
-  float pedal_ = 0;    // the last step's throttle, forwards or backwards
+  bool handbrakeInput_ = false;
+  std::vector<Wheel> wheels_;
+  float steerAngle_ = 0;
+  float throttle_ = 0;
+  float engineRPM_ = 0;
+  float sidewaysSlip_ = 0;
+  int gear_ = 1;
+  float shiftTimer_ = 0;
+  float standing_ = 0;  // seconds stood on the brake
 };
 
 }  // namespace freeride

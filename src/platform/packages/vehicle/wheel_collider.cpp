@@ -3,7 +3,9 @@
 namespace freeride {
 
 void WheelCollider::Describe(TypeTable<WheelCollider>& t) {
-  t.Field("radius", &WheelCollider::radius).Field("wheelModel", &WheelCollider::wheelModel);
+  t.Field("radius", &WheelCollider::radius)
+      .Field("grip", &WheelCollider::grip)
+      .Field("wheelModel", &WheelCollider::wheelModel);
 }
 
 }  // namespace freeride

@@ -10,7 +10,8 @@ namespace freeride {
 
 class WheelCollider : public Component {
  public:
-  float radius = 0.35f;       // authored, metres
+  float radius = 0.35f;       // authored, metres; the object's scale scales it
+  float grip = 1;             // authored, the tyre's grip as a share of the car's tyre friction
   Ref<Transform> wheelModel;  // authored, optional
 
   static void Describe(TypeTable<WheelCollider>& t);

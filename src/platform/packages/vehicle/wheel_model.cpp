@@ -3,7 +3,7 @@
 namespace freeride {
 
 void WheelModel::Describe(TypeTable<WheelModel>& t) {
-  t.Field("radius", &WheelModel::radius);
+  t.Field("radius", &WheelModel::radius).Field("grip", &WheelModel::grip);
 }
 
 }  // namespace freeride

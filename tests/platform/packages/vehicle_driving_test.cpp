@@ -1,0 +1,340 @@
+// The cars of the gameplay scene on the physics: each test loads the ground and one car as authored.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/registration.h"
+#include "garage/car_repositioner.h"
+#include "platform/engine/process_state.h"
+#include "platform/engine/world.h"
+#include "platform/packages/vehicle/changeable_wheels.h"
+#include "platform/packages/vehicle/vehicle.h"
+#include "platform/packages/vehicle/vehicle_scene_manager.h"
+#include "platform/packages/vehicle/vehicle_settings.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
+
+namespace freeride {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The ground and the car, with the components the physics needs (the rest point at objects left out).
+std::string SceneWith(const std::string& car, const Json& extra = Json::array()) {
+  std::ifstream in(fs::path(FREERIDE_ASSETS_DIR) / "scenes" / "GamePlay.json");
+  Json scene = Json::parse(in);
+  static const std::set<std::string> kept{"Vehicle", "Rigidbody", "BoxCollider", "WheelCollider",
+                                          "WheelModel"};
+  Json objects = Json::array();
+  std::function<void(Json&)> strip = [&](Json& o) {
+    Json comps = Json::array();
+    for (auto& c : o.value("components", Json::array()))
+      if (kept.count(c["type"].get<std::string>())) comps.push_back(c);
+    o["components"] = comps;
+    for (auto& child : o["children"]) strip(child);
+    if (o.contains("children") && o["children"].is_null()) o.erase("children");
+  };
+  for (auto& o : scene["objects"]) {
+    const std::string name = o["name"];
+    if (name != "Ground" && name != car && name != "WheelSets") continue;
+    if (name == car) o["active"] = true;
+    strip(o);
+    objects.push_back(o);
+  }
+  // A long straight beyond the map, for top speeds and stopping distances.
+  for (int i = 0; i < 10; ++i)
+    objects.push_back(
+        {{"name", "Straight"},
+         {"position", {0, 0, 200 + 500 * i}},
+         {"components", {{{"type", "BoxCollider"}, {"center", {0, -0.5, 250}}, {"size", {60, 1, 500}}}}}});
+  for (auto& o : extra) objects.push_back(o);
+  return Json{{"objects", objects}}.dump();
+}
+
+class DrivingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ProcessState::ResetAll();
+    RegisterAllComponents(ComponentRegistry::Global());
+  }
+  void TearDown() override { ProcessState::ResetAll(); }
+
+  // The car, driven by the player; facing +Z at the origin of the straight.
+  Vehicle* Load(const std::string& car, const Json& extra = Json::array()) {
+    world.LoadSceneFromJson("GamePlay", SceneWith(car, extra), "GamePlay.json");
+    Vehicle* v = world.Find(car)->GetComponent<Vehicle>();
+    VehicleSceneManager::Instance().SetActivePlayerVehicle(v);
+    VehicleSceneManager::Instance().SetPlayerInControl(true);
+    body = v->gameObject()->GetComponent<Rigidbody>();
+    return v;
+  }
+  void Steps(int n) {
+    for (int i = 0; i < n; ++i) world.Step(0.02);
+  }
+  // Full throttle until the speedometer shows `kmh`; the seconds it took (or -1 after a minute).
+  float Accelerate(Vehicle* car, float kmh) {
+    car->SetThrottle(1);
+    for (int step = 1; step <= 3000; ++step) {
+      Steps(1);
+      if (car->speed() * 3.6f >= kmh) return step * 0.02f;
+    }
+    return -1;
+  }
+  // Metres from the press of the brake to standing.
+  float BrakeToStop(Vehicle* car) {
+    const Vector3 from = car->transform()->position();
+    car->SetThrottle(-1);
+    for (int step = 0; step < 1000 && car->speed() > 0.01f; ++step) Steps(1);
+    car->SetThrottle(0);
+    return (car->transform()->position() - from).magnitude();
+  }
+  void FitTyre(Vehicle* car, const std::string& set) {
+    ASSERT_TRUE(ChangeableWheels::ChangeWheels(car, world.Find(set, true), true));
+  }
+
+  World world;
+  Rigidbody* body = nullptr;
+};
+
+TEST_F(DrivingTest, EachCarReachesAHundredInItsDesignedTimeAndTopsOutAtItsLimiter) {
+  struct Design {
+    const char* car;
+    float minSeconds, maxSeconds;  // 0 to 100 km/h
+  };
+  for (Design d : {Design{"Car0", 7.5f, 9.5f}, Design{"Car1", 5, 6.5f}, Design{"Car2", 5.5f, 7},
+                   Design{"Car3", 4.2f, 5.5f}, Design{"Car4", 6.5f, 8.5f}}) {
+    SCOPED_TRACE(d.car);
+    Vehicle* car = Load(d.car);
+    Steps(25);
+    EXPECT_TRUE(body->IsSleeping());  // parked on its springs
+    const float mass = body->mass;
+    EXPECT_GE(mass, 1100);
+    EXPECT_LE(mass, 1800);
+    EXPECT_LT(body->worldCenterOfMass().y, 0.55f);  // carried low
+
+    float seconds = Accelerate(car, 100);
+    EXPECT_GE(seconds, d.minSeconds);
+    EXPECT_LE(seconds, d.maxSeconds);
+    EXPECT_GT(car->gear(), 1);
+    EXPECT_GT(car->engineRPM(), car->idleRPM());
+    EXPECT_LE(car->engineRPM(), car->maxEngineRPM());
+    EXPECT_FLOAT_EQ(car->throttleInput(), 1);
+    Steps(50 * 60);
+    EXPECT_NEAR(car->speed(), car->maxSpeed, car->maxSpeed * 0.03f);
+  }
+}
+
+TEST_F(DrivingTest, BrakingFromAHundredStopsWithinWhatTheTyresGripAllows) {
+  struct Case {
+    const char* car;
+    const char* tyres;
+  };
+  for (Case c : {Case{"Car0", "StockWheel"}, Case{"Car0", "SportWheel"}, Case{"Car0", "OffroadWheel"},
+                 Case{"Car0", "DriftWheel"}, Case{"Car1", "StockWheel"}, Case{"Car2", "StockWheel"},
+                 Case{"Car3", "StockWheel"}, Case{"Car4", "StockWheel"}}) {
+    SCOPED_TRACE(std::string(c.car) + " on " + c.tyres);
+    Vehicle* car = Load(c.car);
+    FitTyre(car, c.tyres);
+    ASSERT_GT(Accelerate(car, 100), 0);
+    const float v = car->speed();
+    const float grip = car->tyreFriction * car->AllWheelColliders()[0]->grip;
+    const float physicsAllows = v * v / (2 * 9.81f * grip);  // all four tyres at their peak, all the way
+    const float metres = BrakeToStop(car);
+    EXPECT_GE(metres, physicsAllows * 0.93f);  // the air and the rolling tyres help a little, no more
+    EXPECT_LE(metres, physicsAllows * 1.12f);
+    EXPECT_NEAR(car->speed(), 0, 0.05f);
+    EXPECT_NEAR(car->transform()->position().x, 4, 0.5f);  // straight, without pulling aside
+  }
+}
+
+TEST_F(DrivingTest, OnTheSkidpadTheTractionHelperSlidesLessThanTheDriftMode) {
+  // The game's own presets; the traction helper is the most in "Racing" and the least in "Drift".
+  ASSERT_NE(LoadVehicleSettings(world, fs::path(FREERIDE_ASSETS_DIR) / "vehicle-settings.json"), nullptr);
+  std::map<std::string, float> slide;
+  for (int preset : {1, 2}) {
+    Vehicle* car = Load("Car1");
+    VehicleSettings::Instance()->selectedBehaviorIndex = preset;
+    VehicleSettings::Instance()->overrideBehavior = true;
+    ASSERT_GT(Accelerate(car, 50), 0);
+    car->SetSteer(0.1f);  // a wide circle, throttle flat: the rear of this car steps out
+    float sum = 0;
+    for (int step = 0; step < 400; ++step) {
+      Steps(1);
+      sum += car->sidewaysSlip();
+    }
+    slide[car->CurrentBehavior().name] = sum / 400;
+  }
+  EXPECT_LT(slide["Racing"] * 3, slide["Drift"]) << slide["Racing"] << " against " << slide["Drift"];
+}
+
+TEST_F(DrivingTest, BiggerTyresRaiseTheChassisByTheirExtraRadiusAndGearUp) {
+  // The garage's tyre size scales each wheel collider's object (and its model) by the same factor.
+  std::vector<float> height, shift;
+  for (float size : {1.f, 1.3f}) {
+    Vehicle* car = Load("Car0");
+    Steps(25);
+    ASSERT_TRUE(body->IsSleeping());
+    for (WheelCollider* w : car->AllWheelColliders()) w->transform()->SetLocalScale({size, size, size});
+    Steps(150);  // the new tyres wake the car, which settles on them
+    EXPECT_TRUE(body->IsSleeping()) << size;
+    height.push_back(car->transform()->position().y);
+    car->SetThrottle(1);
+    while (car->gear() == 1) Steps(1);
+    shift.push_back(car->speed());  // the first change comes at the same revs
+  }
+  EXPECT_NEAR(height[1] - height[0], 0.35f * 0.3f, 0.002f);
+  EXPECT_NEAR(shift[1] / shift[0], 1.3f, 0.06f);
+}
+
+TEST_F(DrivingTest, AtTopSpeedACarStopsAtAThinWallHeadOnOrSliding) {
+  const Json wall = Json::array(
+      {{{"name", "Wall"},
+        {"position", {0, 0, 60}},
+        {"components", {{{"type", "BoxCollider"}, {"center", {0, 2, 0}}, {"size", {60, 4, 0.2}}}}}}});
+  for (bool sideways : {false, true}) {
+    SCOPED_TRACE(sideways ? "sliding sideways" : "head on");
+    Vehicle* car = Load("Car3", wall);  // the fastest car
+    float hardest = 0;
+    car->impacted.Subscribe([&](float impulse) { hardest = std::max(hardest, impulse); });
+    Steps(5);
+    if (sideways) car->transform()->SetRotation(Quaternion::Euler(0, 90, 0));
+    body->SetVelocity({0, 0, car->maxSpeed});
+    float furthest = 0;
+    for (int step = 0; step < 150; ++step) {
+      Steps(1);
+      furthest = std::max(furthest, car->transform()->position().z);
+    }
+    EXPECT_LT(furthest, 60);
+    EXPECT_LT(body->velocity().magnitude(), 5);
+    EXPECT_GT(hardest, 0.3f * body->mass * car->maxSpeed);  // the wall took most of its momentum
+  }
+}
+
+TEST_F(DrivingTest, ACarRunningIntoAParkedOneShuntsItAndStaysBehindIt) {
+  Vehicle* car = Load("Car1");
+  GameObject* parked = world.Instantiate(*car->gameObject());
+  parked->transform()->SetPosition({4, 0, 40});
+  VehicleSceneManager::Instance().SetActivePlayerVehicle(car);  // the copy registered itself
+  Steps(30);
+  int hits = 0;
+  car->impacted.Subscribe([&](float) { ++hits; });
+  ASSERT_GT(Accelerate(car, 50), 0);
+  car->SetThrottle(0);
+  for (int step = 0; step < 250; ++step) Steps(1);
+  EXPECT_GT(hits, 0);
+  EXPECT_GT(parked->transform()->position().z, 41);  // shunted forwards, brakes and all
+  EXPECT_LT(car->transform()->position().z, parked->transform()->position().z - 3);
+}
+
+TEST_F(DrivingTest, PedalsGearboxHandbrakeAndTheParkedCar) {
+  Vehicle* car = Load("Car0");
+  Steps(25);
+  ASSERT_TRUE(body->IsSleeping());
+  EXPECT_EQ(car->engineRPM(), car->idleRPM());  // someone is at the wheel
+
+  // Holding the brake at a stop selects reverse, and the car backs off up to its limit.
+  car->SetThrottle(-1);
+  Steps(400);
+  EXPECT_EQ(car->gear(), -1);
+  EXPECT_NEAR(car->speed(), -car->maxReverseSpeed, 1);
+  car->SetThrottle(1);  // now the brake; once stopped, first gear
+  Steps(150);
+  EXPECT_EQ(car->gear(), 1);
+  EXPECT_GT(car->speed(), 1);
+
+  // The handbrake locks the rear wheels: at speed the car slows down on them, the front ones roll.
+  ASSERT_GT(Accelerate(car, 60), 0);
+  car->SetThrottle(0);
+  car->SetHandbrake(true);
+  const float before = car->speed();
+  Steps(50);
+  EXPECT_LT(car->speed(), before - 2.5f);
+  car->SetHandbrake(false);
+
+  // The driver leaves: the parked car brakes to a stop and sleeps; its engine is off.
+  VehicleSceneManager::Instance().SetPlayerInControl(false);
+  Steps(400);
+  EXPECT_TRUE(body->IsSleeping());
+  EXPECT_EQ(car->engineRPM(), 0);
+  car->SetThrottle(1);  // nobody drives it
+  Steps(50);
+  EXPECT_TRUE(body->IsSleeping());
+}
+
+TEST_F(DrivingTest, SteeringIsBoundedByThePresetAndItsHelpersShapeTheTurn) {
+  struct Result {
+    float lock, slipAngle, yawLeft;
+  };
+  auto run = [&](BehaviorPreset preset) {
+    AddVehicleSettings(world, {preset});
+    VehicleSettings::Instance()->overrideBehavior = true;
+    Vehicle* car = Load("Car1");
+    Result r{};
+    car->SetSteer(-1);
+    Steps(20);
+    r.lock = car->steerAngle();  // standing: full lock
+    car->SetSteer(0);
+    EXPECT_GT(Accelerate(car, 50), 0);
+    car->SetSteer(-0.1f);  // the skidpad, sliding: nothing holds the throttle back
+    for (int step = 0; step < 400; ++step) {
+      Steps(1);
+      const Vector3 heading = car->transform()->forward(), v = body->velocity().normalized();
+      r.slipAngle += std::acos(std::clamp(Vector3::Dot(heading, v), -1.f, 1.f)) / 400;
+    }
+    // Thrown up in the air with a spin: only the angular drag slows it.
+    car->transform()->SetPosition(car->transform()->position() + Vector3{0, 30, 0});
+    body->SetAngularVelocity({0, 2, 0});
+    Steps(25);
+    r.yawLeft = std::abs(body->angularVelocity().y);
+    return r;
+  };
+  Result loose = run({"Loose", 0, 0.05f, 0, 30});
+  Result helped = run({"Helped", 1, 0.05f, 6, 30});
+  Result narrow = run({"Narrow", 0, 0.05f, 0, 20});
+  EXPECT_NEAR(loose.lock, -30, 1e-3f);
+  EXPECT_NEAR(narrow.lock, -20, 1e-3f);
+  EXPECT_LT(helped.slipAngle, loose.slipAngle * 0.6f);  // the velocity follows the heading
+  EXPECT_LT(helped.yawLeft, loose.yawLeft * 0.2f);      // the yaw dies out
+}
+
+TEST_F(DrivingTest, ACarOnItsRoofIsPutBackOnItsWheelsByTheRepositioner) {
+  Vehicle* car = Load("Car0");
+  car->transform()->SetPositionAndRotation({4, 1.8f, 6}, Quaternion::Euler(0, 0, 180));
+  Steps(200);
+  EXPECT_TRUE(body->IsSleeping());  // stopped on its roof: the repositioner offers its button
+  EXPECT_EQ(car->groundedWheels(), 0);
+  EXPECT_LT(car->transform()->up().y, -0.9f);
+
+  GameObject* player = world.CreateObject("Player");
+  player->transform()->SetPosition({10, 0, 5});
+  auto* repositioner = car->gameObject()->AddComponent<CarRepositioner>();
+  repositioner->player = player->transform();
+  repositioner->car = car->transform();
+  repositioner->RepositionCar();
+  Steps(200);
+  EXPECT_GT(car->transform()->up().y, 0.999f);
+  EXPECT_EQ(car->groundedWheels(), 4);
+  EXPECT_NEAR(car->transform()->position().x, 10, 0.05f);
+  EXPECT_NEAR(car->transform()->position().z, 8, 0.05f);
+  EXPECT_NEAR(car->transform()->position().y, 0, 0.002f);  // back on its springs, at rest
+}
+
+TEST_F(DrivingTest, TheSameInputsGiveTheSameDriveBitForBit) {
+  std::vector<std::pair<Vector3, Quaternion>> poses;
+  for (int run = 0; run < 2; ++run) {
+    Vehicle* car = Load("Car1");
+    car->SetThrottle(1);
+    Steps(100);
+    car->SetSteer(-0.7f);
+    Steps(80);
+    car->SetHandbrake(true);
+    Steps(40);
+    poses.emplace_back(car->transform()->position(), car->transform()->rotation());
+  }
+  EXPECT_EQ(poses[0].first, poses[1].first);
+  EXPECT_EQ(poses[0].second.x, poses[1].second.x);
+  EXPECT_EQ(poses[0].second.w, poses[1].second.w);
+}
+
+}  // namespace
+}  // namespace freeride
