@@ -1,0 +1,38 @@
+#include "platform/render/frame_times.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace freeride {
+namespace {
+
+// The value below which `share` of the sorted values lie (nearest rank).
+template <class T>
+T Percentile(std::vector<T> v, double share) {
+  if (v.empty()) return T{};
+  std::sort(v.begin(), v.end());
+  size_t rank = static_cast<size_t>(std::ceil(share * static_cast<double>(v.size())));
+  return v[std::clamp<size_t>(rank, 1, v.size()) - 1];
+}
+
+}  // namespace
+
+void FrameTimes::FrameStarted(double seconds, int drawCalls) {
+  if (last_ >= 0) intervalsMs_.push_back((seconds - last_) * 1000);
+  last_ = seconds;
+  draws_.push_back(drawCalls);
+}
+
+std::vector<double> FrameTimes::Recent(size_t count) const {
+  size_t n = std::min(count, intervalsMs_.size());
+  return {intervalsMs_.end() - static_cast<std::ptrdiff_t>(n), intervalsMs_.end()};
+}
+
+std::string FrameTimes::Summary() const {
+  return fmt::format("frames {} median {:.2f} p99 {:.2f} draws {}", frames(), Percentile(intervalsMs_, 0.5),
+                     Percentile(intervalsMs_, 0.99), Percentile(draws_, 0.5));
+}
+
+}  // namespace freeride
