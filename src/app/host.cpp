@@ -13,6 +13,7 @@
 #include "app/render_host.h"
 #include "app/session.h"
 #include "app/simulate.h"
+#include "app/window_play.h"
 #include "platform/engine/log.h"
 #include "platform/engine/temp_dir.h"
 
@@ -80,9 +81,18 @@ int HostMain(int argc, char** argv) {
   run->add_option("--size", size, "frame size WxH (default 1280x720)");
   run->add_flag("--frame-times", frameTimes, "print frame times and draw calls last (with --render)");
 
-  std::string playDir;
-  auto* play = app.add_subcommand("play", "interactive console session on the real clock");
+  std::string playDir, playSize;
+  bool console = false;
+  PlayWindowOptions playWindow;
+  auto* play = app.add_subcommand("play", "play the game in a window on the real clock");
   play->add_option("--data-dir", playDir, "data directory (default: $XDG_DATA_HOME/freeride)");
+  std::string playAssets;
+  play->add_flag("--console", console, "the text session instead of the window");
+  play->add_option("--assets", playAssets, "assets directory (default: the build's)");
+  play->add_option("--size", playSize, "window size WxH (default 1280x720)");
+  play->add_flag("--fullscreen", playWindow.fullscreen, "start full screen (F11 toggles)");
+  play->add_option("--frames", playWindow.frames, "quit after N drawn frames")->check(CLI::NonNegativeNumber);
+  play->add_flag("--frame-times", playWindow.frameTimes, "print frame times and draw calls last");
 
   std::string scene;
   int frames = 60;
@@ -167,7 +177,13 @@ int HostMain(int argc, char** argv) {
     options.dataDir = playDir.empty() ? UserDataDir() : std::filesystem::path(playDir);
     options.trailOut = &std::cout;
     options.startOnline = false;
-    return PlayConsole(std::move(options), std::cin, std::cout);
+    if (!playAssets.empty()) options.assetsDir = playAssets;
+    if (console) return PlayConsole(std::move(options), std::cin, std::cout);
+    if (!ParseSize(playSize, options.windowWidth, options.windowHeight)) {
+      std::cerr << "--size: expected WxH, e.g. 1280x720, got '" << playSize << "'\n";
+      return 2;
+    }
+    return PlayWindow(std::move(options), playWindow, std::cout, std::cerr);
   }
   if (*sceneCmd) return RunScene(scene, frames, sceneDir);
   if (*monkeyCmd) {

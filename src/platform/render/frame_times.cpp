@@ -6,23 +6,17 @@
 #include <cmath>
 
 namespace freeride {
-namespace {
-
-// The value below which `share` of the sorted values lie (nearest rank).
-template <class T>
-T Percentile(std::vector<T> v, double share) {
-  if (v.empty()) return T{};
+double NearestRank(std::vector<double> v, double share) {
+  if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
   size_t rank = static_cast<size_t>(std::ceil(share * static_cast<double>(v.size())));
   return v[std::clamp<size_t>(rank, 1, v.size()) - 1];
 }
 
-}  // namespace
-
 void FrameTimes::FrameStarted(double seconds, int drawCalls) {
   if (last_ >= 0) intervalsMs_.push_back((seconds - last_) * 1000);
   last_ = seconds;
-  draws_.push_back(drawCalls);
+  draws_.push_back(static_cast<double>(drawCalls));
 }
 
 std::vector<double> FrameTimes::Recent(size_t count) const {
@@ -31,8 +25,8 @@ std::vector<double> FrameTimes::Recent(size_t count) const {
 }
 
 std::string FrameTimes::Summary() const {
-  return fmt::format("frames {} median {:.2f} p99 {:.2f} draws {}", frames(), Percentile(intervalsMs_, 0.5),
-                     Percentile(intervalsMs_, 0.99), Percentile(draws_, 0.5));
+  return fmt::format("frames {} median {:.2f} p99 {:.2f} draws {}", frames(), NearestRank(intervalsMs_, 0.5),
+                     NearestRank(intervalsMs_, 0.99), static_cast<int>(NearestRank(draws_, 0.5)));
 }
 
 }  // namespace freeride

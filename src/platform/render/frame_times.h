@@ -7,6 +7,9 @@
 
 namespace freeride {
 
+// The value that `share` of the values are at or below (nearest rank); 0 for none.
+double NearestRank(std::vector<double> values, double share);
+
 class FrameTimes {
  public:
   // A frame starts drawing at `seconds` (any steady clock) and takes `drawCalls`.
@@ -18,7 +21,7 @@ class FrameTimes {
 
  private:
   std::vector<double> intervalsMs_;
-  std::vector<int> draws_;
+  std::vector<double> draws_;
   double last_ = -1;
 };
 

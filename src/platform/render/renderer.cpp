@@ -347,9 +347,8 @@ struct Renderer::Impl {
     return calls;
   }
 
-  int DrawUi(World* world, int w, int h, double realtimeNow) {
-    BuildUiDrawList(world, CanvasMapping::Fit(w, h), realtimeNow, ui);
-    if (ui.commands.empty()) return 0;
+  int DrawUi(const UiDrawList& list, int w, int h) {
+    if (list.commands.empty()) return 0;
     const FontAtlas& atlas = UiFontAtlas();
     if (atlas.version != atlasVersion && atlas.width > 0 && atlas.height > 0) {
       atlasVersion = atlas.version;
@@ -368,16 +367,16 @@ struct Renderer::Impl {
     glUniform1i(Loc(uiProgram, "uTexture"), 0);
     glBindVertexArray(uiVao);
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui.vertices.size() * sizeof(UiVertex)),
-                 ui.vertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(UiVertex)),
+                 list.vertices.data(), GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui.indices.size() * sizeof(uint32_t)),
-                 ui.indices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.indices.size() * sizeof(uint32_t)),
+                 list.indices.data(), GL_STREAM_DRAW);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, atlasTex);
     GLint mode = Loc(uiProgram, "uMode");
     int calls = 0;
-    for (auto& cmd : ui.commands) {
+    for (auto& cmd : list.commands) {
       if (cmd.indexCount == 0) continue;
       glUniform1i(mode, cmd.texture == 1 ? 1 : 0);
       glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.indexCount), GL_UNSIGNED_INT,
@@ -489,7 +488,7 @@ int Renderer::frameHeight() const {
   return impl_->height;
 }
 
-void Renderer::DrawFrame(World* world, int width, int height, double realtimeNow) {
+void Renderer::DrawFrame(World* world, int width, int height, double realtimeNow, const UiDrawList* overlay) {
   auto started = std::chrono::steady_clock::now();
   auto& d = *impl_;
   stats_.drawCalls = stats_.objects = stats_.culled = 0;
@@ -644,7 +643,9 @@ void Renderer::DrawFrame(World* world, int width, int height, double realtimeNow
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
   }
-  stats_.drawCalls += d.DrawUi(world, width, height, realtimeNow);
+  BuildUiDrawList(world, CanvasMapping::Fit(width, height), realtimeNow, d.ui);
+  stats_.drawCalls += d.DrawUi(d.ui, width, height);
+  if (overlay) stats_.drawCalls += d.DrawUi(*overlay, width, height);
   glUseProgram(0);
   stats_.cpuMs =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();

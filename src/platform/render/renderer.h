@@ -15,6 +15,7 @@
 #include "platform/engine/math.h"
 #include "platform/engine/world.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/ui_draw_list.h"
 
 namespace freeride {
 
@@ -45,8 +46,10 @@ class Renderer {
 
   void AddDrawableSource(DrawableSource source);
 
-  // The frame: the scene (or a plain colour without a camera) and the UI over it. `world` may be null.
-  void DrawFrame(World* world, int width, int height, double realtimeNow);
+  // The frame: the scene (or a plain colour without a camera), the UI over it and then `overlay` (the
+  // window's own, such as frame times). `world` may be null.
+  void DrawFrame(World* world, int width, int height, double realtimeNow,
+                 const UiDrawList* overlay = nullptr);
   // The finished frame onto the window's framebuffer, scaled to fit when sizes differ.
   void Present(int windowWidth, int windowHeight);
   // Waits for the GPU to finish the frame (offscreen frames are never presented, so nothing else does).

@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
+
 namespace freeride {
 
 std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* error) {
@@ -14,6 +16,15 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
   if (options.offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the host handles its own signals
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("no display");
+  // SDL falls back on its offscreen driver when it finds no screen; a player's window must be seen, so
+  // that driver serves only when asked for.
+  std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const char* wanted = std::getenv("SDL_VIDEODRIVER");
+  if (!options.offscreen && (driver == "offscreen" || driver == "dummy") && !(wanted && driver == wanted)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (error) *error = "no display (DISPLAY and WAYLAND_DISPLAY name no screen)";
+    return nullptr;
+  }
 
   std::unique_ptr<Window> w(new Window());
   w->offscreen_ = options.offscreen;
