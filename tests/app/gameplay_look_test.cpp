@@ -6,9 +6,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <set>
 
 #include "app/render_host.h"
 #include "app/script.h"
@@ -16,6 +19,7 @@
 #include "platform/packages/vehicle/vehicle.h"
 #include "platform/packages/vehicle/wheel_collider.h"
 #include "platform/physics/camera.h"
+#include "platform/render/materials.h"
 
 namespace freeride {
 namespace {
@@ -157,6 +161,39 @@ TEST_F(GameplayLookTest, ABiggerTyreSizeDrawsBiggerWheels) {
   int after = RearWheelRadiusOnScreen("size13.png");
   ASSERT_GT(before, 20) << "the wheel, with paint above it, is in the picture";
   EXPECT_NEAR(static_cast<double>(after) / before, 1.3, 0.08) << before << " -> " << after << " pixels";
+}
+
+// A material name that is not in the library draws plain grey with only a warning in a rendered run, so
+// every name the scenes give a renderer or an outfit's material list must be there.
+TEST(SceneMaterialsTest, EveryMaterialTheScenesNameExists) {
+  std::vector<std::string> problems;
+  auto library =
+      MaterialLibrary::Load(std::filesystem::path(FREERIDE_ASSETS_DIR) / "materials.json", &problems);
+  EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+  std::set<std::string> missing;
+  std::function<void(const nlohmann::json&)> visit = [&](const nlohmann::json& obj) {
+    for (auto& c : obj.value("components", nlohmann::json::array())) {
+      for (auto& [key, value] : c.items()) {
+        std::vector<std::string> names;
+        if (key == "material" && value.is_string()) names.push_back(value);
+        if (key.ends_with("Materials") && value.is_array())
+          for (auto& v : value) names.push_back(v);
+        for (auto& n : names)
+          if (!n.empty() && !library.Find(n)) missing.insert(n);
+      }
+    }
+    for (auto& child : obj.value("children", nlohmann::json::array())) visit(child);
+  };
+  int scenes = 0;
+  for (auto& file :
+       std::filesystem::directory_iterator(std::filesystem::path(FREERIDE_ASSETS_DIR) / "scenes")) {
+    std::ifstream in(file.path());
+    nlohmann::json scene = nlohmann::json::parse(in);
+    for (auto& obj : scene["objects"]) visit(obj);
+    ++scenes;
+  }
+  EXPECT_GE(scenes, 3);
+  for (auto& name : missing) ADD_FAILURE() << "no material named '" << name << "'";
 }
 
 }  // namespace
