@@ -80,6 +80,9 @@ int HostMain(int argc, char** argv) {
   run->add_flag("--render", render, "draw every frame offscreen, for screenshots");
   run->add_option("--size", size, "frame size WxH (default 1280x720)");
   run->add_flag("--frame-times", frameTimes, "print frame times and draw calls last (with --render)");
+  std::string screensDir;
+  run->add_option("--screenshots", screensDir,
+                  "write a PNG of every screen the session passes into DIR (with --render)");
 
   std::string playDir, playSize;
   bool console = false;
@@ -153,15 +156,27 @@ int HostMain(int argc, char** argv) {
       std::cerr << "--size: expected WxH, e.g. 1280x720, got '" << size << "'\n";
       return 2;
     }
-    if ((frameTimes || !size.empty()) && !render) {
-      std::cerr << (frameTimes ? "--frame-times" : "--size") << " needs --render\n";
+    if ((frameTimes || !size.empty() || !screensDir.empty()) && !render) {
+      std::cerr << (frameTimes      ? "--frame-times"
+                    : !size.empty() ? "--size"
+                                    : "--screenshots")
+                << " needs --render\n";
       return 2;
+    }
+    if (!screensDir.empty()) {
+      std::error_code ec;
+      std::filesystem::create_directories(screensDir, ec);
+      if (ec || !std::filesystem::is_directory(screensDir)) {
+        std::cerr << "--screenshots: cannot make the directory " << screensDir << "\n";
+        return 2;
+      }
     }
     // Without --render nothing of the window or GL is touched: the run costs what it always did.
     std::unique_ptr<SessionRenderer> rendering;
     if (render)
-      options.attach = [&rendering](Session& session, std::string& error) {
+      options.attach = [&rendering, &screensDir](Session& session, std::string& error) {
         rendering = SessionRenderer::Attach(session, &error);
+        if (rendering && !screensDir.empty()) rendering->ScreenshotEveryScreen(session, screensDir);
         return rendering != nullptr;
       };
     int status = RunScriptFile(script, std::move(options), std::cerr);

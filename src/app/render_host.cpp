@@ -2,8 +2,15 @@
 
 #include <chrono>
 
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cctype>
+
 #include "character/skinned_mesh_renderer.h"
 #include "platform/engine/log.h"
+#include "platform/sdk/ads/ad_display.h"
+#include "platform/ui/canvas.h"
 
 namespace freeride {
 double SteadySeconds() {
@@ -38,7 +45,10 @@ std::unique_ptr<SessionRenderer> SessionRenderer::Attach(Session& session, std::
   }
   AddGameDrawables(*r->renderer_);
   SessionRenderer* self = r.get();
-  session.AddFrameObserver([self](World& world) { self->Draw(world); });
+  session.AddFrameObserver([self](World& world) {
+    self->Draw(world);
+    self->CheckScreen(world, true);
+  });
   session.SetCommand("screenshot", [self, &session](const ScriptLine& l) {
     if (l.tokens.size() != 2) throw ScriptError(l.number, "screenshot FILE");
     std::filesystem::path file = l.tokens[1];
@@ -58,6 +68,49 @@ void SessionRenderer::Draw(World& world) {
   times_.FrameStarted(start, renderer_->stats().drawCalls);
   if (!drawn_) firstFrameAt_ = SteadySeconds();
   drawn_ = true;
+}
+
+}  // namespace freeride
+
+namespace freeride {
+namespace {
+
+// What makes one screen differ from another: the scene, the shown children of every shown canvas, and
+// a full-screen ad over them.
+std::vector<std::string> ScreenOf(World& world) {
+  std::vector<std::string> parts{world.activeSceneName()};
+  for (auto* canvas : world.FindObjectsOfType<Canvas>()) {
+    if (!canvas->enabled()) continue;
+    for (auto* child : canvas->transform()->children())
+      if (child->gameObject()->activeInHierarchy()) parts.push_back(child->gameObject()->name());
+  }
+  if (auto* ads = world.FindSystem<AdDisplay>(); ads && ads->IsOpen()) parts.push_back("ad-" + ads->format());
+  return parts;
+}
+
+}  // namespace
+
+void SessionRenderer::ScreenshotEveryScreen(Session& session, const std::filesystem::path& dir) {
+  screensDir_ = dir;
+  session.AddCommandObserver([this](World& world) { CheckScreen(world, false); });
+}
+
+void SessionRenderer::CheckScreen(World& world, bool drawnNow) {
+  if (screensDir_.empty()) return;
+  std::vector<std::string> now = ScreenOf(world);
+  if (now == screen_) return;
+  // Named after what appeared; a screen that only lost something is named after its scene.
+  std::string what;
+  for (size_t i = 1; i < now.size() && what.empty(); ++i)
+    if (std::find(screen_.begin(), screen_.end(), now[i]) == screen_.end()) what = "-" + now[i];
+  screen_ = now;
+  if (!drawnNow) renderer_->DrawFrame(&world, width_, height_, world.time().realtime);
+  std::string name = fmt::format("{:02}-{}{}", ++screens_, now[0], what);
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') c = '_';
+  std::filesystem::path file = screensDir_ / (name + ".png");
+  std::string error;
+  if (!renderer_->WriteScreenshot(file, &error)) Log::Error("Screenshot: {}", error);
 }
 
 }  // namespace freeride

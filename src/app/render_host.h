@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/session.h"
 #include "platform/render/frame_times.h"
@@ -23,6 +24,9 @@ class SessionRenderer {
   // Opens the offscreen window and renderer and hooks them to `session`; null with the reason when it
   // cannot (no OpenGL). The session's options give the size.
   static std::unique_ptr<SessionRenderer> Attach(Session& session, std::string* error);
+  // Writes a PNG into `dir` whenever the screen changes (another scene, a panel shown or hidden, an ad
+  // covering the game), named by its order, scene and what appeared: 03-Menu-SettingPanel.png.
+  void ScreenshotEveryScreen(Session& session, const std::filesystem::path& dir);
   const FrameTimes& frameTimes() const { return times_; }
   // When the first frame was finished, on the steady clock in seconds; negative before it.
   double firstFrameAt() const { return firstFrameAt_; }
@@ -30,6 +34,7 @@ class SessionRenderer {
  private:
   SessionRenderer() = default;
   void Draw(World& world);
+  void CheckScreen(World& world, bool drawnNow);
 
   std::unique_ptr<Window> window_;
   std::unique_ptr<Renderer> renderer_;
@@ -37,6 +42,9 @@ class SessionRenderer {
   int width_ = 0, height_ = 0;
   bool drawn_ = false;
   double firstFrameAt_ = -1;
+  std::filesystem::path screensDir_;
+  std::vector<std::string> screen_;  // what the last screenshot showed
+  int screens_ = 0;
 };
 
 }  // namespace freeride

@@ -139,6 +139,7 @@ void Session::Execute(const ScriptLine& line) {
   auto it = commands_.find(line.tokens[0]);
   if (it == commands_.end()) throw ScriptError(line.number, "unknown command '" + line.tokens[0] + "'");
   it->second(line);
+  for (auto& observe : commandObservers_) observe(*world_);
 }
 
 void Session::AddCommands() {

@@ -54,6 +54,8 @@ class Session {
   // Runs after every frame the session advances (a renderer drawing it, the mix written to a file).
   using FrameObserver = std::function<void(World&)>;
   void AddFrameObserver(FrameObserver observer) { frameObservers_.push_back(std::move(observer)); }
+  // Runs after every command that completes (a renderer catching a screen that opened between frames).
+  void AddCommandObserver(FrameObserver observer) { commandObservers_.push_back(std::move(observer)); }
   // Adds or replaces a script command (the renderer's `screenshot`).
   using Handler = std::function<void(const ScriptLine&)>;
   void SetCommand(const std::string& name, Handler handler) { commands_[name] = std::move(handler); }
@@ -79,6 +81,7 @@ class Session {
   int trailSink_ = 0;
   int logSink_ = 0;
   std::vector<FrameObserver> frameObservers_;
+  std::vector<FrameObserver> commandObservers_;
   std::map<std::string, Handler, std::less<>> commands_;
   std::map<std::string, Handler, std::less<>> expectations_;  // `expect WHAT …` beyond the engine's own
 };

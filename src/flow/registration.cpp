@@ -1,5 +1,6 @@
 #include "flow/registration.h"
 
+#include "flow/back_key.h"
 #include "flow/main_splash.h"
 #include "flow/menu_handler.h"
 #include "flow/rate_us_manager.h"
@@ -15,6 +16,7 @@ void RegisterFlowComponents(ComponentRegistry& registry) {
   registry.Register<UIManager>("UIManager");
   registry.Register<TriggerManager>("TriggerManager");
   registry.Register<RateUsManager>("RateUsManager");
+  registry.Register<BackKey>("BackKey");
   ProcessState::AddReset("flow.rate_us", [] { RateUsManager::instance = nullptr; });
 }
 

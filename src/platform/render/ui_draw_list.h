@@ -1,6 +1,7 @@
-// The UI canvas as triangles for the GPU: every active canvas of a World, then the ad overlays on top.
-// A stand-in until the UI's own builder lands: plain rectangles for active images, and pointer events
-// straight to the EventSystem.
+// The UI canvas as geometry: every active canvas of a World (images, shapes, text, button tints,
+// sliders), then the ad SDKs' own views (banners, full-screen ads) on top, as vertices in window pixels
+// for the renderer to draw with two textures. And the pointers' way in: window pixels to canvas units,
+// first to an open ad, then to the World's event system.
 #pragma once
 
 #include <cstdint>
@@ -8,34 +9,43 @@
 
 #include "platform/engine/world.h"
 #include "platform/render/canvas_mapping.h"
+#include "platform/render/ui_font.h"
 
 namespace freeride {
 
 struct UiVertex {
-  float x, y, u, v;  // window pixels, origin bottom left
-  uint32_t rgba;     // R in the low byte
+  float x, y;  // window pixels, origin bottom left
+  float u, v;
+  uint32_t rgba;  // R in the low byte; straight (not premultiplied) alpha
 };
+
+// Texture 0 is plain white, 1 the font atlas (alpha only: coverage times the vertex colour).
 struct UiDrawCmd {
-  int texture;  // 0 plain white, 1 the font atlas (alpha only)
+  int texture;
   uint32_t firstIndex, indexCount;
 };
+
 struct UiDrawList {
   std::vector<UiVertex> vertices;
-  std::vector<uint32_t> indices;
+  std::vector<uint32_t> indices;  // triangles
   std::vector<UiDrawCmd> commands;
+  void Clear() {
+    vertices.clear();
+    indices.clear();
+    commands.clear();
+  }
 };
 
-struct FontAtlas {
-  int width = 0, height = 0;
-  std::vector<uint8_t> alpha;
-  uint64_t version = 0;
-};
-const FontAtlas& UiFontAtlas();
-
+// `realtimeNow` is the World's real-time clock (TimeState::realtime), which the ads' countdowns run on:
+// a full-screen ad on screen counts down while it is drawn, and a rewarded one earns its reward when
+// its countdown ends. `world` may be null (only the ads of nothing: an empty list).
 void BuildUiDrawList(World* world, const CanvasMapping& mapping, double realtimeNow, UiDrawList& out);
 
 enum class UiPointerEvent { Move, Down, Up };
-// A pointer in window pixels as SDL reports them (origin top left); true when the UI took it.
+
+// A pointer event in window pixels as SDL gives them (origin top left). An open full-screen ad takes
+// every event (its close button); otherwise the World's event system gets it (hover, press, click,
+// slider drag). True when an ad or the UI took it, so the caller keeps it from the game world.
 bool UiPointer(World& world, const CanvasMapping& mapping, UiPointerEvent kind, float windowX, float windowY,
                int pointerId);
 

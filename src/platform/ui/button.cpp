@@ -1,5 +1,7 @@
 #include "platform/ui/button.h"
 
+#include <algorithm>
+
 #include "platform/engine/game_object.h"
 #include "platform/ui/canvas.h"
 
@@ -27,6 +29,25 @@ bool Button::Click(std::string* why) {
   }
   onClick.Invoke();
   return true;
+}
+
+Color Button::Tint(SelectionState state) const {
+  Color c = colors_.normalColor;
+  switch (state) {
+    case SelectionState::Normal:
+      break;
+    case SelectionState::Highlighted:
+      c = colors_.highlightedColor;
+      break;
+    case SelectionState::Pressed:
+      c = colors_.pressedColor;
+      break;
+    case SelectionState::Disabled:
+      c = colors_.disabledColor;
+      break;
+  }
+  float m = colors_.colorMultiplier;
+  return {std::min(c.r * m, 1.f), std::min(c.g * m, 1.f), std::min(c.b * m, 1.f), std::min(c.a * m, 1.f)};
 }
 
 void Button::OnPointerClick(const PointerEventData& eventData) {

@@ -12,6 +12,9 @@
 
 namespace freeride {
 
+// The states a selectable shows through its tint.
+enum class SelectionState { Normal, Highlighted, Pressed, Disabled };
+
 class Button : public Component, public IPointerClickHandler {
  public:
   bool interactable = true;    // authored
@@ -20,6 +23,9 @@ class Button : public Component, public IPointerClickHandler {
   ColorBlock colors() const { return colors_; }
   void SetColors(const ColorBlock& block) { colors_ = block; }
   bool IsInteractable() const { return interactable; }
+
+  // The tint of a state: its colour in the block times the multiplier, each channel at most 1.
+  Color Tint(SelectionState state) const;
 
   // A click as a player's tap makes it: the listeners run only while the button is active and enabled,
   // interactable and not under a disabled canvas. Otherwise returns false with the reason ("inactive",

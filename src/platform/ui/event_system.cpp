@@ -104,9 +104,11 @@ GameObject* EventSystem::RaycastTop(Vector2 position) const {
 
 void EventSystem::PointerDown(Vector2 position, int pointerId) {
   if (auto it = pointers_.find(pointerId); it != pointers_.end()) PointerUp(it->second.last, pointerId);
+  hover_[pointerId] = position;
   Pointer p;
   p.pressPosition = p.last = position;
   GameObject* hit = RaycastTop(position);
+  p.overUi = hit != nullptr;
   GameObject* down = FindHandlerUp<IPointerDownHandler>(hit);
   p.click = FindHandlerUp<IPointerClickHandler>(hit);
   p.drag = FindHandlerUp<IDragHandler>(hit);
@@ -132,11 +134,36 @@ void EventSystem::PointerUp(Vector2 position, int pointerId) {
   if (it == pointers_.end()) return;
   Pointer p = it->second;
   pointers_.erase(it);
+  if (pointerId == kMousePointerId)
+    hover_[pointerId] = position;
+  else
+    hover_.erase(pointerId);  // a lifted finger is nowhere
   PointerEventData e{position, position - p.last, pointerId, p.pressPosition};
   Send<IPointerUpHandler>(p.press.get(), "Pointer-up", [&](IPointerUpHandler& h) { h.OnPointerUp(e); });
   GameObject* click = p.click.get();
   if (click && FindHandlerUp<IPointerClickHandler>(RaycastTop(position)) == click)
     Send<IPointerClickHandler>(click, "Click", [&](IPointerClickHandler& h) { h.OnPointerClick(e); });
+}
+
+void EventSystem::PointerMove(Vector2 position, int pointerId) {
+  hover_[pointerId] = position;
+  Drag(position, pointerId);
+}
+
+std::vector<GameObject*> EventSystem::HoveredClickTargets() const {
+  std::vector<GameObject*> out;
+  for (auto& [id, position] : hover_)
+    if (GameObject* g = FindHandlerUp<IPointerClickHandler>(RaycastTop(position))) out.push_back(g);
+  return out;
+}
+
+std::vector<GameObject*> EventSystem::PressedClickTargets() const {
+  std::vector<GameObject*> out;
+  for (auto& [id, p] : pointers_) {
+    GameObject* g = p.click.get();
+    if (g && FindHandlerUp<IPointerClickHandler>(RaycastTop(p.last)) == g) out.push_back(g);
+  }
+  return out;
 }
 
 bool EventSystem::DragOn(GameObject& target, Vector2 from, Vector2 to, int steps, std::string* why,

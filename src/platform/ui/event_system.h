@@ -10,6 +10,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/engine/object.h"
 #include "platform/engine/world.h"
@@ -32,6 +33,20 @@ class EventSystem : public WorldSystem {
   void Drag(Vector2 position, int pointerId = kMousePointerId);
   void PointerUp(Vector2 position, int pointerId = kMousePointerId);
   bool IsPressed(int pointerId) const { return pointers_.count(pointerId) > 0; }
+  // The pointer is down and went down over UI.
+  bool IsPressedOverUI(int pointerId) const {
+    auto it = pointers_.find(pointerId);
+    return it != pointers_.end() && it->second.overUi;
+  }
+  // A pointer moving with or without a press: it hovers what lies under it (a mouse stays hovering after
+  // its button goes up, a finger does not) and drags while pressed.
+  void PointerMove(Vector2 position, int pointerId = kMousePointerId);
+
+  // What the pointers do to the click targets now, for the buttons' tints: the ones a pointer hovers, and
+  // the ones a pointer went down on and is still over. Hit tests are made now, so a panel that opened
+  // under a still mouse takes its hover.
+  std::vector<GameObject*> HoveredClickTargets() const;
+  std::vector<GameObject*> PressedClickTargets() const;
 
   // Down at `from`, `steps` drag events along the line to `to`, up at `to`. Refused, with the reason in
   // `why`, when `target` is inactive or the pointer at `from` would not hit it (or one of its children).
@@ -54,10 +69,12 @@ class EventSystem : public WorldSystem {
     Ref<GameObject> click;
     Vector2 pressPosition;
     Vector2 last;
+    bool overUi = false;
   };
 
   Vector2 screenSize_ = kDefaultScreenSize;
   std::map<int, Pointer> pointers_;
+  std::map<int, Vector2> hover_;  // where each hovering pointer is
 };
 
 }  // namespace freeride

@@ -20,7 +20,10 @@ void Image::Describe(TypeTable<Image>& t) {
   t.Field("sprite", &Image::sprite)
       .Field("color", &Image::color)
       .Field("raycastTarget", &Image::raycastTarget)
-      .Field("fillAmount", &Image::fillAmount_);
+      .Field("fillAmount", &Image::fillAmount_)
+      .Field("shape", &Image::shape)
+      .Field("cornerRadius", &Image::cornerRadius)
+      .Field("fillMethod", &Image::fillMethod);
 }
 
 }  // namespace freeride

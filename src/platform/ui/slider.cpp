@@ -119,6 +119,9 @@ void Slider::Describe(TypeTable<Slider>& t) {
       .Field("wholeNumbers", &Slider::wholeNumbers_)
       .Field("value", &Slider::value_)
       .Field("onValueChanged", &Slider::onValueChanged)
+      .Field("trackColor", &Slider::trackColor)
+      .Field("fillColor", &Slider::fillColor)
+      .Field("handleColor", &Slider::handleColor)
       .Op("SetValue", &Slider::SetValue);
 }
 

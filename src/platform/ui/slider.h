@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/engine/component.h"
+#include "platform/engine/math.h"
 #include "platform/engine/type_table.h"
 #include "platform/ui/pointer_events.h"
 #include "platform/ui/ui_event.h"
@@ -15,6 +16,10 @@ class Slider : public Component, public IPointerDownHandler, public IDragHandler
  public:
   bool interactable = true;    // authored
   SliderEvent onValueChanged;  // authored: the persistent calls get the new value when they give no argument
+  // authored: how it is drawn, a track across its rectangle filled up to a round handle
+  Color trackColor{0.38f, 0.43f, 0.53f, 1};
+  Color fillColor{0.15f, 0.62f, 0.96f, 1};
+  Color handleColor = Color::white();
 
   float minValue() const { return minValue_; }
   float maxValue() const { return maxValue_; }

@@ -197,7 +197,8 @@ void AdmobSimulator::Show(const std::shared_ptr<FullScreenAd>& ad,
   ad->shown_ = true;
   showing_ = Showing{ad, std::move(onReward)};
   Emit(ad->format(), "show");
-  AdDisplay::Get().Open(kNetwork, ad->format(), [this](AdOutcome outcome) { Finish(outcome); });
+  AdDisplay::Get().Open(
+      kNetwork, ad->format(), [this](AdOutcome outcome) { Finish(outcome); }, [this] { EarnReward(); });
 }
 
 void AdmobSimulator::FailShow(const std::shared_ptr<FullScreenAd>& ad, int code, const std::string& message) {
@@ -251,6 +252,39 @@ void AdmobSimulator::Finish(AdOutcome outcome) {
   showing_.reset();
   Emit(ad->format(), "closed");
   if (!ad->destroyed_) Raise(ad->OnAdFullScreenContentClosed);
+}
+
+void AdmobSimulator::PaintViews(OverlayPainter& painter) const {
+  for (auto& weak : views_) {
+    auto view = weak.lock();
+    if (!view || !view->visible_ || !view->loaded_ || view->destroyed_) continue;
+    Vector2 anchor{0.5f, 1};
+    switch (view->position_) {
+      case AdPosition::Top:
+        anchor = {0.5f, 1};
+        break;
+      case AdPosition::Bottom:
+        anchor = {0.5f, 0};
+        break;
+      case AdPosition::TopLeft:
+        anchor = {0, 1};
+        break;
+      case AdPosition::TopRight:
+        anchor = {1, 1};
+        break;
+      case AdPosition::BottomLeft:
+        anchor = {0, 0};
+        break;
+      case AdPosition::BottomRight:
+        anchor = {1, 0};
+        break;
+      case AdPosition::Center:
+        anchor = {0.5f, 0.5f};
+        break;
+    }
+    Vector2 size{static_cast<float>(view->size_.Width), static_cast<float>(view->size_.Height)};
+    PaintAdView(painter, AdViewRect(painter.screen(), size, anchor), kNetwork, view->format());
+  }
 }
 
 void AdmobSimulator::LateFrame() {

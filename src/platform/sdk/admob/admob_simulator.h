@@ -45,6 +45,9 @@ class AdmobSimulator : public WorldSystem {
 
   void LateFrame() override;
 
+  // The views on screen (visible and loaded), each at its position.
+  void PaintViews(OverlayPainter& painter) const;
+
   // ---- what tests and the host read
   // Views alive and not destroyed, of format "banner" or "mrec".
   std::vector<std::shared_ptr<BannerView>> LiveViews(const std::string& format) const;

@@ -4,12 +4,19 @@
 // Showing a full-screen ad puts the game in the background (pause notification, no frame ticks) until the
 // player watches it to the end, closes it, or it fails to show; then the game comes back to the
 // foreground (un-pause notification), as on a phone.
+//
+// On a screen the open ad draws itself over everything: a "Test ad" label, the network's name, a
+// countdown on the real-time clock and a close button, which shows when the countdown ends for the
+// rewarded formats (a little earlier for interstitials, at once for app-open ads). A rewarded ad earns
+// its reward when its countdown ends; closed earlier it earns nothing. The countdown runs only while the
+// ad is drawn: a session without a screen finishes ads by the host's `ad watch|close|fail`.
 #pragma once
 
 #include <functional>
 #include <string>
 
 #include "platform/engine/world.h"
+#include "platform/render/overlay_painter.h"
 
 namespace freeride {
 
@@ -22,18 +29,49 @@ class AdDisplay : public WorldSystem {
   // Covers the screen with an ad. `finish` runs once, on the main thread, with the outcome, while the game
   // is still in the background; the game returns to the foreground right after. False (nothing happens)
   // when another ad already covers the screen.
-  bool Open(std::string network, std::string format, std::function<void(AdOutcome)> finish);
+  // `countdownDone` runs when the countdown on screen ends (the simulators earn a rewarded ad's reward).
+  bool Open(std::string network, std::string format, std::function<void(AdOutcome)> finish,
+            std::function<void()> countdownDone = nullptr);
   bool IsOpen() const { return open_; }
   const std::string& network() const { return network_; }
   const std::string& format() const { return format_; }
   // The player's answer (the host's `ad watch|close|fail`). False when no ad is open.
   bool Finish(AdOutcome outcome);
 
+  // ---- on screen; `now` is the World's real-time clock
+  struct Countdown {
+    double seconds;     // how long the ad plays
+    double closeAfter;  // when its close button shows
+  };
+  static Countdown CountdownFor(const std::string& format);
+  // Ends the countdown when its time has come (once per ad).
+  void Tick(double now);
+  void Paint(OverlayPainter& painter, double now) const;
+  // Where the close button lies on a screen (canvas units, see OverlayPainter::screen).
+  static Rect CloseButtonRect(const Rect& screen);
+  bool CloseButtonShown(double now) const;
+  // A pointer on the open ad: a press and a release on its shown close button close it (as watched
+  // when the countdown had ended). False when no ad is open.
+  bool Pointer(bool down, Vector2 position, const Rect& screen, double now);
+
  private:
   bool open_ = false;
   std::string network_, format_;
   std::function<void(AdOutcome)> finish_;
+  std::function<void()> countdownDone_;
+  double openedAt_ = 0;
+  bool countdownEnded_ = false;
+  bool closePressed_ = false;
 };
+
+// The place of a banner view on a screen: `anchor` is its corner or edge in fractions of the free space
+// (0, 0 bottom left; 0.5, 1 top centre).
+Rect AdViewRect(const Rect& screen, Vector2 size, Vector2 anchor);
+// A banner or medium-rectangle view as the simulated networks fill it.
+void PaintAdView(OverlayPainter& painter, const Rect& r, const std::string& network,
+                 const std::string& format);
+// How a network's name reads on its ads.
+std::string AdNetworkTitle(const std::string& network);
 
 // Whether each network fills each format. The outside world's, so it survives a restart; everything
 // fills until told otherwise. Formats: interstitial, rewarded, rewarded-interstitial, app-open, banner, mrec.

@@ -246,7 +246,8 @@ void MediationSimulator::Show(const std::string& format, const std::string& adUn
   units_[{format, adUnit}].state = UnitState::Empty;  // an ad is shown once
   showing_ = Showing{format, adUnit, placement};
   Emit(format, "show");
-  AdDisplay::Get().Open(kNetwork, format, [this](AdOutcome outcome) { Finish(outcome); });
+  AdDisplay::Get().Open(
+      kNetwork, format, [this](AdOutcome outcome) { Finish(outcome); }, [this] { EarnReward(); });
 }
 
 void MediationSimulator::FailShow(const std::string& format, const std::string& adUnit,
@@ -354,6 +355,44 @@ void MediationSimulator::MaybeDisplayView(const std::string& format, const std::
   view.impressionCounted = true;
   Emit(format, "paid");
   Raise(EventsFor(format).OnAdRevenuePaidEvent, adUnit, Info(format, adUnit, ""));
+}
+
+void MediationSimulator::PaintViews(OverlayPainter& painter) const {
+  for (auto& [key, view] : views_) {
+    if (!view.visible || !view.loaded) continue;
+    Vector2 anchor{0.5f, 1};
+    switch (view.position) {
+      case BannerPosition::TopLeft:
+        anchor = {0, 1};
+        break;
+      case BannerPosition::TopCenter:
+        anchor = {0.5f, 1};
+        break;
+      case BannerPosition::TopRight:
+        anchor = {1, 1};
+        break;
+      case BannerPosition::Centered:
+        anchor = {0.5f, 0.5f};
+        break;
+      case BannerPosition::CenterLeft:
+        anchor = {0, 0.5f};
+        break;
+      case BannerPosition::CenterRight:
+        anchor = {1, 0.5f};
+        break;
+      case BannerPosition::BottomLeft:
+        anchor = {0, 0};
+        break;
+      case BannerPosition::BottomCenter:
+        anchor = {0.5f, 0};
+        break;
+      case BannerPosition::BottomRight:
+        anchor = {1, 0};
+        break;
+    }
+    Vector2 size = key.first == "mrec" ? Vector2{300, 250} : Vector2{320, 50};
+    PaintAdView(painter, AdViewRect(painter.screen(), size, anchor), kNetwork, key.first);
+  }
 }
 
 void MediationSimulator::DestroyView(const std::string& format, const std::string& adUnit) {

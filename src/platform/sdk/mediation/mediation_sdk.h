@@ -185,6 +185,9 @@ class MediationSimulator : public WorldSystem {
 
   void LateFrame() override;
 
+  // The views on screen (visible and loaded), each at its position.
+  void PaintViews(OverlayPainter& painter) const;
+
   // ---- what tests and the host read
   struct ViewState {
     BannerPosition position = BannerPosition::TopCenter;

@@ -1,0 +1,163 @@
+// A full-screen ad on screen: its countdown, its close button, and what the player earns.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/device/device.h"
+#include "platform/engine/log.h"
+#include "platform/engine/process_state.h"
+#include "platform/engine/trail.h"
+#include "platform/engine/world.h"
+#include "platform/render/ui_draw_list.h"
+#include "platform/render/ui_geometry.h"
+#include "platform/sdk/ads/ad_display.h"
+#include "platform/sdk/mediation/mediation_sdk.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+
+namespace freeride {
+namespace {
+
+constexpr const char* kUnit = "0123456789abcdef";
+
+class AdOverlayTest : public ::testing::Test {
+ protected:
+  AdOverlayTest() {
+    ProcessState::ResetAll();
+    Device::SetReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
+    AdFill::Restore();
+    AdNetworkSimSettings::RestoreAll();
+    MediationSdk::SetSdkKey("key-for-tests");
+    MediationSdk::InitializeSdk();
+    world.StepSeconds(0.6);
+  }
+  ~AdOverlayTest() override {
+    Device::Reset();
+    AdFill::Restore();
+    AdNetworkSimSettings::RestoreAll();
+  }
+  void Show(const std::string& format) {
+    if (format == "rewarded") {
+      MediationSdk::LoadRewardedAd(kUnit);
+      world.StepSeconds(0.6);
+      MediationSdk::ShowRewardedAd(kUnit);
+    } else {
+      MediationSdk::LoadInterstitial(kUnit);
+      world.StepSeconds(0.6);
+      MediationSdk::ShowInterstitial(kUnit);
+    }
+    ASSERT_TRUE(AdDisplay::Get().IsOpen());
+  }
+  // Draws a frame, as the window does every frame while the ad covers it.
+  UiDrawList Draw() {
+    UiDrawList dl;
+    BuildUiDrawList(&world, mapping, world.time().realtime, dl);
+    return dl;
+  }
+  // A tap at the close button's place, whether or not it shows yet.
+  void TapClose() {
+    Vector2 c = AdDisplay::CloseButtonRect(WindowInCanvas(mapping)).center();
+    Vector2 w = mapping.CanvasToWindow(c);
+    UiPointer(world, mapping, UiPointerEvent::Down, w.x, mapping.windowHeight - w.y, kMousePointerId);
+    UiPointer(world, mapping, UiPointerEvent::Up, w.x, mapping.windowHeight - w.y, kMousePointerId);
+  }
+  int Count(const std::string& line) {
+    return static_cast<int>(std::count(trail.lines().begin(), trail.lines().end(), line));
+  }
+
+  World world;
+  TrailCapture trail;
+  LogCapture log;
+  CanvasMapping mapping = CanvasMapping::Fit(1000, 800);
+};
+
+TEST_F(AdOverlayTest, ARewardedAdEarnsWhenItsCountdownEndsAndClosesOnlyThen) {
+  Show("rewarded");
+  double length = AdDisplay::CountdownFor("rewarded").seconds;
+  world.StepSeconds(length - 1);  // in the background: only the clocks move
+  Draw();
+  TapClose();  // no close button yet
+  EXPECT_TRUE(AdDisplay::Get().IsOpen());
+  EXPECT_EQ(Count("ad mediation rewarded reward"), 0);
+
+  world.StepSeconds(1);
+  Draw();
+  EXPECT_EQ(Count("ad mediation rewarded reward"), 1);  // earned at the end, the ad still on screen
+  EXPECT_TRUE(AdDisplay::Get().IsOpen());
+  Draw();
+  TapClose();
+  EXPECT_FALSE(AdDisplay::Get().IsOpen());
+  EXPECT_FALSE(world.background());
+  EXPECT_EQ(Count("ad mediation rewarded reward"), 1);
+  EXPECT_EQ(Count("ad mediation rewarded closed"), 1);
+}
+
+TEST_F(AdOverlayTest, ARewardedAdClosedBeforeItsEndEarnsNothingEvenIfTheClockHasRunOn) {
+  Show("rewarded");
+  world.StepSeconds(2);
+  Draw();
+  AdDisplay::Get().Finish(AdOutcome::Closed);  // the host's `ad close`
+  world.StepSeconds(AdDisplay::CountdownFor("rewarded").seconds);
+  Draw();
+  EXPECT_EQ(Count("ad mediation rewarded reward"), 0);
+  EXPECT_EQ(Count("ad mediation rewarded closed"), 1);
+}
+
+TEST_F(AdOverlayTest, AnInterstitialCanBeClosedBeforeItsCountdownEndsAndTakesEveryPointerWhileOpen) {
+  // A button under the close button's place: while the ad covers the screen it gets nothing.
+  auto* canvas = world.CreateObject("Canvas");
+  canvas->AddComponent<Canvas>();
+  canvas->AddComponent<RectTransform>()->SetStretch(true);
+  auto* under = world.CreateObject("Under", canvas->transform());
+  under->AddComponent<RectTransform>()->SetRect(WindowInCanvas(mapping));
+  under->AddComponent<Image>();
+  int clicks = 0;
+  under->AddComponent<Button>()->onClick.AddListener([&] { ++clicks; });
+
+  Show("interstitial");
+  AdDisplay::Countdown cd = AdDisplay::CountdownFor("interstitial");
+  ASSERT_LT(cd.closeAfter, cd.seconds);
+  world.StepSeconds(cd.closeAfter / 2);
+  TapClose();
+  EXPECT_TRUE(AdDisplay::Get().IsOpen());
+  world.StepSeconds(cd.closeAfter / 2);
+  TapClose();
+  EXPECT_FALSE(AdDisplay::Get().IsOpen());
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(Count("ad mediation interstitial closed"), 1);
+}
+
+TEST_F(AdOverlayTest, AFullScreenAdCoversTheWholeWindowAndBannersSitAtTheirPlaces) {
+  MediationSdk::CreateBanner(kUnit, BannerPosition::BottomCenter);
+  MediationSdk::ShowBanner(kUnit);
+  world.StepSeconds(1);
+  UiDrawList dl = Draw();
+  ASSERT_FALSE(dl.vertices.empty());
+  // The banner's white frame: 320 x 50 at the bottom centre, scaled with the canvas.
+  float minX = 1e9f, maxX = -1e9f, minY = 1e9f;
+  for (auto& v : dl.vertices)
+    if (v.rgba == PackColor(Color::white()))
+      minX = std::min(minX, v.x), maxX = std::max(maxX, v.x), minY = std::min(minY, v.y);
+  EXPECT_NEAR(maxX - minX, 320 * mapping.scale, 0.01);
+  EXPECT_NEAR((minX + maxX) / 2, 500, 0.01);
+  EXPECT_NEAR(minY, 0, 0.01);
+
+  Show("interstitial");
+  dl = Draw();
+  // The first thing the ad draws after the banner is its backdrop over the whole window, bars included.
+  const UiVertex* first = nullptr;
+  for (auto& v : dl.vertices)
+    if (v.x <= 0 && v.y <= 0 && (v.rgba >> 24) == 255 && v.rgba != PackColor(Color::white()))
+      first = first ? first : &v;
+  ASSERT_NE(first, nullptr);
+  float x1 = 0, y1 = 0;
+  for (auto& v : dl.vertices)
+    if (v.rgba == first->rgba) x1 = std::max(x1, v.x), y1 = std::max(y1, v.y);
+  EXPECT_NEAR(x1, 1000, 0.01);
+  EXPECT_NEAR(y1, 800, 0.01);
+}
+
+}  // namespace
+}  // namespace freeride
