@@ -73,7 +73,7 @@ class GameplayLookTest : public ::testing::Test {
     rendering = SessionRenderer::Attach(*session, &error);
     ASSERT_NE(rendering, nullptr) << error;
     session->Boot();
-    // In the car, the camera follows the car; the garage then works on the car it is looking at.
+    // In the car, so the player stands in no picture.
     Run("fill mediation interstitial off\nwait 5\ntap PlayButton\nwait 3\nexpect scene GamePlay\n"
         "call Player PlayerCharacter.EnterVehicle\nframes 30\n");
   }
@@ -146,7 +146,7 @@ TEST_F(GameplayLookTest, TheGarageShowsTheSelectedCarsPaint) {
   Image first = Shot("car0.png");
   Run("tap CarButton2\nexpect ad open rewarded\nad watch\nframes 2\nexpect active Car2 true\n");
   Image third = Shot("car2.png");
-  // The car fills the middle of the lower half of the view.
+  // The garage camera frames the car in the middle of the lower half of the view, below the buttons.
   auto red = [](const Image& i) { return i.Share(0.3, 0.5, 0.7, 0.95, Red); };
   auto yellow = [](const Image& i) { return i.Share(0.3, 0.5, 0.7, 0.95, Yellow); };
   EXPECT_GT(red(first), 0.15) << "car 0 is red";
