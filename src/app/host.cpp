@@ -181,8 +181,11 @@ int HostMain(int argc, char** argv) {
       };
     int status = RunScriptFile(script, std::move(options), std::cerr);
     if (rendering && frameTimes) {
-      std::cerr << fmt::format("first frame drawn {:.0f} ms after start\n",
-                               (rendering->firstFrameAt() - startedAt) * 1000);
+      std::cerr << fmt::format(
+          "first frame drawn {:.0f} ms after start; CPU side of drawing median {:.3f} ms, p99 {:.3f} ms; {} "
+          "triangles in the last frame\n",
+          (rendering->firstFrameAt() - startedAt) * 1000, NearestRank(rendering->cpuMs(), 0.5),
+          NearestRank(rendering->cpuMs(), 0.99), rendering->lastTriangles());
       std::cout << rendering->frameTimes().Summary() << std::endl;
     }
     return status;

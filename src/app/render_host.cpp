@@ -66,6 +66,8 @@ void SessionRenderer::Draw(World& world) {
   renderer_->DrawFrame(&world, width_, height_, world.time().realtime);
   renderer_->Finish();
   times_.FrameStarted(start, renderer_->stats().drawCalls);
+  cpuMs_.push_back(renderer_->stats().cpuMs);
+  triangles_ = renderer_->stats().triangles;
   if (!drawn_) firstFrameAt_ = SteadySeconds();
   drawn_ = true;
 }

@@ -28,6 +28,9 @@ class SessionRenderer {
   // covering the game), named by its order, scene and what appeared: 03-Menu-SettingPanel.png.
   void ScreenshotEveryScreen(Session& session, const std::filesystem::path& dir);
   const FrameTimes& frameTimes() const { return times_; }
+  // Milliseconds of every frame's CPU side of drawing (culling, sorting, buffers, submission).
+  const std::vector<double>& cpuMs() const { return cpuMs_; }
+  long long lastTriangles() const { return triangles_; }
   // When the first frame was finished, on the steady clock in seconds; negative before it.
   double firstFrameAt() const { return firstFrameAt_; }
 
@@ -39,6 +42,8 @@ class SessionRenderer {
   std::unique_ptr<Window> window_;
   std::unique_ptr<Renderer> renderer_;
   FrameTimes times_;
+  std::vector<double> cpuMs_;
+  long long triangles_ = 0;
   int width_ = 0, height_ = 0;
   bool drawn_ = false;
   double firstFrameAt_ = -1;

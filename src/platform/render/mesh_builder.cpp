@@ -12,6 +12,7 @@ class Builder {
  public:
   explicit Builder(MeshData& out) : out_(out) {}
 
+  Vector3 Normal(uint32_t i) const { return out_.vertices[i].normal; }
   uint32_t Vertex(Vector3 p, Vector3 n, MeshPart part) {
     out_.vertices.push_back({p, n, static_cast<float>(part)});
     return static_cast<uint32_t>(out_.vertices.size() - 1);
@@ -40,36 +41,38 @@ class Builder {
     }
   }
   // A flat ring (or disc when inner is 0) in the plane x = `x`, facing +X or -X.
-  void Ring(float x, float inner, float outer, float side, int segments, MeshPart part, float a0 = 0,
-            float a1 = 2 * kPi) {
+  void Ring(float x, float inner, float outer, float side, int segments, MeshPart part) {
     Vector3 n{side, 0, 0};
-    for (int i = 0; i < segments; ++i) {
-      float t0 = a0 + (a1 - a0) * static_cast<float>(i) / static_cast<float>(segments);
-      float t1 = a0 + (a1 - a0) * static_cast<float>(i + 1) / static_cast<float>(segments);
-      Vector3 o0{x, outer * std::cos(t0), outer * std::sin(t0)},
-          o1{x, outer * std::cos(t1), outer * std::sin(t1)};
+    uint32_t centre = inner <= 0 ? Vertex({x, 0, 0}, n, part) : 0;
+    for (int i = 0; i <= segments; ++i) {
+      float t = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
+      uint32_t o = Vertex({x, outer * std::cos(t), outer * std::sin(t)}, n, part);
+      if (inner > 0) Vertex({x, inner * std::cos(t), inner * std::sin(t)}, n, part);
+      if (i == 0) continue;
+      uint32_t prev = o - (inner > 0 ? 2 : 1);
       if (inner <= 0) {
-        uint32_t c = Vertex({x, 0, 0}, n, part);
-        Triangle(c, Vertex(o0, n, part), Vertex(o1, n, part), n);
+        Triangle(centre, prev, o, n);
       } else {
-        Quad({x, inner * std::cos(t0), inner * std::sin(t0)}, o0, o1,
-             {x, inner * std::cos(t1), inner * std::sin(t1)}, n, part);
+        Triangle(prev + 1, prev, o, n);
+        Triangle(prev + 1, o, o + 1, n);
       }
     }
   }
   // The curved side of a tube around +X from x0 to x1, normals outward (or inward when `inward`).
   void TubeX(float x0, float x1, float radius, int segments, MeshPart part, bool inward = false) {
+    uint32_t base = static_cast<uint32_t>(out_.vertices.size());
+    for (int i = 0; i <= segments; ++i) {
+      float t = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
+      Vector3 dir{0, std::cos(t), std::sin(t)};
+      Vector3 n = inward ? -dir : dir;
+      Vertex({x0, dir.y * radius, dir.z * radius}, n, part);
+      Vertex({x1, dir.y * radius, dir.z * radius}, n, part);
+    }
     for (int i = 0; i < segments; ++i) {
-      float t0 = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
-      float t1 = 2 * kPi * static_cast<float>(i + 1) / static_cast<float>(segments);
-      Vector3 n0{0, std::cos(t0), std::sin(t0)}, n1{0, std::cos(t1), std::sin(t1)};
-      if (inward) n0 = -n0, n1 = -n1;
-      float s = inward ? -radius : radius;
-      uint32_t a = Vertex({x0, n0.y * s, n0.z * s}, n0, part), b = Vertex({x1, n0.y * s, n0.z * s}, n0, part);
-      uint32_t c = Vertex({x1, n1.y * s, n1.z * s}, n1, part), d = Vertex({x0, n1.y * s, n1.z * s}, n1, part);
-      Vector3 mid = (n0 + n1).normalized();
-      Triangle(a, b, c, mid);
-      Triangle(a, c, d, mid);
+      uint32_t a = base + 2 * i, c = a + 2;
+      Vector3 n = out_.vertices[a].normal + out_.vertices[c].normal;
+      Triangle(a, a + 1, c + 1, n);
+      Triangle(a, c + 1, c, n);
     }
   }
 
@@ -91,40 +94,41 @@ void BoxMesh(Builder& b, Vector3 size) {
 }
 
 // A sphere's cap or a capsule's hemisphere: rings from latitude lat0 to lat1 (radians, -pi/2 south pole),
-// centred at `centre`.
+// centred at `centre`, on a grid of shared vertices.
 void SphereBand(Builder& b, float radius, Vector3 centre, float lat0, float lat1, int rings, int segments) {
-  for (int r = 0; r < rings; ++r) {
-    float la = lat0 + (lat1 - lat0) * static_cast<float>(r) / static_cast<float>(rings);
-    float lb = lat0 + (lat1 - lat0) * static_cast<float>(r + 1) / static_cast<float>(rings);
-    for (int s = 0; s < segments; ++s) {
-      float ta = 2 * kPi * static_cast<float>(s) / static_cast<float>(segments);
-      float tb = 2 * kPi * static_cast<float>(s + 1) / static_cast<float>(segments);
-      auto dir = [](float lat, float lon) {
-        return Vector3{std::cos(lat) * std::cos(lon), std::sin(lat), std::cos(lat) * std::sin(lon)};
-      };
-      Vector3 d[4] = {dir(la, ta), dir(la, tb), dir(lb, tb), dir(lb, ta)};
-      uint32_t i[4];
-      for (int k = 0; k < 4; ++k) i[k] = b.Vertex(centre + d[k] * radius, d[k], MeshPart::Base);
-      Vector3 n = (d[0] + d[1] + d[2] + d[3]).normalized();
-      if (r > 0 || la > -kPi / 2 + 1e-4f) b.Triangle(i[0], i[1], i[2], n);
-      if (r < rings - 1 || lb < kPi / 2 - 1e-4f) b.Triangle(i[0], i[2], i[3], n);
+  std::vector<uint32_t> grid;
+  for (int r = 0; r <= rings; ++r) {
+    float lat = lat0 + (lat1 - lat0) * static_cast<float>(r) / static_cast<float>(rings);
+    for (int s = 0; s <= segments; ++s) {
+      float lon = 2 * kPi * static_cast<float>(s) / static_cast<float>(segments);
+      Vector3 d{std::cos(lat) * std::cos(lon), std::sin(lat), std::cos(lat) * std::sin(lon)};
+      grid.push_back(b.Vertex(centre + d * radius, d, MeshPart::Base));
     }
   }
+  auto at = [&](int r, int s) { return grid[static_cast<size_t>(r * (segments + 1) + s)]; };
+  for (int r = 0; r < rings; ++r)
+    for (int s = 0; s < segments; ++s) {
+      uint32_t i0 = at(r, s), i1 = at(r, s + 1), i2 = at(r + 1, s + 1), i3 = at(r + 1, s);
+      Vector3 n = b.Normal(i0) + b.Normal(i1) + b.Normal(i2) + b.Normal(i3);
+      if (r > 0 || lat0 > -kPi / 2 + 1e-4f) b.Triangle(i0, i1, i2, n);  // no slivers at the poles
+      if (r < rings - 1 || lat1 < kPi / 2 - 1e-4f) b.Triangle(i0, i2, i3, n);
+    }
 }
 
 // A tube around +Y (cylinders, capsules' middles).
 void TubeY(Builder& b, float radius, float y0, float y1, int segments) {
+  std::vector<uint32_t> ring;
+  for (int s = 0; s <= segments; ++s) {
+    float t = 2 * kPi * static_cast<float>(s) / static_cast<float>(segments);
+    Vector3 n{std::cos(t), 0, std::sin(t)};
+    ring.push_back(b.Vertex(n * radius + Vector3{0, y0, 0}, n, MeshPart::Base));
+    b.Vertex(n * radius + Vector3{0, y1, 0}, n, MeshPart::Base);
+  }
   for (int s = 0; s < segments; ++s) {
-    float ta = 2 * kPi * static_cast<float>(s) / static_cast<float>(segments);
-    float tb = 2 * kPi * static_cast<float>(s + 1) / static_cast<float>(segments);
-    Vector3 na{std::cos(ta), 0, std::sin(ta)}, nb{std::cos(tb), 0, std::sin(tb)};
-    uint32_t a = b.Vertex(na * radius + Vector3{0, y0, 0}, na, MeshPart::Base);
-    uint32_t c = b.Vertex(nb * radius + Vector3{0, y0, 0}, nb, MeshPart::Base);
-    uint32_t d = b.Vertex(nb * radius + Vector3{0, y1, 0}, nb, MeshPart::Base);
-    uint32_t e = b.Vertex(na * radius + Vector3{0, y1, 0}, na, MeshPart::Base);
-    Vector3 n = (na + nb).normalized();
-    b.Triangle(a, c, d, n);
-    b.Triangle(a, d, e, n);
+    uint32_t a = ring[s], c = ring[s + 1];
+    Vector3 n = b.Normal(a) + b.Normal(c);
+    b.Triangle(a, c, c + 1, n);
+    b.Triangle(a, c + 1, a + 1, n);
   }
 }
 

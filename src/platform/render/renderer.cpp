@@ -4,8 +4,8 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <set>
 #include <unordered_map>
 
@@ -24,6 +24,7 @@ namespace {
 
 constexpr int kShadowMapSize = 1024;
 constexpr float kShadowRadius = 45;  // metres around the view's focus that receive the sun's shadows
+constexpr float kHugeRadius = 60;    // pieces this big (the ground) are drawn after everything else
 
 struct Instance {
   float model[16];
@@ -123,9 +124,18 @@ struct DrawItem {
   int mesh;
   GLuint texture;
   bool shadows;
-  float depth;  // distance from the camera, for ordering transparent items back to front
+  float depth;   // distance from the camera, for ordering transparent items back to front
+  float radius;  // of its bounding box
   Instance instance;
 };
+
+// This thread's own processor time: the drawing's CPU side without the waits for the GPU (with a
+// software GL, waiting for its rasterising threads).
+double ThreadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
 
 void Put(float* dst, Color c) {
   dst[0] = c.r;
@@ -152,6 +162,7 @@ struct Renderer::Impl {
   MaterialLibrary materials;
   std::set<std::string> warned;
   std::vector<DrawableSource> sources;
+  long long triangles = 0;  // drawn in the scene's passes this frame
   std::vector<DrawItem> items;
   std::vector<Instance> upload;
   std::vector<ExtraDrawable> extras;
@@ -209,7 +220,7 @@ struct Renderer::Impl {
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img->width, img->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                    img->rgba.data());
       glGenerateMipmap(GL_TEXTURE_2D);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -280,6 +291,7 @@ struct Renderer::Impl {
       item.texture = Texture(mat.texture);
       item.shadows = casts;
       item.depth = visible ? (c - camPos).magnitude() : -1;
+      item.radius = e.magnitude();
       std::memcpy(item.instance.model, model.m.data(), sizeof item.instance.model);
       Put(item.instance.color, mat.color);
       Put(item.instance.emission, mat.emission);
@@ -340,6 +352,7 @@ struct Renderer::Impl {
       }
       glDrawElementsInstanced(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_INT, nullptr,
                               static_cast<GLsizei>(end - start));
+      if (scene) triangles += static_cast<long long>(gm.indexCount / 3) * static_cast<long long>(end - start);
       ++calls;
       start = end;
     }
@@ -489,9 +502,10 @@ int Renderer::frameHeight() const {
 }
 
 void Renderer::DrawFrame(World* world, int width, int height, double realtimeNow, const UiDrawList* overlay) {
-  auto started = std::chrono::steady_clock::now();
+  double started = ThreadCpuMs();
   auto& d = *impl_;
   stats_.drawCalls = stats_.objects = stats_.culled = 0;
+  d.triangles = 0;
   width = std::max(width, 1);
   height = std::max(height, 1);
   d.EnsureFramebuffer(width, height);
@@ -555,11 +569,23 @@ void Renderer::DrawFrame(World* world, int width, int height, double realtimeNow
       if (it.depth < 0) continue;
       (it.instance.color[3] < 0.99f ? transparent : opaque).push_back(i);
     }
-    auto byState = [&](size_t a, size_t b) {
+    // Runs of one mesh and texture, nearest run first so the depth test spares the pixels behind;
+    // the ground and other huge pieces, which lie behind everything, last.
+    std::unordered_map<uint64_t, float> runDepth;
+    auto runKey = [&](const DrawItem& it) { return static_cast<uint64_t>(it.mesh) << 32 | it.texture; };
+    for (size_t i : opaque) {
+      const DrawItem& it = d.items[i];
+      float key = it.radius > kHugeRadius ? 1e9f + it.depth : it.depth;
+      auto [pos, added] = runDepth.emplace(runKey(it), key);
+      if (!added) pos->second = std::min(pos->second, key);
+    }
+    std::sort(opaque.begin(), opaque.end(), [&](size_t a, size_t b) {
       const DrawItem &x = d.items[a], &y = d.items[b];
-      return x.mesh != y.mesh ? x.mesh < y.mesh : x.texture < y.texture;
-    };
-    std::sort(opaque.begin(), opaque.end(), byState);
+      uint64_t kx = runKey(x), ky = runKey(y);
+      if (kx == ky) return false;
+      float dx = runDepth[kx], dy = runDepth[ky];
+      return dx != dy ? dx < dy : kx < ky;
+    });
     std::sort(casters.begin(), casters.end(),
               [&](size_t a, size_t b) { return d.items[a].mesh < d.items[b].mesh; });
     std::sort(transparent.begin(), transparent.end(),
@@ -607,7 +633,6 @@ void Renderer::DrawFrame(World* world, int width, int height, double realtimeNow
     glUniform1i(d.Loc(p, "uTexture"), 0);
     glUniform1i(d.Loc(p, "uShadowMap"), 1);
     glUniform1i(d.Loc(p, "uUseShadow"), shadows ? 1 : 0);
-    glUniform1f(d.Loc(p, "uShadowTexel"), 1.f / kShadowMapSize);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, d.shadowTex);
     GLint useTexture = d.Loc(p, "uUseTexture");
@@ -621,7 +646,6 @@ void Renderer::DrawFrame(World* world, int width, int height, double realtimeNow
       glUniform3f(d.Loc(d.skyProgram, "uTop"), camera->skyTopColor.r, camera->skyTopColor.g,
                   camera->skyTopColor.b);
       glUniform3f(d.Loc(d.skyProgram, "uHorizon"), horizon.r, horizon.g, horizon.b);
-      glUniform1i(d.Loc(d.skyProgram, "uGradient"), 1);
       glDepthMask(GL_FALSE);
       glDisable(GL_CULL_FACE);
       glBindVertexArray(d.emptyVao);
@@ -647,8 +671,8 @@ void Renderer::DrawFrame(World* world, int width, int height, double realtimeNow
   stats_.drawCalls += d.DrawUi(d.ui, width, height);
   if (overlay) stats_.drawCalls += d.DrawUi(*overlay, width, height);
   glUseProgram(0);
-  stats_.cpuMs =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  stats_.triangles = d.triangles;
+  stats_.cpuMs = ThreadCpuMs() - started;
 }
 
 void Renderer::Present(int windowWidth, int windowHeight) {

@@ -20,11 +20,12 @@
 namespace freeride {
 
 struct RenderStats {
-  int drawCalls = 0;       // every draw call of the frame: shadow, scene, sky and UI
-  int objects = 0;         // mesh renderers drawn after culling
-  int culled = 0;          // mesh renderers outside the view
-  double cpuMs = 0;        // culling, sorting, buffer updates and submission
-  std::string glRenderer;  // GL_RENDERER, for reference images
+  int drawCalls = 0;        // every draw call of the frame: shadow, scene, sky and UI
+  int objects = 0;          // mesh renderers drawn after culling
+  int culled = 0;           // mesh renderers outside the view
+  long long triangles = 0;  // in the view (the shadow pass not counted)
+  double cpuMs = 0;         // culling, sorting, buffer updates and submission
+  std::string glRenderer;   // GL_RENDERER, for reference images
 };
 
 // What a renderer outside the platform (the character's skinned meshes) adds to the frame.

@@ -71,19 +71,14 @@ uniform vec3 uAmbient;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
 uniform vec3 uCameraPos;
-uniform float uShadowTexel;
 layout(location = 0) out vec4 outColor;
 float SunVisibility(float ndl) {
   if (uUseShadow == 0) return 1.0;
   vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float bias = 0.0015 + 0.003 * (1.0 - ndl);
-  float s = 0.0;
-  s += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, p.z - bias));
-  s += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * uShadowTexel, p.z - bias));
-  s += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * uShadowTexel, p.z - bias));
-  s += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, p.z - bias));
-  return s * 0.25;
+  // One linear-filtered compare: the sampler blends four depth tests, softening the edge for free.
+  return texture(uShadowMap, vec3(p.xy, p.z - bias));
 }
 void main() {
   vec3 n = normalize(vNormal);
@@ -122,28 +117,27 @@ void main() {}
 // One triangle over the whole screen at the far plane, drawn after the opaque scene so only the
 // uncovered pixels pay for it.
 const char* const kSkyVertex = R"(
-out vec2 vNdc;
+uniform mat4 uInverseViewProj;
+out vec3 vFar;
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  vNdc = p;
+  // The far plane's world point under each corner; between them it interpolates exactly.
+  vec4 far = uInverseViewProj * vec4(p, 1.0, 1.0);
+  vFar = far.xyz / far.w;
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* const kSkyFragment = R"(
-in vec2 vNdc;
-uniform mat4 uInverseViewProj;
+in vec3 vFar;
 uniform vec3 uCameraPos;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
-uniform int uGradient;
 layout(location = 0) out vec4 outColor;
 void main() {
-  if (uGradient == 0) { outColor = vec4(uHorizon, 1.0); return; }
-  vec4 far = uInverseViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(far.xyz / far.w - uCameraPos);
+  vec3 dir = normalize(vFar - uCameraPos);
   float up = clamp(dir.y, 0.0, 1.0);
-  vec3 sky = mix(uHorizon, uTop, pow(up, 0.55));
+  vec3 sky = mix(uHorizon, uTop, sqrt(up));
   vec3 below = uHorizon * 0.82;
   outColor = vec4(dir.y >= 0.0 ? sky : mix(uHorizon, below, clamp(-dir.y * 4.0, 0.0, 1.0)), 1.0);
 }

@@ -15,17 +15,28 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
   // put a window on someone's desktop.
   if (options.offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the host handles its own signals
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("no display");
+  // Video and the GL library stay up for the life of the process once opened: a window closing must
+  // not unload Mesa (the next window would load it again, and its allocations would vanish from leak
+  // reports with the library, beyond naming).
+  static bool videoUp = false;
+  if (!videoUp) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("no display");
+    videoUp = true;
+  }
   // SDL falls back on its offscreen driver when it finds no screen; a player's window must be seen, so
   // that driver serves only when asked for.
   std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   const char* wanted = std::getenv("SDL_VIDEODRIVER");
   if (!options.offscreen && (driver == "offscreen" || driver == "dummy") && !(wanted && driver == wanted)) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    videoUp = false;
     if (error) *error = "no display (DISPLAY and WAYLAND_DISPLAY name no screen)";
     return nullptr;
   }
 
+  static bool glLoaded = false;
+  if (!glLoaded && SDL_GL_LoadLibrary(nullptr) != 0) return fail("no OpenGL library");
+  glLoaded = true;
   std::unique_ptr<Window> w(new Window());
   w->offscreen_ = options.offscreen;
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -50,7 +61,6 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
 Window::~Window() {
   if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   if (window_) SDL_DestroyWindow(window_);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 int Window::width() const {

@@ -36,7 +36,8 @@ TEST(MaterialsTest, GoodEntriesLoadAndEachBadOneIsNamedAndLeftOut) {
       "materials.json: material 'NotAnObject': expected an object",
       "materials.json: material 'Scale': textureScale: expected a number above 0",
       "materials.json: material 'Short': color: expected [r, g, b] or [r, g, b, a], each 0 to 1",
-      "materials.json: material 'Tex': texture: unknown texture 'marble' (known: asphalt, grass, dirt, checker, "
+      "materials.json: material 'Tex': texture: unknown texture 'marble' (known: asphalt, grass, dirt, "
+      "checker, "
       "roadLines, concrete, brick)",
       "materials.json: material 'Typo': unknown key 'colour'",
   };
