@@ -74,8 +74,10 @@ int CharacterCustomization::WrapIndex(int index, int length) {
 }
 
 void CharacterCustomization::ApplyMaterial(GameObject* obj, const std::string& material) {
-  if (!obj || material.empty()) return;
-  if (auto* renderer = obj->GetComponent<SkinnedMeshRenderer>()) renderer->material = material;
+  if (!obj || material.empty() || !obj->GetComponent<SkinnedMeshRenderer>()) return;
+  // A garment may be built of parts (a shirt's sleeves, the legs of jeans): they are cut from one cloth.
+  for (auto* renderer : obj->GetComponentsInChildren<SkinnedMeshRenderer>(true))
+    renderer->material = material;
 }
 
 std::string CharacterCustomization::MaterialAt(const std::vector<std::string>& materials, int index) {

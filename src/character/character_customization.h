@@ -77,7 +77,8 @@ class CharacterCustomization : public Component {
 
   // 0 without entries; the last entry below 0; 0 past the end. Variations wrap at both ends.
   static int WrapIndex(int index, int length);
-  // Puts `material` on the model's renderer; nothing without a model, a renderer or a material.
+  // Puts `material` on the model's renderer and on its parts' (children's); nothing without a model, a
+  // renderer of its own or a material.
   static void ApplyMaterial(GameObject* obj, const std::string& material);
   // The material at `index`, or none when the index lies outside the list.
   static std::string MaterialAt(const std::vector<std::string>& materials, int index);

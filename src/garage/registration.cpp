@@ -1,6 +1,7 @@
 #include "garage/registration.h"
 
 #include "garage/car_repositioner.h"
+#include "garage/garage_camera.h"
 #include "garage/vehicle_selection.h"
 
 namespace freeride {
@@ -8,6 +9,7 @@ namespace freeride {
 void RegisterGarageComponents(ComponentRegistry& registry) {
   registry.Register<VehicleSelection>("VehicleSelection");
   registry.Register<CarRepositioner>("CarRepositioner");
+  registry.Register<GarageCamera>("GarageCamera");
 }
 
 }  // namespace freeride

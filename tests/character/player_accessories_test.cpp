@@ -59,6 +59,22 @@ TEST_F(OutfitTest, HalfShirtOnTheScreenDressesThePlayersBodyAtOnce) {
   EXPECT_EQ(Material("PlayerHalfShirt"), "HalfShirt1");
 }
 
+// Garments built of parts (sleeves, trouser legs) change colour as one, on the screen and on the player.
+TEST_F(OutfitTest, AGarmentsPartsWearItsMaterial) {
+  Unlock({"Unlocked_HalfShirt"});
+  Open();
+  for (const char* name : {"PreviewHalfShirt", "PlayerHalfShirt"}) {
+    GameObject* sleeve =
+        world.CreateObject(std::string(name) + "Sleeve", world.Find(name, true)->transform());
+    sleeve->AddComponent<SkinnedMeshRenderer>();
+  }
+  Tap("BtnHalfShirt");
+  Tap("BtnNext");
+  EXPECT_EQ(Material("PreviewHalfShirtSleeve"), "HalfShirt1");
+  EXPECT_EQ(Material("PlayerHalfShirtSleeve"), "HalfShirt1");
+  EXPECT_EQ(Material("PlayerFullShirt"), "FullShirt0") << "other garments keep theirs";
+}
+
 // Notifications reach only an enabled player, and enabling it again does not dress it by itself.
 TEST_F(OutfitTest, ADisabledPlayerWaitsForTheNextChange) {
   Open();
