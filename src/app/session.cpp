@@ -292,6 +292,7 @@ void Session::AddCommands() {
     }
   };
   AddPlatformCommands();
+  AddDrivingCommands();
 }
 
 int RunScriptFile(const std::filesystem::path& script, SessionOptions options, std::ostream& err) {

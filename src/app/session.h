@@ -60,6 +60,7 @@ class Session {
   using Handler = std::function<void(const ScriptLine&)>;
   void AddCommands();
   void AddPlatformCommands();  // session_platform.cpp: input, UI, device and service commands
+  void AddDrivingCommands();   // session_driving.cpp: keys, where the character and the cars are
   void EndWorld();
   void AppendTrail(std::string_view line);
   GameObject& Object(const ScriptLine& line, const std::string& name);

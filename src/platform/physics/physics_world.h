@@ -65,6 +65,14 @@ class PhysicsWorld : public WorldSystem {
   // Closest hit of colliders on layers in `layerMask`, triggers included.
   bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask);
 
+  // Sweeps a capsule (the segment p1-p2 thickened by `radius`) along `direction` and reports the first
+  // solid collider on `layerMask` it runs into. Triggers, colliders of `ignore` and its descendants, and
+  // surfaces the capsule moves away from or along (it may rest on the ground it slides over) are passed.
+  bool CapsuleCast(Vector3 p1, Vector3 p2, float radius, Vector3 direction, RaycastHit& hit,
+                   float maxDistance, int layerMask, const GameObject* ignore = nullptr);
+  // Whether such a capsule, standing still, overlaps a solid collider on `layerMask`.
+  bool CheckCapsule(Vector3 p1, Vector3 p2, float radius, int layerMask, const GameObject* ignore = nullptr);
+
   // Number of Bullet worlds alive (one per scene that has physics objects).
   size_t spaceCount() const { return spaces_.size(); }
   // The scene whose Bullet world holds the body, or -1 when it is not simulated.
@@ -137,6 +145,11 @@ inline Vector3 gravity() {
 }
 inline void SetGravity(Vector3 g) {
   World::Get().System<PhysicsWorld>().SetGravity(g);
+}
+inline bool SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit, float maxDistance,
+                       int layerMask = DefaultRaycastLayers, const GameObject* ignore = nullptr) {
+  return World::Get().System<PhysicsWorld>().CapsuleCast(origin, origin, radius, direction, hit, maxDistance,
+                                                         layerMask, ignore);
 }
 inline bool Raycast(const Ray& ray, RaycastHit& hit,
                     float maxDistance = std::numeric_limits<float>::infinity(),

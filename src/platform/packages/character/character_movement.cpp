@@ -1,0 +1,81 @@
+#include "platform/packages/character/character_movement.h"
+
+#include <cmath>
+
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+#include "platform/engine/transform.h"
+#include "platform/input/cross_platform_input_manager.h"
+#include "platform/packages/character/character_controller.h"
+#include "platform/physics/camera.h"
+#include "platform/physics/physics_world.h"
+
+namespace freeride {
+
+void CharacterMovement::Describe(TypeTable<CharacterMovement>& t) {
+  t.Field("walkSpeed", &CharacterMovement::walkSpeed)
+      .Field("runSpeed", &CharacterMovement::runSpeed)
+      .Field("jumpHeight", &CharacterMovement::jumpHeight)
+      .Field("turnSpeed", &CharacterMovement::turnSpeed)
+      .Field("horizontalAxis", &CharacterMovement::horizontalAxis)
+      .Field("verticalAxis", &CharacterMovement::verticalAxis)
+      .Field("jumpAxis", &CharacterMovement::jumpAxis)
+      .Field("runAxis", &CharacterMovement::runAxis);
+}
+
+void CharacterMovement::Awake() {
+  controller_ = gameObject()->GetComponent<CharacterController>();
+  if (!controller_)
+    Log::Warning("{} walks with no CharacterController: it stays where it is.", gameObject()->name());
+}
+
+void CharacterMovement::OnDisable() {
+  // Back on foot (out of a car, after a reload) the character starts at rest.
+  velocity_ = Vector3::zero();
+  jumpHeld_ = false;
+}
+
+void CharacterMovement::Update() {
+  const float dt = Time::deltaTime();
+  if (dt <= 0 || !controller_) return;
+  Transform* t = transform();
+
+  Vector2 stick{CrossPlatformInputManager::GetAxis(horizontalAxis),
+                CrossPlatformInputManager::GetAxis(verticalAxis)};
+  if (float m = stick.magnitude(); m > 1) stick = stick * (1 / m);
+  // Forward is where the camera looks, levelled; without a camera, where the character faces.
+  Camera* camera = Camera::main();
+  Vector3 forward = camera ? camera->transform()->forward() : t->forward();
+  forward = Vector3{forward.x, 0, forward.z}.normalized();
+  if (forward.sqrMagnitude() == 0) forward = Vector3::forward();
+  const Vector3 right = Vector3::Cross(Vector3::up(), forward);
+  const float speed = CrossPlatformInputManager::GetAxis(runAxis) > 0.5f ? runSpeed : walkSpeed;
+  Vector3 across = (right * stick.x + forward * stick.y) * speed;
+
+  const float gravity = -World::Get().System<PhysicsWorld>().gravity().y;
+  float vy = velocity_.y;
+  const bool jump = CrossPlatformInputManager::GetAxis(jumpAxis) > 0.5f;
+  if (controller_->isGrounded()) {
+    vy = 0;
+    if (jump && !jumpHeld_) vy = std::sqrt(2 * std::max(gravity, 0.f) * jumpHeight);
+  }
+  jumpHeld_ = jump;
+  vy -= gravity * dt;
+  velocity_ = Vector3{across.x, vy, across.z};
+  int flags = controller_->Move(velocity_ * dt);
+  if ((flags & CharacterController::Above) && velocity_.y > 0) velocity_.y = 0;
+  if (controller_->isGrounded()) velocity_.y = 0;
+
+  if (across.sqrMagnitude() > 1e-6f) {
+    // Turn towards the way it goes, at most turnSpeed a second.
+    Vector3 f = t->forward();
+    float have = std::atan2(f.x, f.z) / Quaternion::kDegToRad;
+    float want = std::atan2(across.x, across.z) / Quaternion::kDegToRad;
+    float delta = std::remainder(want - have, 360.f);
+    float step = turnSpeed * dt;
+    float yaw = have + (std::abs(delta) <= step ? delta : std::copysign(step, delta));
+    t->SetRotation(Quaternion::Euler(0, yaw, 0));
+  }
+}
+
+}  // namespace freeride

@@ -1,0 +1,43 @@
+// Walking, running and jumping from the virtual axes, relative to the main camera's view: the character
+// turns towards where it goes and moves through its CharacterController, with gravity.
+#pragma once
+
+#include <string>
+
+#include "platform/engine/component.h"
+#include "platform/engine/math.h"
+#include "platform/engine/type_table.h"
+
+namespace freeride {
+
+class CharacterController;
+
+class CharacterMovement : public Component {
+ public:
+  // Authored.
+  float walkSpeed = 1.5f;  // m/s
+  float runSpeed = 4;      // m/s, while the run axis is held
+  float jumpHeight = 1;    // metres
+  float turnSpeed = 720;   // degrees per second
+  std::string horizontalAxis = "Horizontal";
+  std::string verticalAxis = "Vertical";
+  std::string jumpAxis = "Jump";
+  std::string runAxis = "Run";
+
+  // The velocity of the last frame's move, as asked (before walls cut it short).
+  Vector3 velocity() const { return velocity_; }
+
+  static void Describe(TypeTable<CharacterMovement>& t);
+
+ protected:
+  void Awake() override;
+  void OnDisable() override;
+  void Update() override;
+
+ private:
+  CharacterController* controller_ = nullptr;
+  Vector3 velocity_;
+  bool jumpHeld_ = false;  // one jump per press
+};
+
+}  // namespace freeride
