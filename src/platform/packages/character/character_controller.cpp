@@ -80,7 +80,8 @@ Vector3 CharacterController::Slide(Vector3 feet, Vector3 motion, int& flags) con
   return feet;
 }
 
-bool CharacterController::StepEdge(const RaycastHit& hit) const {
+bool CharacterController::StepEdge(const RaycastHit& hit, float maxHeight) const {
+  if (hit.point.y > maxHeight) return false;
   // Just beyond the touched edge, a thin probe looks down for level ground.
   Vector3 inward = -Flat(hit.normal).normalized();
   Vector3 from = hit.point + inward * 0.02f + Vector3::up() * 0.05f;
@@ -92,8 +93,8 @@ bool CharacterController::StepEdge(const RaycastHit& hit) const {
   return Walkable(below.normal);
 }
 
-Vector3 CharacterController::Descend(Vector3 feet, float drop, float snap, int& flags, bool& grounded,
-                                     bool& steep) const {
+Vector3 CharacterController::Descend(Vector3 feet, float drop, float snap, float maxEdge, int& flags,
+                                     bool& grounded, bool& steep) const {
   RaycastHit hit;
   float reach = drop + snap;
   float free = Sweep(feet, Vector3::down(), reach, &hit);
@@ -102,7 +103,7 @@ Vector3 CharacterController::Descend(Vector3 feet, float drop, float snap, int& 
   if (free >= reach) return feet + Vector3::down() * drop;  // nothing near: fall, do not snap
   feet = feet + Vector3::down() * free;
   flags |= Below;
-  if (Walkable(hit.normal) || StepEdge(hit)) {
+  if (Walkable(hit.normal) || StepEdge(hit, maxEdge)) {
     grounded = true;
     return feet;
   }
@@ -130,15 +131,17 @@ int CharacterController::Move(Vector3 motion) {
     feet = Slide(feet + Vector3::up() * up, across, flags);
   } else {
     const float drop = -motion.y;
+    // An edge is stepped onto only as high as a step above where the move began.
+    const float maxEdge = start.y + stepOffset + skinWidth;
     // On the ground, lift by a step's height first, so low steps are passed over and stepped onto.
     float lift = grounded_ ? Sweep(feet, Vector3::up(), stepOffset, nullptr) : 0;
     int stepFlags = flags;
     Vector3 stepped = Slide(feet + Vector3::up() * lift, across, stepFlags);
-    stepped = Descend(stepped, drop + lift, grounded_ ? stepOffset : 0, stepFlags, grounded, steep);
+    stepped = Descend(stepped, drop + lift, grounded_ ? stepOffset : 0, maxEdge, stepFlags, grounded, steep);
     if (steep && stepped.y > start.y + 1e-3f) {
       // The lift carried the capsule onto ground too steep to climb: go again without it.
       stepped = Slide(feet, across, flags);
-      stepped = Descend(stepped, drop, grounded_ ? stepOffset : 0, flags, grounded, steep);
+      stepped = Descend(stepped, drop, grounded_ ? stepOffset : 0, maxEdge, flags, grounded, steep);
     } else {
       flags = stepFlags;
     }

@@ -38,10 +38,12 @@ class CharacterController : public Component {
   float Sweep(Vector3 feet, Vector3 dir, float distance, RaycastHit* hit) const;
   Vector3 Slide(Vector3 feet, Vector3 motion, int& flags) const;
   bool Walkable(Vector3 normal) const;
-  // Whether a hit with a steep normal is the edge of a step, with walkable ground just beyond it.
-  bool StepEdge(const RaycastHit& hit) const;
+  // Whether a hit with a steep normal is the edge of a step no higher than `maxHeight`, with walkable
+  // ground just beyond it.
+  bool StepEdge(const RaycastHit& hit, float maxHeight) const;
   // Moves down by `drop` (plus `snap` when there is ground that near); lands, or slides off steep ground.
-  Vector3 Descend(Vector3 feet, float drop, float snap, int& flags, bool& grounded, bool& steep) const;
+  Vector3 Descend(Vector3 feet, float drop, float snap, float maxEdge, int& flags, bool& grounded,
+                  bool& steep) const;
 
   bool grounded_ = false;
 };

@@ -1,14 +1,13 @@
 #include "platform/packages/character/chase_camera.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "platform/engine/game_object.h"
 #include "platform/engine/transform.h"
+#include "platform/packages/character/camera_clearance.h"
 #include "platform/packages/character/orbit_camera.h"
 #include "platform/packages/character/player_character.h"
 #include "platform/packages/vehicle/vehicle.h"
-#include "platform/physics/physics_world.h"
 
 namespace freeride {
 
@@ -65,14 +64,7 @@ void ChaseCamera::LateUpdate() {
   const Vector3 pivot = carPos + Vector3::up() * lookHeight;
 
   // From the car out to the wanted spot: stop short of anything in between.
-  Vector3 out = wanted_ - pivot;
-  float length = out.magnitude();
-  Vector3 position = wanted_;
-  RaycastHit hit;
-  auto& physics = World::Get().System<PhysicsWorld>();
-  if (length > 1e-4f && physics.CapsuleCast(pivot, pivot, probeRadius, out, hit, length,
-                                            Physics::DefaultRaycastLayers, car->gameObject()))
-    position = pivot + out * (std::max(hit.distance - 0.05f, 0.f) / length);
+  Vector3 position = ClearCameraSpot(pivot, wanted_, probeRadius, car->gameObject());
   Vector3 look = pivot + ahead - position;
   transform()->SetPositionAndRotation(
       position, look.sqrMagnitude() > 1e-6f ? Quaternion::LookRotation(look) : transform()->rotation());

@@ -1,6 +1,6 @@
 // A third-person camera that orbits its target at a fixed distance, turned every frame by the virtual
 // look axes ("Mouse X", "Mouse Y") that touch pads and mice write. With a character set, it orbits the
-// character on foot and the car the character drives.
+// character on foot and the car the character drives, pulled in before walls.
 #pragma once
 
 #include <string>
@@ -28,6 +28,7 @@ class OrbitCamera : public Component {
   float maxPitch = 70;
   float yaw = 0;  // degrees; authored start, then the camera's state
   float pitch = 15;
+  float probeRadius = 0.2f;  // the camera's size: it is pulled in before walls (0: never)
 
   // What the camera orbits now, or null.
   Transform* Focus() const;

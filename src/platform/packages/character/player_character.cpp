@@ -94,10 +94,21 @@ void PlayerCharacter::ExitVehicle() {
 
 bool PlayerCharacter::FreeSpotBeside(const Vehicle& car, Vector3& spot) const {
   auto* body = gameObject()->GetComponent<CharacterController>();
-  if (!body || body->Fits(spot)) return true;
-  // Rings around the car, tried nearest to the door first; a spot counts only when the way from the car
-  // to it is open, so a wall beside the car is never stepped through.
+  if (!body) return true;
   const Vector3 centre = car.transform()->position();
+  const Vector3 eye = centre + Vector3::up() * 1;
+  auto& physics = World::Get().System<PhysicsWorld>();
+  // A spot counts when the character fits there and the way from the car to it is open, so a wall beside
+  // the car is never stepped through.
+  auto usable = [&](Vector3 p) {
+    if (!body->Fits(p)) return false;
+    Vector3 way = p + Vector3::up() * 1 - eye;
+    RaycastHit hit;
+    return !physics.CapsuleCast(eye, eye, 0.05f, way, hit, way.magnitude(), Physics::DefaultRaycastLayers,
+                                car.gameObject());
+  };
+  if (usable(spot)) return true;
+  // Rings around the car, tried nearest to the door first.
   const Vector3 fromCentre = spot - centre;
   const float base = std::max(Vector3{fromCentre.x, 0, fromCentre.z}.magnitude(), 1.f);
   constexpr int kDirections = 16;
@@ -112,18 +123,11 @@ bool PlayerCharacter::FreeSpotBeside(const Vehicle& car, Vector3& spot) const {
     }
   std::stable_sort(candidates.begin(), candidates.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
-  auto& physics = World::Get().System<PhysicsWorld>();
-  const Vector3 eye = centre + Vector3::up() * 1;
-  for (auto& [d, p] : candidates) {
-    if (!body->Fits(p)) continue;
-    Vector3 way = p + Vector3::up() * 1 - eye;
-    RaycastHit hit;
-    if (physics.CapsuleCast(eye, eye, 0.05f, way, hit, way.magnitude(), Physics::DefaultRaycastLayers,
-                            car.gameObject()))
-      continue;
-    spot = p;
-    return true;
-  }
+  for (auto& [d, p] : candidates)
+    if (usable(p)) {
+      spot = p;
+      return true;
+    }
   return false;
 }
 
