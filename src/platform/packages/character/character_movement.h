@@ -2,11 +2,14 @@
 // turns towards where it goes and moves through its CharacterController, with gravity.
 #pragma once
 
+#include <cmath>
+#include <memory>
 #include <string>
 
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
 #include "platform/engine/type_table.h"
+#include "platform/input/virtual_axis.h"
 
 namespace freeride {
 
@@ -31,13 +34,16 @@ class CharacterMovement : public Component {
 
  protected:
   void Awake() override;
+  void Start() override;
   void OnDisable() override;
   void Update() override;
 
  private:
   CharacterController* controller_ = nullptr;
+  std::shared_ptr<VirtualAxis> horizontal_, vertical_, jump_, run_;
   Vector3 velocity_;
-  bool jumpHeld_ = false;  // one jump per press
+  bool jumpHeld_ = false;             // one jump per press
+  Vector3 restingAt_{NAN, NAN, NAN};  // where the last move ended (none yet)
 };
 
 }  // namespace freeride

@@ -64,7 +64,7 @@ void ChaseCamera::LateUpdate() {
   const Vector3 pivot = carPos + Vector3::up() * lookHeight;
 
   // From the car out to the wanted spot: stop short of anything in between.
-  Vector3 position = ClearCameraSpot(pivot, wanted_, probeRadius, car->gameObject());
+  Vector3 position = clearance_.Spot(pivot, wanted_, probeRadius, car->gameObject());
   Vector3 look = pivot + ahead - position;
   transform()->SetPositionAndRotation(
       position, look.sqrMagnitude() > 1e-6f ? Quaternion::LookRotation(look) : transform()->rotation());

@@ -6,6 +6,7 @@
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
 #include "platform/engine/type_table.h"
+#include "platform/packages/character/camera_clearance.h"
 
 namespace freeride {
 
@@ -42,6 +43,7 @@ class ChaseCamera : public Component {
   Vector3 behind_;   // the smoothed direction from the car back to the camera
   Vector3 wanted_;   // the smoothed camera position before the wall test
   Vector3 lastCar_;  // the car's position a frame ago
+  CameraClearance clearance_;
 };
 
 }  // namespace freeride

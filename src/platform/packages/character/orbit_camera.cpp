@@ -41,7 +41,7 @@ void OrbitCamera::LateUpdate() {
   Quaternion rotation = Quaternion::Euler(pitch, yaw, 0);
   Vector3 pivot = focus->position() + Vector3::up() * height;
   Vector3 wanted = pivot - rotation * Vector3::forward() * distance;
-  transform()->SetPositionAndRotation(ClearCameraSpot(pivot, wanted, probeRadius, focus->gameObject()),
+  transform()->SetPositionAndRotation(clearance_.Spot(pivot, wanted, probeRadius, focus->gameObject()),
                                       rotation);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/engine/component.h"
 #include "platform/engine/transform.h"
 #include "platform/engine/type_table.h"
+#include "platform/packages/character/camera_clearance.h"
 
 namespace freeride {
 
@@ -37,6 +38,9 @@ class OrbitCamera : public Component {
 
  protected:
   void LateUpdate() override;
+
+ private:
+  CameraClearance clearance_;
 };
 
 }  // namespace freeride

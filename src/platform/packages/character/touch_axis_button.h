@@ -16,6 +16,7 @@ namespace freeride {
 class TouchAxes : public WorldSystem {
  public:
   float Sum(std::string_view axis) const;
+  bool empty() const { return held_.empty(); }
   void Hold(uint64_t control, const std::string& axis, float value) { held_[control] = {axis, value}; }
   void Release(uint64_t control) { held_.erase(control); }
 
