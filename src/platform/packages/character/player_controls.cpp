@@ -62,14 +62,17 @@ void PlayerControls::ShowTouchControls(bool driving) {
 }
 
 void PlayerControls::Update() {
-  const TouchAxes& touch = World::Get().System<TouchAxes>();
-  PlayerCharacter* c = character.get();
-  const bool driving = c && c->riding();
-  if (c) ShowTouchControls(driving);
   // No key, controller or on-screen control was ever touched: every axis stays 0 and no action fires.
   // Most frames of most sessions are this one, so it costs no look-ups.
   const InputState& devices = World::Get().System<InputState>();
-  if (devices.keys.empty() && devices.padButtons.empty() && devices.padAxes.empty() && touch.empty()) return;
+  if (!devices.keys.empty() || !devices.padButtons.empty() || !devices.padAxes.empty() ||
+      !World::Get().System<TouchAxes>().empty())
+    ReadDevices();
+  if (PlayerCharacter* c = character.get()) ShowTouchControls(c->riding());
+}
+
+void PlayerControls::ReadDevices() {
+  const TouchAxes& touch = World::Get().System<TouchAxes>();
   // The controller's stick reads up as negative.
   float vertical = Key("W", "Up") - Key("S", "Down") + Input::GetPadAxis("triggerright") -
                    Input::GetPadAxis("triggerleft") - Stick("lefty") + touch.Sum(VerticalAxis);
@@ -95,6 +98,8 @@ void PlayerControls::Update() {
     looking_ = false;
   }
 
+  PlayerCharacter* c = character.get();
+  const bool driving = c && c->riding();
   if (Input::GetKeyDown("E") || Input::GetPadButtonDown("y")) {
     // As a tap on whichever of the two buttons shows.
     if (auto* b = (driving ? exitButton : enterButton).get()) b->Click();

@@ -53,6 +53,7 @@ class PlayerControls : public Component {
   void Update() override;
 
  private:
+  void ReadDevices();
   float Stick(const char* name) const;
   void ShowTouchControls(bool driving);
 
