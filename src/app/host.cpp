@@ -3,14 +3,17 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 
 #include "app/boot.h"
 #include "app/console.h"
 #include "app/monkey.h"
+#include "app/render_host.h"
 #include "app/session.h"
 #include "app/simulate.h"
+#include "app/window_play.h"
 #include "platform/engine/log.h"
 #include "platform/engine/temp_dir.h"
 
@@ -44,7 +47,20 @@ int RunScene(const std::string& scene, int frames, const std::string& dataDir) {
 
 }  // namespace
 
+bool ParseSize(const std::string& text, int& width, int& height) {
+  if (text.empty()) return true;
+  int w = 0, h = 0;
+  char x = 0, rest = 0;
+  if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || x != 'x' || w < 16 || h < 16 ||
+      w > 8192 || h > 8192)
+    return false;
+  width = w;
+  height = h;
+  return true;
+}
+
 int HostMain(int argc, char** argv) {
+  const double startedAt = SteadySeconds();
   CLI::App app{"freeride: the Freeride game host"};
   app.require_subcommand(1);
 
@@ -59,10 +75,24 @@ int HostMain(int argc, char** argv) {
   run->add_option("--remote-config", remoteConfig,
                   "fetch remote values from FILE or URL instead of the simulator");
   run->add_option("--assets", assetsDir, "assets directory (default: the build's)");
+  bool render = false, frameTimes = false;
+  std::string size;
+  run->add_flag("--render", render, "draw every frame offscreen, for screenshots");
+  run->add_option("--size", size, "frame size WxH (default 1280x720)");
+  run->add_flag("--frame-times", frameTimes, "print frame times and draw calls last (with --render)");
 
-  std::string playDir;
-  auto* play = app.add_subcommand("play", "interactive console session on the real clock");
+  std::string playDir, playSize;
+  bool console = false;
+  PlayWindowOptions playWindow;
+  auto* play = app.add_subcommand("play", "play the game in a window on the real clock");
   play->add_option("--data-dir", playDir, "data directory (default: $XDG_DATA_HOME/freeride)");
+  std::string playAssets;
+  play->add_flag("--console", console, "the text session instead of the window");
+  play->add_option("--assets", playAssets, "assets directory (default: the build's)");
+  play->add_option("--size", playSize, "window size WxH (default 1280x720)");
+  play->add_flag("--fullscreen", playWindow.fullscreen, "start full screen (F11 toggles)");
+  play->add_option("--frames", playWindow.frames, "quit after N drawn frames")->check(CLI::NonNegativeNumber);
+  play->add_flag("--frame-times", playWindow.frameTimes, "print frame times and draw calls last");
 
   std::string scene;
   int frames = 60;
@@ -119,14 +149,41 @@ int HostMain(int argc, char** argv) {
     options.seed = seed;
     options.remoteConfig = remoteConfig;
     if (!assetsDir.empty()) options.assetsDir = assetsDir;
-    return RunScriptFile(script, std::move(options), std::cerr);
+    if (!ParseSize(size, options.windowWidth, options.windowHeight)) {
+      std::cerr << "--size: expected WxH, e.g. 1280x720, got '" << size << "'\n";
+      return 2;
+    }
+    if ((frameTimes || !size.empty()) && !render) {
+      std::cerr << (frameTimes ? "--frame-times" : "--size") << " needs --render\n";
+      return 2;
+    }
+    // Without --render nothing of the window or GL is touched: the run costs what it always did.
+    std::unique_ptr<SessionRenderer> rendering;
+    if (render)
+      options.attach = [&rendering](Session& session, std::string& error) {
+        rendering = SessionRenderer::Attach(session, &error);
+        return rendering != nullptr;
+      };
+    int status = RunScriptFile(script, std::move(options), std::cerr);
+    if (rendering && frameTimes) {
+      std::cerr << fmt::format("first frame drawn {:.0f} ms after start\n",
+                               (rendering->firstFrameAt() - startedAt) * 1000);
+      std::cout << rendering->frameTimes().Summary() << std::endl;
+    }
+    return status;
   }
   if (*play) {
     SessionOptions options;
     options.dataDir = playDir.empty() ? UserDataDir() : std::filesystem::path(playDir);
     options.trailOut = &std::cout;
     options.startOnline = false;
-    return PlayConsole(std::move(options), std::cin, std::cout);
+    if (!playAssets.empty()) options.assetsDir = playAssets;
+    if (console) return PlayConsole(std::move(options), std::cin, std::cout);
+    if (!ParseSize(playSize, options.windowWidth, options.windowHeight)) {
+      std::cerr << "--size: expected WxH, e.g. 1280x720, got '" << playSize << "'\n";
+      return 2;
+    }
+    return PlayWindow(std::move(options), playWindow, std::cout, std::cerr);
   }
   if (*sceneCmd) return RunScene(scene, frames, sceneDir);
   if (*monkeyCmd) {

@@ -201,8 +201,13 @@ void Session::AddCommands() {
     ComponentRegistry::Call(*target, op, arg);
   };
   commands_["move"] = [this](const ScriptLine& l) {
-    Arity(l, 4, 4);
+    Arity(l, 3, 4);
     GameObject& obj = Object(l, l.tokens[1]);
+    if (l.tokens.size() == 4) {
+      if (l.tokens[2] != "to") throw ScriptError(l.number, "move NAME X Y Z, or move NAME to OTHER");
+      obj.transform()->SetPosition(Object(l, l.tokens[3]).transform()->position());
+      return;
+    }
     obj.transform()->SetPosition(Vector3{static_cast<float>(Number(l, l.tokens[2])),
                                          static_cast<float>(Number(l, l.tokens[3])),
                                          static_cast<float>(Number(l, l.tokens[4]))});
@@ -312,7 +317,15 @@ int RunScriptFile(const std::filesystem::path& script, SessionOptions options, s
     return 2;
   }
   std::string remote = options.remoteConfig;
+  auto attach = std::move(options.attach);
   Session session(std::move(options));
+  if (attach) {
+    std::string error;
+    if (!attach(session, error)) {
+      err << name << ": " << error << "\n";
+      return 2;
+    }
+  }
   if (!remote.empty()) {
     std::string error;
     if (!RemoteConfigHost::SelectSource(remote, std::filesystem::current_path(), &error)) {

@@ -29,6 +29,11 @@ struct SessionOptions {
   std::string remoteConfig;          // a file or URL instead of the simulated service
   unsigned long long seed = 1;
   bool startOnline = true;  // false: the network state is the real machine's
+  // The window's size in pixels, which `click` maps canvas coordinates into (a renderer's frame size).
+  int windowWidth = 1280, windowHeight = 720;
+  // Runs once the session exists, before it boots (the renderer attaches here); false with the reason
+  // in the string stops the run.
+  std::function<bool(class Session&, std::string&)> attach;
 };
 
 class Session {
@@ -49,6 +54,10 @@ class Session {
   // Runs after every frame the session advances (a renderer drawing it, the mix written to a file).
   using FrameObserver = std::function<void(World&)>;
   void AddFrameObserver(FrameObserver observer) { frameObservers_.push_back(std::move(observer)); }
+  // Adds or replaces a script command (the renderer's `screenshot`).
+  using Handler = std::function<void(const ScriptLine&)>;
+  void SetCommand(const std::string& name, Handler handler) { commands_[name] = std::move(handler); }
+  const SessionOptions& options() const { return options_; }
 
   const std::vector<std::string>& trail() const { return trail_; }
   size_t cursor() const { return cursor_; }
@@ -57,7 +66,6 @@ class Session {
   std::vector<std::string> CommandNames() const;
 
  private:
-  using Handler = std::function<void(const ScriptLine&)>;
   void AddCommands();
   void AddPlatformCommands();  // session_platform.cpp: input, UI, device and service commands
   void AddDrivingCommands();   // session_driving.cpp: keys, where the character and the cars are

@@ -7,6 +7,7 @@
 #include "app/session.h"
 #include "platform/device/device.h"
 #include "platform/input/input.h"
+#include "platform/render/canvas_mapping.h"
 #include "platform/sdk/ads/ad_display.h"
 #include "platform/sdk/remoteconfig/remote_config_host.h"
 #include "platform/sdk/review/review_service.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"
+#include "platform/window/pointer_input.h"
 
 namespace freeride {
 namespace {
@@ -96,6 +98,19 @@ void Session::AddPlatformCommands() {
     } else {
       Input::ReleaseMouse(0);
     }
+  };
+  commands_["click"] = [this](const ScriptLine& l) {
+    Arity(l, 2, 2);
+    // Canvas units to the window's pixels and in again through the same mapping the window uses, so a
+    // click lands where a player's would: on an open ad's overlay first, else on the UI.
+    CanvasMapping mapping = CanvasMapping::Fit(options_.windowWidth, options_.windowHeight);
+    Vector2 w = mapping.CanvasToWindow({Float(l, l.tokens[1]), Float(l, l.tokens[2])});
+    float y = static_cast<float>(mapping.windowHeight) - w.y;
+    FeedPointer(*world_, mapping, UiPointerEvent::Down, w.x, y, kMousePointerId);
+    FeedPointer(*world_, mapping, UiPointerEvent::Up, w.x, y, kMousePointerId);
+  };
+  commands_["screenshot"] = [](const ScriptLine& l) {
+    throw ScriptError(l.number, "screenshot needs --render");
   };
   commands_["network"] = [](const ScriptLine& l) {
     Arity(l, 1, 1);

@@ -1,0 +1,103 @@
+#include "app/window_play.h"
+
+#include <SDL2/SDL.h>
+#include <fmt/chrono.h>
+#include <fmt/format.h>
+
+#include <chrono>
+
+#include "app/render_host.h"
+#include "platform/engine/log.h"
+#include "platform/render/renderer.h"
+#include "platform/window/frame_pacer.h"
+#include "platform/window/frame_time_overlay.h"
+#include "platform/window/window.h"
+#include "platform/window/window_events.h"
+
+namespace freeride {
+namespace {
+
+void SaveScreenshot(Renderer& renderer, const std::filesystem::path& dataDir) {
+  std::error_code ec;
+  std::filesystem::path dir = dataDir / "screenshots";
+  std::filesystem::create_directories(dir, ec);
+  auto now = std::chrono::system_clock::now();
+  std::filesystem::path file = dir / fmt::format("freeride-{:%Y%m%d-%H%M%S}.png", fmt::gmtime(now));
+  for (int i = 2; std::filesystem::exists(file); ++i)
+    file = dir / fmt::format("freeride-{:%Y%m%d-%H%M%S}-{}.png", fmt::gmtime(now), i);
+  std::string error;
+  if (renderer.WriteScreenshot(file, &error)) {
+    Log::Info("Screenshot saved to {}", file.string());
+  } else {
+    Log::Error("Screenshot: {}", error);
+  }
+}
+
+}  // namespace
+
+int PlayWindow(SessionOptions options, const PlayWindowOptions& play, std::ostream& out, std::ostream& err) {
+  WindowOptions wo;
+  wo.width = options.windowWidth;
+  wo.height = options.windowHeight;
+  wo.fullscreen = play.fullscreen;
+  std::string error;
+  auto window = Window::Open(wo, &error);
+  if (!window) {
+    err << "freeride play: cannot open a window (" << error << ").\n"
+        << "  Without a display, use `freeride play --console` for the text session,\n"
+        << "  or set SDL_VIDEODRIVER=offscreen to draw without showing anything.\n";
+    return 2;
+  }
+  auto renderer = Renderer::Create(options.assetsDir, &error);
+  if (!renderer) {
+    err << "freeride play: " << error << "\n";
+    return 2;
+  }
+  AddGameDrawables(*renderer);
+  WindowEvents events;
+  std::filesystem::path dataDir = options.dataDir;
+  Session session(std::move(options));
+  try {
+    session.Boot();
+  } catch (const std::exception& e) {
+    err << "the game could not boot: " << e.what() << "\n";
+    return 2;
+  }
+
+  FramePacer pacer(window->vsync());
+  FrameTimes times;
+  UiDrawList overlay;
+  bool showTimes = false;
+  long long drawn = 0;
+  auto last = std::chrono::steady_clock::now();
+  while (!session.world().quitRequested()) {
+    World& world = session.world();
+    WindowActions actions = events.Poll(world, *window);
+    if (actions.quit) break;
+    if (actions.toggleFullscreen) window->ToggleFullscreen();
+    if (actions.toggleFrameTimes) showTimes = !showTimes;
+
+    // The real clock; a long stall (a dragged window, a debugger) counts as at most a third of a second.
+    // While a full-screen ad covers the game the World is in the background and only its clocks move.
+    auto now = std::chrono::steady_clock::now();
+    double dt = std::chrono::duration<double>(now - last).count();
+    last = now;
+    world.Step(std::min(dt, 1.0 / 3));
+
+    double start = SteadySeconds();
+    int w = window->width(), h = window->height();
+    if (showTimes) BuildFrameTimeOverlay(times, renderer->stats().drawCalls, h, overlay);
+    renderer->DrawFrame(&session.world(), w, h, session.world().time().realtime,
+                        showTimes ? &overlay : nullptr);
+    if (actions.screenshot) SaveScreenshot(*renderer, dataDir);
+    renderer->Present(w, h);
+    window->Present();
+    times.FrameStarted(start, renderer->stats().drawCalls);
+    if (play.frames >= 0 && ++drawn >= play.frames) break;
+    pacer.FramePresented();
+  }
+  if (play.frameTimes) out << times.Summary() << std::endl;
+  return 0;
+}
+
+}  // namespace freeride

@@ -1,0 +1,20 @@
+// `freeride play`: the game in a window on the real clock, with the mouse, keyboard, touch and game
+// controllers as its input.
+#pragma once
+
+#include <ostream>
+
+#include "app/session.h"
+
+namespace freeride {
+
+struct PlayWindowOptions {
+  bool fullscreen = false;
+  long long frames = -1;  // quit after this many drawn frames; -1 plays until the window closes
+  bool frameTimes = false;
+};
+
+// The window's size comes from the session options. Exit status 2 when no window can be opened.
+int PlayWindow(SessionOptions options, const PlayWindowOptions& play, std::ostream& out, std::ostream& err);
+
+}  // namespace freeride

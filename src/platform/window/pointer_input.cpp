@@ -1,0 +1,27 @@
+#include "platform/window/pointer_input.h"
+
+#include "platform/input/input.h"
+#include "platform/ui/pointer_events.h"
+
+namespace freeride {
+
+bool FeedPointer(World& world, const CanvasMapping& mapping, UiPointerEvent kind, float windowX,
+                 float windowY, int pointerId) {
+  bool taken = UiPointer(world, mapping, kind, windowX, windowY, pointerId);
+  if (world.background()) return taken;  // the game behind an ad sees no input
+  Vector2 screen{windowX, static_cast<float>(mapping.windowHeight) - windowY};
+  if (pointerId == kMousePointerId) {
+    Input::SetMousePosition(screen);
+    if (kind == UiPointerEvent::Down) Input::PressMouse(0);
+    if (kind == UiPointerEvent::Up) Input::ReleaseMouse(0);
+  } else if (kind == UiPointerEvent::Down) {
+    Input::BeginTouch(pointerId, screen);
+  } else if (kind == UiPointerEvent::Move) {
+    Input::MoveTouch(pointerId, screen);
+  } else {
+    Input::EndTouch(pointerId);
+  }
+  return taken;
+}
+
+}  // namespace freeride

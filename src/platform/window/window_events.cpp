@@ -1,0 +1,124 @@
+#include "platform/window/window_events.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+
+#include "platform/engine/log.h"
+#include "platform/input/input.h"
+#include "platform/ui/pointer_events.h"
+#include "platform/window/pointer_input.h"
+
+namespace freeride {
+
+WindowEvents::WindowEvents() {
+  controllers_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  if (!controllers_) Log::Warning("Window: no game controller support: {}", SDL_GetError());
+}
+
+WindowEvents::~WindowEvents() {
+  for (auto& [id, pad] : pads_) SDL_GameControllerClose(static_cast<SDL_GameController*>(pad));
+  if (controllers_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+// Fingers get small pointer ids of their own (0, 1, ...), apart from the mouse's.
+int WindowEvents::FingerPointer(long long fingerId, bool add) {
+  auto it = fingers_.find(fingerId);
+  if (it != fingers_.end()) return it->second;
+  if (!add) return -2;
+  int id = 0;
+  while (std::any_of(fingers_.begin(), fingers_.end(), [&](auto& f) { return f.second == id; })) ++id;
+  fingers_[fingerId] = id;
+  return id;
+}
+
+WindowActions WindowEvents::Poll(World& world, const Window& window) {
+  WindowActions actions;
+  CanvasMapping mapping = CanvasMapping::Fit(window.width(), window.height());
+  float scale = window.pointScale();
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        actions.quit = true;
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which != SDL_TOUCH_MOUSEID)
+          FeedPointer(world, mapping, UiPointerEvent::Move, static_cast<float>(e.motion.x) * scale,
+                      static_cast<float>(e.motion.y) * scale, kMousePointerId);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+          FeedPointer(world, mapping,
+                      e.type == SDL_MOUSEBUTTONDOWN ? UiPointerEvent::Down : UiPointerEvent::Up,
+                      static_cast<float>(e.button.x) * scale, static_cast<float>(e.button.y) * scale,
+                      kMousePointerId);
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        bool down = e.type == SDL_FINGERDOWN;
+        int id = FingerPointer(static_cast<long long>(e.tfinger.fingerId), down);
+        if (id < 0) break;  // a finger that went down before we looked
+        UiPointerEvent kind = down                         ? UiPointerEvent::Down
+                              : e.type == SDL_FINGERMOTION ? UiPointerEvent::Move
+                                                           : UiPointerEvent::Up;
+        FeedPointer(world, mapping, kind, e.tfinger.x * static_cast<float>(window.width()),
+                    e.tfinger.y * static_cast<float>(window.height()), id);
+        if (e.type == SDL_FINGERUP) fingers_.erase(static_cast<long long>(e.tfinger.fingerId));
+        break;
+      }
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        bool down = e.type == SDL_KEYDOWN;
+        SDL_Keycode key = e.key.keysym.sym;
+        if (key == SDLK_F11 || key == SDLK_F12 || key == SDLK_F3) {
+          if (down && !e.key.repeat) {
+            if (key == SDLK_F11) actions.toggleFullscreen = true;
+            if (key == SDLK_F12) actions.screenshot = true;
+            if (key == SDLK_F3) actions.toggleFrameTimes = true;
+          }
+          break;
+        }
+        if (e.key.repeat) break;
+        const char* name = SDL_GetKeyName(key);
+        if (name && *name) Input::SetKey(name, down);
+        break;
+      }
+      case SDL_CONTROLLERDEVICEADDED:
+        if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+          int id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+          if (pads_.count(id)) {
+            SDL_GameControllerClose(pad);  // already open: SDL reports controllers present at start twice
+          } else {
+            pads_[id] = pad;
+            Log::Info("Window: controller '{}' connected", SDL_GameControllerName(pad));
+          }
+        }
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        if (auto it = pads_.find(e.cdevice.which); it != pads_.end()) {
+          SDL_GameControllerClose(static_cast<SDL_GameController*>(it->second));
+          pads_.erase(it);
+        }
+        break;
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+        if (const char* name =
+                SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(e.cbutton.button)))
+          Input::SetPadButton(name, e.type == SDL_CONTROLLERBUTTONDOWN);
+        break;
+      case SDL_CONTROLLERAXISMOTION:
+        if (const char* name =
+                SDL_GameControllerGetStringForAxis(static_cast<SDL_GameControllerAxis>(e.caxis.axis)))
+          Input::SetPadAxis(name, static_cast<float>(e.caxis.value) / 32767.f);
+        break;
+      default:
+        break;
+    }
+  }
+  return actions;
+}
+
+}  // namespace freeride

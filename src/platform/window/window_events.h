@@ -1,0 +1,38 @@
+// The window's events reaching the game: mouse and fingers through the UI's pointer path, keys by SDL
+// name into Input, game controllers (opened as they are plugged in) into Input's pad state. The keys the
+// window keeps for itself come back as actions.
+#pragma once
+
+#include <map>
+
+#include "platform/engine/world.h"
+#include "platform/window/window.h"
+
+namespace freeride {
+
+struct WindowActions {
+  bool quit = false;
+  bool toggleFullscreen = false;  // F11
+  bool screenshot = false;        // F12
+  bool toggleFrameTimes = false;  // F3
+};
+
+class WindowEvents {
+ public:
+  WindowEvents();
+  ~WindowEvents();
+  WindowEvents(const WindowEvents&) = delete;
+  WindowEvents& operator=(const WindowEvents&) = delete;
+
+  // Drains the event queue into `world`.
+  WindowActions Poll(World& world, const Window& window);
+
+ private:
+  int FingerPointer(long long fingerId, bool add);
+
+  std::map<int, void*> pads_;  // joystick instance id -> SDL_GameController
+  std::map<long long, int> fingers_;
+  bool controllers_ = false;
+};
+
+}  // namespace freeride

@@ -1,0 +1,155 @@
+// The game in a real window: Xvfb for the screen, xdotool for the player's mouse. Play on the menu
+// leads to the gameplay scene, which the window draws (a screenshot taken with F12 shows its sky).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stb_image.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "app/boot.h"
+#include "platform/engine/process_state.h"
+#include "platform/engine/world.h"
+#include "platform/render/canvas_mapping.h"
+#include "platform/ui/rect_transform.h"
+
+namespace freeride {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool OnPath(const char* tool) {
+  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+pid_t Spawn(const std::vector<std::string>& args, const fs::path& out, const std::vector<std::string>& env) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    for (auto& e : env) putenv(const_cast<char*>(e.c_str()));
+    FILE* f = std::fopen(out.c_str(), "w");
+    if (f) {
+      dup2(fileno(f), 1);
+      dup2(fileno(f), 2);
+    }
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+std::string Read(const fs::path& file) {
+  std::ifstream in(file);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Waits up to `seconds` for `done`, checking every tenth of a second.
+template <class F>
+bool WaitFor(double seconds, F done) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < until) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return done();
+}
+
+void Stop(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  int status = 0;
+  if (!WaitFor(5, [&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+}
+
+TEST(WindowXvfbTest, ClickingPlayOnTheMenuShowsTheGameplayScene) {
+  if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool (scripts/deps)";
+  // Where the menu's Play button is, from the scene itself, in the window's pixels.
+  Vector2 play;
+  {
+    BootOptions boot;
+    boot.firstScene = "Menu";
+    auto world = BootWorld(boot);
+    GameObject* button = world->Find("PlayButton", true);
+    ASSERT_NE(button, nullptr);
+    Vector2 c = button->GetComponent<RectTransform>()->screenRect().center();
+    CanvasMapping mapping = CanvasMapping::Fit(1280, 720);
+    Vector2 w = mapping.CanvasToWindow(c);
+    play = {w.x, 720 - w.y};
+    world->Abandon();
+  }
+  ProcessState::ResetAll();
+
+  fs::path dir = fs::temp_directory_path() / ("freeride-xvfb-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "data");
+  // No ads: this is about the window and the mouse, not about closing an interstitial.
+  fs::copy(FREERIDE_ASSETS_DIR, dir / "assets", fs::copy_options::recursive);
+  std::string remote = Read(dir / "assets" / "remote-config.json");
+  size_t at = remote.find("\"HideAllAds\": false");
+  ASSERT_NE(at, std::string::npos);
+  remote.replace(at, 19, "\"HideAllAds\": true");
+  std::ofstream(dir / "assets" / "remote-config.json") << remote;
+  int display = 90 + getpid() % 9;  // a display number of our own, apart from a parallel run's
+  std::string name = ":" + std::to_string(display);
+  pid_t xvfb = Spawn({"Xvfb", name, "-screen", "0", "1280x720x24", "-nolisten", "tcp"}, dir / "xvfb.txt", {});
+  ASSERT_TRUE(WaitFor(10, [&] { return fs::exists("/tmp/.X11-unix/X" + std::to_string(display)); }))
+      << Read(dir / "xvfb.txt");
+  std::vector<std::string> env = {"DISPLAY=" + name, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"};
+  pid_t game = Spawn({FREERIDE_BINARY, "play", "--data-dir", (dir / "data").string(), "--assets",
+                      (dir / "assets").string(), "--size", "1280x720"},
+                     dir / "trail.txt", env);
+
+  auto trailHas = [&](const std::string& line) {
+    return Read(dir / "trail.txt").find(line) != std::string::npos;
+  };
+  bool menu = WaitFor(30, [&] { return trailHas("scene Menu"); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the menu's first frames are drawn
+  std::string display_ = "DISPLAY=" + name + " ";
+  std::string click = display_ + "xdotool mousemove " + std::to_string(static_cast<int>(play.x)) + " " +
+                      std::to_string(static_cast<int>(play.y)) + " click 1";
+  int clicked = menu ? std::system(click.c_str()) : -1;
+  bool gameplay = menu && WaitFor(30, [&] { return trailHas("scene GamePlay"); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  int keyed = gameplay ? std::system((display_ + "xdotool key F12").c_str()) : -1;
+  fs::path shot;
+  bool saved = gameplay && WaitFor(10, [&] {
+                 if (!fs::exists(dir / "data" / "screenshots")) return false;
+                 for (auto& e : fs::directory_iterator(dir / "data" / "screenshots")) shot = e.path();
+                 return !shot.empty() && fs::file_size(shot) > 0;
+               });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the PNG is complete
+  Stop(game);
+  Stop(xvfb);
+
+  EXPECT_TRUE(menu) << Read(dir / "trail.txt");
+  EXPECT_EQ(clicked, 0);
+  EXPECT_TRUE(gameplay) << "clicked at " << play.x << "," << play.y << "\n" << Read(dir / "trail.txt");
+  EXPECT_EQ(keyed, 0);
+  ASSERT_TRUE(saved) << Read(dir / "trail.txt");
+  int w = 0, h = 0, n = 0;
+  unsigned char* px = stbi_load(shot.c_str(), &w, &h, &n, 4);
+  ASSERT_NE(px, nullptr);
+  EXPECT_EQ(w, 1280);
+  EXPECT_EQ(h, 720);
+  // The gameplay camera's view: sky at the top (more blue than red), unlike the menu's plain UI.
+  const unsigned char* top = px + (2 * w + w / 2) * 4;
+  EXPECT_GT(top[2], top[0] + 20) << int(top[0]) << "," << int(top[1]) << "," << int(top[2]);
+  stbi_image_free(px);
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace freeride
