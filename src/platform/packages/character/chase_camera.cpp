@@ -52,8 +52,11 @@ void ChaseCamera::LateUpdate() {
     wanted_ = carPos + Vector3::up() * height + back * distance;
     lastCar_ = carPos;
   } else if (dt > 0) {
-    behind_ = Vector3::Lerp(behind_, back, 1 - std::exp(-turnSharpness * dt)).normalized();
-    if (behind_.sqrMagnitude() == 0) behind_ = back;
+    // Swing round the car by a share of the angle still to go (a lerp of the directions would stall
+    // when the car turns right round).
+    float have = std::atan2(behind_.x, behind_.z), want = std::atan2(back.x, back.z);
+    float turn = std::remainder(want - have, 2 * 3.14159265f) * (1 - std::exp(-turnSharpness * dt));
+    behind_ = Vector3{std::sin(have + turn), 0, std::cos(have + turn)};
     Vector3 target = carPos + Vector3::up() * height + behind_ * distance;
     wanted_ = Vector3::Lerp(wanted_, target, 1 - std::exp(-followSharpness * dt));
   }
