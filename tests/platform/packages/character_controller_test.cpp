@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "helpers/package_scene.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/layers.h"
 #include "platform/engine/process_state.h"
@@ -13,7 +14,6 @@
 #include "platform/packages/character/character_movement.h"
 #include "platform/packages/character/player_character.h"
 #include "platform/packages/character/registration.h"
-#include "platform/packages/vehicle/registration.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/registration.h"
 
@@ -165,11 +165,7 @@ const char* kParkedCar = R"({"objects": [
 class LeavingACarTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ProcessState::ResetAll();
-    RegisterPhysicsComponents(ComponentRegistry::Global());
-    RegisterVehiclePackageComponents(ComponentRegistry::Global());
-    RegisterCharacterPackageComponents(ComponentRegistry::Global());
-    world.LoadSceneFromJson("Test", kParkedCar, "Test.json");
+    LoadPackageScene(world, kParkedCar);
     player = world.Find("Player")->GetComponent<PlayerCharacter>();
     player->transform()->SetPosition({-1.5f, 0, 0});
     player->EnterVehicle();

@@ -2,15 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "helpers/package_scene.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/process_state.h"
 #include "platform/engine/world.h"
 #include "platform/packages/character/orbit_camera.h"
 #include "platform/packages/character/player_character.h"
-#include "platform/packages/character/registration.h"
-#include "platform/packages/vehicle/registration.h"
 #include "platform/physics/box_collider.h"
-#include "platform/physics/registration.h"
 
 namespace freeride {
 namespace {
@@ -29,11 +27,7 @@ const char* kScene = R"({"objects": [
 class ChaseCameraTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ProcessState::ResetAll();
-    RegisterPhysicsComponents(ComponentRegistry::Global());
-    RegisterVehiclePackageComponents(ComponentRegistry::Global());
-    RegisterCharacterPackageComponents(ComponentRegistry::Global());
-    world.LoadSceneFromJson("Test", kScene, "Test.json");
+    LoadPackageScene(world, kScene);
     camera = world.Find("Camera");
     chase = camera->GetComponent<ChaseCamera>();
     orbit = camera->GetComponent<OrbitCamera>();
