@@ -98,6 +98,8 @@ void PlayerControls::ReadDevices() {
     looking_ = false;
   }
 
+  // Paused, the buttons under the pause panel take no taps; their keys take no presses either.
+  if (World::Get().time().timeScale == 0) return;
   PlayerCharacter* c = character.get();
   const bool driving = c && c->riding();
   if (Input::GetKeyDown("E") || Input::GetPadButtonDown("y")) {
