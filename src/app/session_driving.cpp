@@ -11,6 +11,7 @@
 #include "platform/input/input.h"
 #include "platform/packages/character/character_controller.h"
 #include "platform/packages/vehicle/wheel_collider.h"
+#include "platform/physics/box_collider.h"
 #include "platform/physics/physics_world.h"
 
 namespace freeride {
@@ -19,7 +20,7 @@ namespace {
 // How far below a wheel's lowest point the ground may be for the wheel to count as on it (the
 // suspension's travel and a little more).
 constexpr float kWheelReach = 0.3f;
-// The same for any other object's origin.
+// The same for any other object's lowest point.
 constexpr float kFootReach = 0.1f;
 
 bool StandsOnSomething(GameObject& obj) {
@@ -37,7 +38,11 @@ bool StandsOnSomething(GameObject& obj) {
     }
     return false;
   }
-  Vector3 from = obj.transform()->position() + Vector3::up() * 0.5f;
+  // Anything else stands on its lowest point: the bottom of its box, or its origin.
+  Vector3 foot = obj.transform()->position();
+  if (auto* box = obj.GetComponent<BoxCollider>(); box && !box->isTrigger)
+    foot = obj.transform()->TransformPoint(box->center - Vector3::up() * (box->size.y / 2));
+  Vector3 from = foot + Vector3::up() * 0.5f;
   return physics.CapsuleCast(from, from, 0.05f, Vector3::down(), hit, 0.5f + kFootReach,
                              Physics::DefaultRaycastLayers, &obj);
 }
