@@ -21,7 +21,8 @@ struct SolidFilter {
   Collider* Accept(const btCollisionObject* object, int leaf) const {
     auto* rec = static_cast<const Record*>(object->getUserPointer());
     uint64_t id = rec ? rec->ColliderAt(leaf) : 0;
-    auto* c = id ? dynamic_cast<Collider*>(Object::Resolve(id)) : nullptr;
+    // Records name colliders only, so the live object behind an id is one.
+    auto* c = id ? static_cast<Collider*>(Object::Resolve(id)) : nullptr;
     if (!c || c->isTrigger || (layerMask & (1 << c->gameObject()->layer())) == 0) return nullptr;
     for (const Transform* t = c->transform(); ignore && t; t = t->parent())
       if (t == ignore->transform()) return nullptr;
@@ -95,11 +96,11 @@ std::pair<std::unique_ptr<btCapsuleShape>, btTransform> CapsuleBetween(Vector3 p
 }  // namespace
 
 bool PhysicsWorld::CapsuleCast(Vector3 p1, Vector3 p2, float radius, Vector3 direction, RaycastHit& hit,
-                               float maxDistance, int layerMask, const GameObject* ignore) {
+                               float maxDistance, int layerMask, const GameObject* ignore, bool sync) {
   Vector3 dir = direction.normalized();
   float dist = std::min(maxDistance, kMaxCastDistance);
   if (!(dist > 0) || dir.sqrMagnitude() == 0) return false;
-  Sync();
+  if (sync) Sync();
   auto [shape, from] = CapsuleBetween(p1, p2, radius);
   btTransform to = from;
   to.setOrigin(from.getOrigin() + ToBt(dir * dist));

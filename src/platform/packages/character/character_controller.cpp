@@ -42,7 +42,7 @@ float CharacterController::Sweep(Vector3 feet, Vector3 dir, float distance, Rayc
   RaycastHit& h = hit ? *hit : local;
   auto& physics = World::Get().System<PhysicsWorld>();
   if (!physics.CapsuleCast(bottom, top, r, dir, h, distance + skinWidth, Physics::DefaultRaycastLayers,
-                           gameObject()))
+                           gameObject(), false))
     return distance;
   return std::clamp(h.distance - skinWidth, 0.f, distance);
 }
@@ -88,7 +88,7 @@ bool CharacterController::StepEdge(const RaycastHit& hit, float maxHeight) const
   RaycastHit below;
   auto& physics = World::Get().System<PhysicsWorld>();
   if (!physics.CapsuleCast(from, from, 0.005f, Vector3::down(), below, 0.1f, Physics::DefaultRaycastLayers,
-                           gameObject()))
+                           gameObject(), false))
     return false;
   return Walkable(below.normal);
 }
@@ -117,6 +117,8 @@ Vector3 CharacterController::Descend(Vector3 feet, float drop, float snap, float
 }
 
 int CharacterController::Move(Vector3 motion) {
+  // Up to date once: the sweeps below see the scene as it stands at the start of the move.
+  World::Get().System<PhysicsWorld>().Sync();
   Transform* t = transform();
   const Vector3 start = t->position();
   const Vector3 across = Flat(motion);

@@ -63,7 +63,8 @@ void CharacterMovement::Update() {
   Vector3 across;
   if (stick.x != 0 || stick.y != 0) {
     // Forward is where the camera looks, levelled; without a camera, where the character faces.
-    Camera* camera = Camera::main();
+    Camera* camera = camera_.get();
+    if (!camera || !camera->isActiveAndEnabled()) camera_ = camera = Camera::main();
     Vector3 forward = camera ? camera->transform()->forward() : t->forward();
     forward = Vector3{forward.x, 0, forward.z}.normalized();
     if (forward.sqrMagnitude() == 0) forward = Vector3::forward();

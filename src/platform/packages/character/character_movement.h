@@ -14,6 +14,7 @@
 namespace freeride {
 
 class CharacterController;
+class Camera;
 
 class CharacterMovement : public Component {
  public:
@@ -40,6 +41,7 @@ class CharacterMovement : public Component {
 
  private:
   CharacterController* controller_ = nullptr;
+  Ref<Camera> camera_;  // the main camera, looked for again when it goes
   std::shared_ptr<VirtualAxis> horizontal_, vertical_, jump_, run_;
   Vector3 velocity_;
   bool jumpHeld_ = false;             // one jump per press
