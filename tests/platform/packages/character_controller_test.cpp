@@ -189,14 +189,25 @@ TEST_F(LeavingACarTest, StepsOutAtTheDoorWhenItIsFree) {
 TEST_F(LeavingACarTest, StepsOutAtTheNearestFreeSpotWhenTheDoorIsBlocked) {
   // A crate where the door opens: the character goes round it, and never into it.
   auto* crate = world.CreateObject("Crate");
-  crate->transform()->SetPosition({-1.6f, 0.5f, 0});
-  crate->AddComponent<BoxCollider>()->size = {1, 1, 1};
+  crate->transform()->SetPosition({-1.6f, 0.6f, 0});
+  crate->AddComponent<BoxCollider>()->size = {1, 1.2f, 1};
   world.StepFrames(1);
   player->ExitVehicle();
   EXPECT_FALSE(PlayerCharacter::isInVehicle);
   EXPECT_TRUE(Fits());
   EXPECT_LT(Vector3::Distance(Feet(), {-1.5f, 0, 0}), 2.5f);  // still on the door's side
   EXPECT_NEAR(Feet().y, 0, 1e-4f);
+}
+
+TEST_F(LeavingACarTest, StepsOutAboveRaisedGroundByTheDoor) {
+  // A kerb where the door opens, as beside a car parked on a slope: out a little higher, to drop onto it.
+  auto* kerb = world.CreateObject("Kerb");
+  kerb->transform()->SetPosition({-2.05f, 0.15f, 0});
+  kerb->AddComponent<BoxCollider>()->size = {1.9f, 0.3f, 6};
+  world.StepFrames(1);
+  player->ExitVehicle();
+  EXPECT_FALSE(PlayerCharacter::isInVehicle);
+  EXPECT_NEAR(Vector3::Distance(Feet(), {-1.5f, 0.5f, 0}), 0, 1e-4f);
 }
 
 TEST_F(LeavingACarTest, NeverStepsOutThroughAWallAndStaysInWhenBoxedIn) {

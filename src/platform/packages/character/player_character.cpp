@@ -14,6 +14,10 @@
 
 namespace freeride {
 
+namespace {
+constexpr float kExitLift = 0.5f;  // how much higher a spot beside the car is tried again
+}
+
 bool PlayerCharacter::isInVehicle = false;
 
 void PlayerCharacter::ResetStatics() {
@@ -99,13 +103,20 @@ bool PlayerCharacter::FreeSpotBeside(const Vehicle& car, Vector3& spot) const {
   const Vector3 eye = centre + Vector3::up() * 1;
   auto& physics = World::Get().System<PhysicsWorld>();
   // A spot counts when the character fits there and the way from the car to it is open, so a wall beside
-  // the car is never stepped through.
-  auto usable = [&](Vector3 p) {
-    if (!body->Fits(p)) return false;
+  // the car is never stepped through. Beside a car on a slope the ground may rise above the car's
+  // origin: the spot is tried again a little higher, and the character drops onto the ground from there.
+  auto usable = [&](Vector3& p) {
     Vector3 way = p + Vector3::up() * 1 - eye;
     RaycastHit hit;
-    return !physics.CapsuleCast(eye, eye, 0.05f, way, hit, way.magnitude(), Physics::DefaultRaycastLayers,
-                                car.gameObject());
+    if (physics.CapsuleCast(eye, eye, 0.05f, way, hit, way.magnitude(), Physics::DefaultRaycastLayers,
+                            car.gameObject()))
+      return false;
+    for (float lift : {0.f, kExitLift})
+      if (body->Fits(p + Vector3::up() * lift)) {
+        p = p + Vector3::up() * lift;
+        return true;
+      }
+    return false;
   };
   if (usable(spot)) return true;
   // Rings around the car, tried nearest to the door first.
