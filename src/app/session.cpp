@@ -296,8 +296,8 @@ void Session::AddCommands() {
       it->second(l);
     }
   };
+  AddControlCommands();
   AddPlatformCommands();
-  AddDrivingCommands();
 }
 
 int RunScriptFile(const std::filesystem::path& script, SessionOptions options, std::ostream& err) {

@@ -67,8 +67,8 @@ class Session {
 
  private:
   void AddCommands();
+  void AddControlCommands();   // session_controls.cpp: keys, where the character and the cars are
   void AddPlatformCommands();  // session_platform.cpp: input, UI, device and service commands
-  void AddDrivingCommands();   // session_driving.cpp: keys, where the character and the cars are
   void EndWorld();
   void AppendTrail(std::string_view line);
   GameObject& Object(const ScriptLine& line, const std::string& name);

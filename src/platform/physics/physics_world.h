@@ -65,6 +65,11 @@ class PhysicsWorld : public WorldSystem {
   // Closest hit of colliders on layers in `layerMask`, triggers included.
   bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask);
 
+  // Number of Bullet worlds alive (one per scene that has physics objects).
+  size_t spaceCount() const { return spaces_.size(); }
+  // The scene whose Bullet world holds the body, or -1 when it is not simulated.
+  SceneHandle SceneOf(const Rigidbody& body) const;
+
   // Sweeps a capsule (the segment p1-p2 thickened by `radius`) along `direction` and reports the first
   // solid collider on `layerMask` it runs into. Triggers, colliders of `ignore` and its descendants, and
   // surfaces the capsule moves away from or along (it may rest on the ground it slides over) are passed.
@@ -74,11 +79,6 @@ class PhysicsWorld : public WorldSystem {
                    float maxDistance, int layerMask, const GameObject* ignore = nullptr, bool sync = true);
   // Whether such a capsule, standing still, overlaps a solid collider on `layerMask`.
   bool CheckCapsule(Vector3 p1, Vector3 p2, float radius, int layerMask, const GameObject* ignore = nullptr);
-
-  // Number of Bullet worlds alive (one per scene that has physics objects).
-  size_t spaceCount() const { return spaces_.size(); }
-  // The scene whose Bullet world holds the body, or -1 when it is not simulated.
-  SceneHandle SceneOf(const Rigidbody& body) const;
 
  private:
   friend class Rigidbody;
@@ -147,11 +147,6 @@ inline Vector3 gravity() {
 }
 inline void SetGravity(Vector3 g) {
   World::Get().System<PhysicsWorld>().SetGravity(g);
-}
-inline bool SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit, float maxDistance,
-                       int layerMask = DefaultRaycastLayers, const GameObject* ignore = nullptr) {
-  return World::Get().System<PhysicsWorld>().CapsuleCast(origin, origin, radius, direction, hit, maxDistance,
-                                                         layerMask, ignore);
 }
 inline bool Raycast(const Ray& ray, RaycastHit& hit,
                     float maxDistance = std::numeric_limits<float>::infinity(),

@@ -49,7 +49,7 @@ bool StandsOnSomething(GameObject& obj) {
 
 }  // namespace
 
-void Session::AddDrivingCommands() {
+void Session::AddControlCommands() {
   commands_["key"] = [](const ScriptLine& l) {
     if (l.tokens.size() != 3 || (l.tokens[2] != "down" && l.tokens[2] != "up"))
       throw ScriptError(l.number, "key NAME down|up");
