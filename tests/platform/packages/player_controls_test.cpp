@@ -115,6 +115,19 @@ TEST_F(PlayerControlsTest, EEntersAndLeavesAsTheButtonsWouldAndDoesNothingWhileP
   EXPECT_FALSE(player->riding());
 }
 
+TEST_F(PlayerControlsTest, RPutsTheDrivenCarBackOnItsWheelsFacingItsHeading) {
+  Transform* car = world.Find("Car")->transform();
+  car->SetPositionAndRotation({2, 0, 0}, Quaternion::Euler(0, 90, 170));  // on its roof, nose to +X
+  Press("R");  // on foot, with no reposition button: nothing
+  EXPECT_NEAR(car->up().y, -0.985f, 1e-3f);
+  Press("E");
+  ASSERT_TRUE(player->riding());
+  Press("R");
+  EXPECT_NEAR(car->up().y, 1, 1e-5f);
+  EXPECT_NEAR(car->forward().x, 1, 1e-5f);
+  EXPECT_NEAR(car->position().y, 0.5f, 1e-5f);
+}
+
 TEST_F(PlayerControlsTest, PedalsHoldTheirAxisWhilePressedAndLetGoWhenHidden) {
   Press("E");
   ASSERT_TRUE(player->riding());
