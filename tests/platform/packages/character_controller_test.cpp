@@ -124,6 +124,16 @@ TEST_F(CharacterControllerTest, RunningIntoAThinWallNeverPassesIt) {
   EXPECT_GT(Feet().z, 1.5f);
 }
 
+TEST_F(CharacterControllerTest, WalksOutOfABoxThatWasPutOverIt) {
+  // A car rolled onto the standing character: it is inside the box, and walks out of it, not through it.
+  world.StepFrames(2);
+  Box("Car", {0, 0.8f, -1.5f}, {1.8f, 1.4f, 4.2f});  // z -3.6..0.6: the capsule's front half is free
+  world.StepFrames(1);
+  Walk(2);
+  EXPECT_GT(Feet().z, 2.5f);
+  EXPECT_NEAR(Feet().y, 0, 1e-3f);
+}
+
 TEST_F(CharacterControllerTest, JumpsAboutItsHeightLandsAndFallsOffLedges) {
   world.StepFrames(2);
   Axis("Jump", 1);
