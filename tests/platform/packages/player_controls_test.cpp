@@ -129,9 +129,17 @@ TEST_F(PlayerControlsTest, RPutsTheDrivenCarBackOnItsWheelsFacingItsHeading) {
 }
 
 TEST_F(PlayerControlsTest, PedalsHoldTheirAxisWhilePressedAndLetGoWhenHidden) {
-  Press("E");
-  ASSERT_TRUE(player->riding());
+  // Touch alone, no key ever pressed: a lifted finger still brings its axis back.
+  player->EnterVehicle();
+  world.StepFrames(1);
   auto& events = EventSystem::Get();
+  events.PointerDown({1750, 90}, 0);
+  world.StepFrames(1);
+  EXPECT_FLOAT_EQ(Axis("Vertical"), 1);
+  events.PointerUp({1750, 90}, 0);
+  world.StepFrames(1);
+  EXPECT_FLOAT_EQ(Axis("Vertical"), 0);
+
   events.PointerDown({1750, 90}, 0);  // gas
   world.StepFrames(1);
   EXPECT_FLOAT_EQ(Axis("Vertical"), 1);

@@ -65,9 +65,10 @@ void PlayerControls::Update() {
   // No key, controller or on-screen control was ever touched: every axis stays 0 and no action fires.
   // Most frames of most sessions are this one, so it costs no look-ups.
   const InputState& devices = World::Get().System<InputState>();
-  if (!devices.keys.empty() || !devices.padButtons.empty() || !devices.padAxes.empty() ||
-      !World::Get().System<TouchAxes>().empty())
-    ReadDevices();
+  // Once used, always read: a lifted finger leaves nothing held, and its axis must still go back to 0.
+  used_ = used_ || !devices.keys.empty() || !devices.padButtons.empty() || !devices.padAxes.empty() ||
+          !World::Get().System<TouchAxes>().empty();
+  if (used_) ReadDevices();
   if (PlayerCharacter* c = character.get()) ShowTouchControls(c->riding());
 }
 

@@ -58,6 +58,7 @@ class PlayerControls : public Component {
   void ShowTouchControls(bool driving);
 
   std::shared_ptr<VirtualAxis> vertical_, horizontal_, handbrake_, jump_, run_, lookX_, lookY_;
+  bool used_ = false;     // a device has been used: the axes are read from now on
   bool looking_ = false;  // the right stick wrote the look axes last frame
   int shownFor_ = -1;     // which touch set is shown: 0 on foot, 1 driving
 };
