@@ -29,7 +29,7 @@ class OrbitCamera : public Component {
   float maxPitch = 70;
   float yaw = 0;  // degrees; authored start, then the camera's state
   float pitch = 15;
-  float probeRadius = 0.2f;  // the camera's size: it is pulled in before walls (0: never)
+  float probeRadius = 0;  // the camera's size: above 0 it is pulled in before walls
 
   // What the camera orbits now, or null.
   Transform* Focus() const;
