@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/log.h"
+#include "helpers/log_problems.h"
 #include "platform/engine/world.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/physics_world.h"
@@ -20,14 +20,10 @@ class PieceRowTest : public ::testing::Test {
   void SetUp() override {
     RegisterPhysicsComponents(ComponentRegistry::Global());
     RegisterPropsComponents(ComponentRegistry::Global());
-    sink_ = Log::AddSink([this](LogLevel level, std::string_view m) {
-      if (level != LogLevel::Info) problems.emplace_back(m);
-    });
     tree = world.CreateObject("Tree");
     tree->SetActive(false);
     tree->AddComponent<BoxCollider>()->size = {0.5f, 3, 0.5f};
   }
-  void TearDown() override { Log::RemoveSink(sink_); }
   PieceRow* Row(int count, Vector3 step, GameObject* piece) {
     auto* obj = world.CreateObject("Row");
     obj->transform()->SetPositionAndRotation({10, 0, 0}, Quaternion::Euler(0, 90, 0));
@@ -40,8 +36,8 @@ class PieceRowTest : public ::testing::Test {
 
   World world;
   GameObject* tree = nullptr;
-  std::vector<std::string> problems;
-  int sink_ = 0;
+  LogProblems log;
+  std::vector<std::string>& problems = log.lines;
 };
 
 TEST_F(PieceRowTest, LaysOutLiveCopiesAlongItsOwnAxesThatTheScenePhysicsSees) {
