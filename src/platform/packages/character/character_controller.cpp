@@ -127,8 +127,7 @@ int CharacterController::Move(Vector3 motion) {
   bool grounded = false, steep = false;
   if (motion.y > 0) {
     // Rising (a jump): up as far as the ceiling allows, then across.
-    RaycastHit hit;
-    float up = Sweep(feet, Vector3::up(), motion.y, &hit);
+    float up = Sweep(feet, Vector3::up(), motion.y, nullptr);
     if (up < motion.y) flags |= Above;
     feet = Slide(feet + Vector3::up() * up, across, flags);
   } else {
