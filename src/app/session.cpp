@@ -319,6 +319,7 @@ void Session::AddCommands() {
       it->second(l);
     }
   };
+  AddControlCommands();
   AddPlatformCommands();
   AddDrivingCommands();
 }

@@ -76,6 +76,7 @@ class Session {
 
  private:
   void AddCommands();
+  void AddControlCommands();   // session_controls.cpp: keys, where the character and the cars are
   void AddPlatformCommands();  // session_platform.cpp: input, UI, device and service commands
   void AddDrivingCommands();   // session_driving.cpp: driving expectations
   void EndWorld();

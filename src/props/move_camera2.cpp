@@ -5,18 +5,6 @@
 #include "platform/packages/character/pointer_position_handler.h"
 
 namespace freeride {
-namespace {
-
-// Another touch pad with the same name already made the axis: share it, so both write one value.
-std::shared_ptr<VirtualAxis> UseOrRegister(const std::string& name) {
-  if (CrossPlatformInputManager::AxisExists(name))
-    return CrossPlatformInputManager::VirtualAxisReference(name);
-  auto axis = std::make_shared<VirtualAxis>(name, true);
-  CrossPlatformInputManager::RegisterVirtualAxis(axis);
-  return axis;
-}
-
-}  // namespace
 
 void MoveCamera2::Describe(TypeTable<MoveCamera2>& t) {
   t.Field("cameraAxisX", &MoveCamera2::cameraAxisX)
@@ -35,8 +23,9 @@ void MoveCamera2::Start() {
 }
 
 void MoveCamera2::CreateVirtualAxes() {
-  m_CameraX_VirtualAxis = UseOrRegister(cameraAxisX);
-  m_CameraY_VirtualAxis = UseOrRegister(cameraAxisY);
+  // Another touch pad with the same name already made the axis: share it, so both write one value.
+  m_CameraX_VirtualAxis = CrossPlatformInputManager::SharedAxis(cameraAxisX);
+  m_CameraY_VirtualAxis = CrossPlatformInputManager::SharedAxis(cameraAxisY);
 }
 
 void MoveCamera2::OnPointerDown(const PointerEventData& eventData) {

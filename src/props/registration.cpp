@@ -4,6 +4,7 @@
 #include "props/chain_generator_3d.h"
 #include "props/chain_link.h"
 #include "props/move_camera2.h"
+#include "props/piece_row.h"
 
 namespace freeride {
 
@@ -12,6 +13,7 @@ void RegisterPropsComponents(ComponentRegistry& registry) {
   registry.Register<ChainController3D>("ChainController3D");
   registry.Register<ChainGenerator3D>("ChainGenerator3D");
   registry.Register<ChainLink>("ChainLink");
+  registry.Register<PieceRow>("PieceRow");
 }
 
 }  // namespace freeride

@@ -4,7 +4,7 @@
 
 namespace freeride {
 
-// MoveCamera2, ChainController3D, ChainGenerator3D, ChainLink.
+// MoveCamera2, ChainController3D, ChainGenerator3D, ChainLink, PieceRow.
 void RegisterPropsComponents(ComponentRegistry& registry);
 
 }  // namespace freeride

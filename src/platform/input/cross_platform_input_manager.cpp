@@ -36,6 +36,11 @@ std::shared_ptr<VirtualAxis> CrossPlatformInputManager::VirtualAxisReference(std
   return it == axes.end() ? nullptr : it->second;
 }
 
+std::shared_ptr<VirtualAxis> CrossPlatformInputManager::SharedAxis(std::string_view name) {
+  if (auto axis = VirtualAxisReference(name)) return axis;
+  return RegisterVirtualAxis(std::make_shared<VirtualAxis>(std::string(name), true));
+}
+
 // Read every frame by cameras: no shared handle is copied for a look-up.
 float CrossPlatformInputManager::GetAxis(std::string_view name) {
   auto& axes = Registry().axes;

@@ -28,6 +28,9 @@ class CrossPlatformInputManager {
   // registered axis in place and returns that one, so the caller still writes the shared axis.
   static std::shared_ptr<VirtualAxis> RegisterVirtualAxis(std::shared_ptr<VirtualAxis> axis);
   static void UnRegisterVirtualAxis(std::string_view name);
+  // The registered axis of that name, registering a new one (matched with the input manager) when there
+  // is none: how producers that share an axis by name get hold of it.
+  static std::shared_ptr<VirtualAxis> SharedAxis(std::string_view name);
   // The registered axis of that name, or null.
   static std::shared_ptr<VirtualAxis> VirtualAxisReference(std::string_view name);
   // The axis's value; 0 when no axis of that name is registered.

@@ -75,6 +75,16 @@ class PhysicsWorld : public WorldSystem {
   // The scene whose Bullet world holds the body, or -1 when it is not simulated.
   SceneHandle SceneOf(const Rigidbody& body) const;
 
+  // Sweeps a capsule (the segment p1-p2 thickened by `radius`) along `direction` and reports the first
+  // solid collider on `layerMask` it runs into. Triggers, colliders of `ignore` and its descendants, and
+  // surfaces the capsule moves away from or along (it may rest on the ground it slides over) are passed.
+  // `sync` false skips bringing Bullet up to date first, for a caller that has just done so and casts
+  // again and again (a character's move).
+  bool CapsuleCast(Vector3 p1, Vector3 p2, float radius, Vector3 direction, RaycastHit& hit,
+                   float maxDistance, int layerMask, const GameObject* ignore = nullptr, bool sync = true);
+  // Whether such a capsule, standing still, overlaps a solid collider on `layerMask`.
+  bool CheckCapsule(Vector3 p1, Vector3 p2, float radius, int layerMask, const GameObject* ignore = nullptr);
+
  private:
   friend class Rigidbody;
   friend class Collider;

@@ -1,6 +1,7 @@
 #include "platform/packages/character/orbit_camera.h"
 
 #include "platform/input/cross_platform_input_manager.h"
+#include "platform/packages/character/camera_clearance.h"
 #include "platform/packages/character/player_character.h"
 #include "platform/packages/vehicle/vehicle.h"
 
@@ -18,7 +19,8 @@ void OrbitCamera::Describe(TypeTable<OrbitCamera>& t) {
       .Field("minPitch", &OrbitCamera::minPitch)
       .Field("maxPitch", &OrbitCamera::maxPitch)
       .Field("yaw", &OrbitCamera::yaw)
-      .Field("pitch", &OrbitCamera::pitch);
+      .Field("pitch", &OrbitCamera::pitch)
+      .Field("probeRadius", &OrbitCamera::probeRadius);
 }
 
 Transform* OrbitCamera::Focus() const {
@@ -38,7 +40,9 @@ void OrbitCamera::LateUpdate() {
   if (!focus) return;
   Quaternion rotation = Quaternion::Euler(pitch, yaw, 0);
   Vector3 pivot = focus->position() + Vector3::up() * height;
-  transform()->SetPositionAndRotation(pivot - rotation * Vector3::forward() * distance, rotation);
+  Vector3 wanted = pivot - rotation * Vector3::forward() * distance;
+  transform()->SetPositionAndRotation(clearance_.Spot(pivot, wanted, probeRadius, focus->gameObject()),
+                                      rotation);
 }
 
 }  // namespace freeride

@@ -1,6 +1,6 @@
 // A third-person camera that orbits its target at a fixed distance, turned every frame by the virtual
 // look axes ("Mouse X", "Mouse Y") that touch pads and mice write. With a character set, it orbits the
-// character on foot and the car the character drives.
+// character on foot and the car the character drives, pulled in before walls.
 #pragma once
 
 #include <string>
@@ -8,6 +8,7 @@
 #include "platform/engine/component.h"
 #include "platform/engine/transform.h"
 #include "platform/engine/type_table.h"
+#include "platform/packages/character/camera_clearance.h"
 
 namespace freeride {
 
@@ -28,6 +29,7 @@ class OrbitCamera : public Component {
   float maxPitch = 70;
   float yaw = 0;  // degrees; authored start, then the camera's state
   float pitch = 15;
+  float probeRadius = 0;  // the camera's size: above 0 it is pulled in before walls
 
   // What the camera orbits now, or null.
   Transform* Focus() const;
@@ -36,6 +38,9 @@ class OrbitCamera : public Component {
 
  protected:
   void LateUpdate() override;
+
+ private:
+  CameraClearance clearance_;
 };
 
 }  // namespace freeride

@@ -1,13 +1,22 @@
 #include "platform/packages/character/player_character.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
 #include "platform/engine/transform.h"
 #include "platform/engine/world.h"
+#include "platform/packages/character/character_controller.h"
 #include "platform/packages/vehicle/vehicle.h"
 #include "platform/packages/vehicle/vehicle_scene_manager.h"
+#include "platform/physics/physics_world.h"
 
 namespace freeride {
+
+namespace {
+constexpr float kExitLift = 0.5f;  // how much higher a spot beside the car is tried again
+}
 
 bool PlayerCharacter::isInVehicle = false;
 
@@ -71,7 +80,12 @@ void PlayerCharacter::ExitVehicle() {
   if (Vehicle* car = VehicleSceneManager::Instance().activePlayerVehicle()) {
     Transform* ct = car->transform();
     Quaternion facing = Quaternion::LookRotation(Vector3{ct->forward().x, 0, ct->forward().z});
-    transform()->SetPositionAndRotation(ct->position() + facing * car->exitOffset, facing);
+    Vector3 spot = ct->position() + facing * car->exitOffset;
+    if (!FreeSpotBeside(*car, spot)) {
+      Log::Warning("No free spot beside {} to get out.", car->gameObject()->name());
+      return;
+    }
+    transform()->SetPositionAndRotation(spot, facing);
     Log::Info("Player left vehicle {}", car->gameObject()->name());
   }
   VehicleSceneManager::Instance().SetPlayerInControl(false);
@@ -80,6 +94,52 @@ void PlayerCharacter::ExitVehicle() {
   if (auto* c = drivingCanvas.get()) c->SetEnabled(false);
   if (auto* c = playerCanvas.get()) c->SetEnabled(true);
   gameObject()->SetActive(true);
+}
+
+bool PlayerCharacter::FreeSpotBeside(const Vehicle& car, Vector3& spot) const {
+  auto* body = gameObject()->GetComponent<CharacterController>();
+  if (!body) return true;
+  const Vector3 centre = car.transform()->position();
+  const Vector3 eye = centre + Vector3::up() * 1;
+  auto& physics = World::Get().System<PhysicsWorld>();
+  // A spot counts when the character fits there and the way from the car to it is open, so a wall beside
+  // the car is never stepped through. Beside a car on a slope the ground may rise above the car's
+  // origin: the spot is tried again a little higher, and the character drops onto the ground from there.
+  auto usable = [&](Vector3& p) {
+    Vector3 way = p + Vector3::up() * 1 - eye;
+    RaycastHit hit;
+    if (physics.CapsuleCast(eye, eye, 0.05f, way, hit, way.magnitude(), Physics::DefaultRaycastLayers,
+                            car.gameObject()))
+      return false;
+    for (float lift : {0.f, kExitLift})
+      if (body->Fits(p + Vector3::up() * lift)) {
+        p = p + Vector3::up() * lift;
+        return true;
+      }
+    return false;
+  };
+  if (usable(spot)) return true;
+  // Rings around the car, tried nearest to the door first.
+  const Vector3 fromCentre = spot - centre;
+  const float base = std::max(Vector3{fromCentre.x, 0, fromCentre.z}.magnitude(), 1.f);
+  constexpr int kDirections = 16;
+  constexpr float kRings[] = {0, 0.75f, 1.5f, 2.5f};
+  std::vector<std::pair<float, Vector3>> candidates;
+  for (float ring : kRings)
+    for (int i = 0; i < kDirections; ++i) {
+      float a = 360.f * static_cast<float>(i) / kDirections;
+      Vector3 p = centre + Quaternion::Euler(0, a, 0) * Vector3::forward() * (base + ring);
+      p.y = spot.y;
+      candidates.emplace_back(Vector3::Distance(p, spot), p);
+    }
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& [d, p] : candidates)
+    if (usable(p)) {
+      spot = p;
+      return true;
+    }
+  return false;
 }
 
 void PlayerCharacter::OnDestroy() {

@@ -1,7 +1,8 @@
 // The third-person player character with its vehicle-riding add-on. Entering takes the nearest active
 // car within reach, makes it the active player vehicle with the player at the wheel, swaps the on-foot
 // HUD for the driving one and takes the character out of the world (switched off, so its body and
-// triggers leave the physics). Leaving puts the character back by the car's door.
+// triggers leave the physics). Leaving puts the character back by the car's door, or, when something
+// stands there, at the nearest free spot around the car; with none free the character stays in.
 #pragma once
 
 #include "platform/audio/audio_mixer.h"
@@ -42,6 +43,9 @@ class PlayerCharacter : public Component {
 
  private:
   Vehicle* NearestVehicle() const;
+  // Leaves `spot` alone when the character fits there, else moves it to the nearest free spot around the
+  // car; false when there is none.
+  bool FreeSpotBeside(const Vehicle& car, Vector3& spot) const;
 
   bool riding_ = false;
 };

@@ -1,9 +1,14 @@
 #include "platform/packages/character/registration.h"
 
 #include "platform/engine/process_state.h"
+#include "platform/packages/character/character_controller.h"
+#include "platform/packages/character/character_movement.h"
+#include "platform/packages/character/chase_camera.h"
 #include "platform/packages/character/orbit_camera.h"
 #include "platform/packages/character/player_character.h"
+#include "platform/packages/character/player_controls.h"
 #include "platform/packages/character/pointer_position_handler.h"
+#include "platform/packages/character/touch_axis_button.h"
 
 namespace freeride {
 
@@ -11,6 +16,11 @@ void RegisterCharacterPackageComponents(ComponentRegistry& registry) {
   registry.Register<PlayerCharacter>("PlayerCharacter");
   registry.Register<PointerPositionHandler>("PointerPositionHandler");
   registry.Register<OrbitCamera>("OrbitCamera");
+  registry.Register<CharacterController>("CharacterController");
+  registry.Register<CharacterMovement>("CharacterMovement");
+  registry.Register<ChaseCamera>("ChaseCamera");
+  registry.Register<PlayerControls>("PlayerControls");
+  registry.Register<TouchAxisButton>("TouchAxisButton");
   ProcessState::AddReset("packages.character", [] {
     PlayerCharacter::ResetStatics();
     PointerPositionHandler::ResetStatics();

@@ -4,7 +4,8 @@
 
 namespace freeride {
 
-// PlayerCharacter, PointerPositionHandler, OrbitCamera.
+// PlayerCharacter, PointerPositionHandler, OrbitCamera, CharacterController, CharacterMovement,
+// ChaseCamera, PlayerControls, TouchAxisButton.
 void RegisterCharacterPackageComponents(ComponentRegistry& registry);
 
 }  // namespace freeride

@@ -1,0 +1,76 @@
+#include "platform/packages/character/chase_camera.h"
+
+#include <cmath>
+
+#include "platform/engine/game_object.h"
+#include "platform/engine/transform.h"
+#include "platform/packages/character/camera_clearance.h"
+#include "platform/packages/character/orbit_camera.h"
+#include "platform/packages/character/player_character.h"
+#include "platform/packages/vehicle/vehicle.h"
+
+namespace freeride {
+
+void ChaseCamera::Describe(TypeTable<ChaseCamera>& t) {
+  t.Field("character", &ChaseCamera::character)
+      .Field("orbit", &ChaseCamera::orbit)
+      .Field("distance", &ChaseCamera::distance)
+      .Field("height", &ChaseCamera::height)
+      .Field("lookHeight", &ChaseCamera::lookHeight)
+      .Field("lookAhead", &ChaseCamera::lookAhead)
+      .Field("maxLookAhead", &ChaseCamera::maxLookAhead)
+      .Field("followSharpness", &ChaseCamera::followSharpness)
+      .Field("turnSharpness", &ChaseCamera::turnSharpness)
+      .Field("probeRadius", &ChaseCamera::probeRadius)
+      .Field("chaseWhileDriving", &ChaseCamera::chaseWhileDriving)
+      .Op("Switch", &ChaseCamera::Switch);
+}
+
+void ChaseCamera::Switch() {
+  chaseWhileDriving = !chaseWhileDriving;
+}
+
+void ChaseCamera::LateUpdate() {
+  PlayerCharacter* c = character.get();
+  Vehicle* car = c ? c->vehicle() : nullptr;
+  const bool chase = car && chaseWhileDriving;
+  if (auto* o = orbit.get()) o->SetEnabled(!chase);
+  if (!chase) {
+    following_ = false;
+    return;
+  }
+  Transform* ct = car->transform();
+  const Vector3 carPos = ct->position();
+  Vector3 back = -ct->forward();
+  back = Vector3{back.x, 0, back.z}.normalized();
+  if (back.sqrMagnitude() == 0) back = Vector3::back();
+  const float dt = Time::deltaTime();
+  if (!following_) {
+    // Just got in (or switched back): start behind the car at once.
+    following_ = true;
+    behind_ = back;
+    wanted_ = carPos + Vector3::up() * height + back * distance;
+    lastCar_ = carPos;
+  } else if (dt > 0) {
+    // Swing round the car by a share of the angle still to go (a lerp of the directions would stall
+    // when the car turns right round).
+    float have = std::atan2(behind_.x, behind_.z), want = std::atan2(back.x, back.z);
+    float turn = std::remainder(want - have, 2 * 3.14159265f) * (1 - std::exp(-turnSharpness * dt));
+    behind_ = Vector3{std::sin(have + turn), 0, std::cos(have + turn)};
+    Vector3 target = carPos + Vector3::up() * height + behind_ * distance;
+    wanted_ = Vector3::Lerp(wanted_, target, 1 - std::exp(-followSharpness * dt));
+  }
+  Vector3 motion = dt > 0 ? (carPos - lastCar_) / dt : Vector3::zero();
+  lastCar_ = carPos;
+  Vector3 ahead = motion * lookAhead;
+  if (float m = ahead.magnitude(); m > maxLookAhead) ahead = ahead * (maxLookAhead / m);
+  const Vector3 pivot = carPos + Vector3::up() * lookHeight;
+
+  // From the car out to the wanted spot: stop short of anything in between.
+  Vector3 position = clearance_.Spot(pivot, wanted_, probeRadius, car->gameObject());
+  Vector3 look = pivot + ahead - position;
+  transform()->SetPositionAndRotation(
+      position, look.sqrMagnitude() > 1e-6f ? Quaternion::LookRotation(look) : transform()->rotation());
+}
+
+}  // namespace freeride

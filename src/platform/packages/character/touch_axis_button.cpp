@@ -1,0 +1,31 @@
+#include "platform/packages/character/touch_axis_button.h"
+
+namespace freeride {
+
+float TouchAxes::Sum(std::string_view axis) const {
+  float sum = 0;
+  for (auto& [id, held] : held_)
+    if (held.first == axis) sum += held.second;
+  return sum;
+}
+
+void TouchAxisButton::Describe(TypeTable<TouchAxisButton>& t) {
+  t.Field("axis", &TouchAxisButton::axis).Field("value", &TouchAxisButton::value);
+}
+
+void TouchAxisButton::OnPointerDown(const PointerEventData&) {
+  ++pointers_;
+  World::Get().System<TouchAxes>().Hold(GetInstanceID(), axis, value);
+}
+
+void TouchAxisButton::OnPointerUp(const PointerEventData&) {
+  if (pointers_ > 0 && --pointers_ == 0) World::Get().System<TouchAxes>().Release(GetInstanceID());
+}
+
+void TouchAxisButton::OnDisable() {
+  // Hidden under a finger (the driving controls go when the player gets out), no release would come.
+  pointers_ = 0;
+  if (auto* axes = World::Get().FindSystem<TouchAxes>()) axes->Release(GetInstanceID());
+}
+
+}  // namespace freeride

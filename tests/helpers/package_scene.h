@@ -1,0 +1,21 @@
+// A fresh process state with the physics, vehicle and character packages' components, and `json`
+// loaded as the scene "Test": the set-up of the character package's scene tests.
+#pragma once
+
+#include "platform/engine/process_state.h"
+#include "platform/engine/world.h"
+#include "platform/packages/character/registration.h"
+#include "platform/packages/vehicle/registration.h"
+#include "platform/physics/registration.h"
+
+namespace freeride {
+
+inline void LoadPackageScene(World& world, const char* json) {
+  ProcessState::ResetAll();
+  RegisterPhysicsComponents(ComponentRegistry::Global());
+  RegisterVehiclePackageComponents(ComponentRegistry::Global());
+  RegisterCharacterPackageComponents(ComponentRegistry::Global());
+  world.LoadSceneFromJson("Test", json, "Test.json");
+}
+
+}  // namespace freeride
