@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -142,7 +143,9 @@ TEST_F(ScreenshotTest, AFullScreenAdCoversTheWindowUntilItsCloseButtonClosesIt) 
   }
   // Closed: the game's garage is back, no backdrop in the corner.
   auto corner = Shot("garage.png").Mean({1820, 0, 100, 100});
-  EXPECT_GT(corner[0] + corner[1] + corner[2], 3 * 0.2f);
+  float distance = 0;
+  for (int c = 0; c < 3; ++c) distance += std::abs(corner[c] - kBackdrop[c]);
+  EXPECT_GT(distance, 0.15f) << "the corner still shows the ad's backdrop";
 }
 
 }  // namespace
