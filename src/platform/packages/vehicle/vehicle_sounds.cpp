@@ -56,7 +56,7 @@ void VehicleSounds::Knock(float impulse) {
   if (!s || !s->isActiveAndEnabled() || !(impulse > 0)) return;
   // Loudness grows with the square root of the impulse, so small bumps stay audible under big crashes.
   const float level = Mathf::Clamp01(std::sqrt(impulse / std::max(fullImpact, 1.f)));
-  // The chassis settles against what it hit in a few more, smaller hits: they are part of the knock.
+  // Smaller hits just after, as the chassis settles against what it hit, are part of the same knock.
   const double now = World::Get().time().time;
   if (now - lastKnockTime_ < kKnockSeconds && level <= lastKnockLevel_) return;
   lastKnockTime_ = now;
