@@ -94,8 +94,10 @@ TEST(SoundMixTest, MusicOffSilencesTheMusicAndNothingElse) {
     ASSERT_NEAR(clickAlone.samples[i], musicAndClick.samples[i] - music.samples[i], 1e-5) << i;
 }
 
-TEST(SoundMixTest, TheEnginesPitchRisesWithItsRevolutions) {
-  std::vector<float> rpm;  // per frame
+TEST(SoundMixTest, TheEnginesPitchFollowsItsRevolutionsThroughTheGears) {
+  // The pitch each frame's revolutions give: the engine loop fires at 60 Hz at pitch 1, and its pitch goes
+  // from 0.5 at idle to 2 at the top.
+  std::vector<double> hz;
   const Stereo mix = Listen(R"(
 call Managers SoundManager.ToggleMusic
 wait 5
@@ -106,22 +108,35 @@ move Player 2.5 0 6
 call Player PlayerCharacter.EnterVehicle
 wait 1
 call Car0 Vehicle.SetThrottle 1
-wait 2.5
+wait 6
 )",
                             [&](World& world) {
-                              auto* car = world.Find("Car0");
-                              rpm.push_back(car ? car->GetComponent<Vehicle>()->engineRPM() : 0);
+                              GameObject* object = world.Find("Car0");
+                              Vehicle* car = object ? object->GetComponent<Vehicle>() : nullptr;
+                              if (!car || car->engineRPM() == 0) return hz.push_back(0);
+                              const double revs = (car->engineRPM() - car->idleRPM()) /
+                                                  (car->maxEngineRPM() - car->idleRPM());
+                              hz.push_back(60 * (0.5 + 1.5 * revs));
                             });
-  // The engine loop fires at 60 Hz at pitch 1; its pitch goes from 0.5 at idle to 2 at the top.
-  auto expected = [&](double second) {
-    float r = rpm[static_cast<size_t>(second * 60)];
-    return 60 * (0.5 + 1.5 * (r - 800) / 6200);
-  };
+  ASSERT_EQ(hz.size() * 800, mix.frames());
   const double idle = test::Fundamental(mix.Mono(At(9.5), At(9.8)));
-  const double pulling = test::Fundamental(mix.Mono(At(12.4), At(12.5)));
-  EXPECT_NEAR(idle, expected(9.6), 1) << "idle";
-  EXPECT_NEAR(pulling, expected(12.45), expected(12.45) * 0.03) << "at " << rpm[747] << " rpm";
-  EXPECT_GT(pulling, 1.5 * idle);
+  EXPECT_NEAR(idle, hz[At(9.6) / 800], 1) << "idle";
+  // Pulling away, a tenth of a second at a time (but where the revolutions move by more than 4 %, as at a
+  // change of gear).
+  double highest = 0;
+  int fallen = 0;
+  for (size_t frame = 615; frame + 6 <= hz.size(); frame += 6) {
+    const auto [low, high] =
+        std::minmax_element(hz.begin() + static_cast<long>(frame), hz.begin() + static_cast<long>(frame + 6));
+    if (*high > *low * 1.04) continue;
+    const double expected = (*low + *high) / 2,
+                 heard = test::Fundamental(mix.Mono(frame * 800, (frame + 6) * 800));
+    EXPECT_NEAR(heard, expected, expected * 0.01) << "at " << frame / 60.0 << " s";
+    fallen += heard < highest * 0.8;
+    highest = std::max(highest, heard);
+  }
+  EXPECT_GT(highest, 1.5 * idle) << "the revolutions rise";
+  EXPECT_GT(fallen, 0) << "and fall at a change up";
 }
 
 TEST(SoundMixTest, TheAdBreakChimesAndItsAdSilencesTheGame) {

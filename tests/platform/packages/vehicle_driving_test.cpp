@@ -1,10 +1,12 @@
 // The cars of the gameplay scene on the physics: each test loads the ground and one car as authored.
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <filesystem>
+#include <map>
 
 #include "app/registration.h"
 #include "garage/car_repositioner.h"
+#include "helpers/driving_scene.h"
 #include "platform/engine/process_state.h"
 #include "platform/engine/world.h"
 #include "platform/packages/vehicle/changeable_wheels.h"
@@ -19,38 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The ground and the car, with the components the physics needs (the rest point at objects left out).
-std::string SceneWith(const std::string& car, const Json& extra = Json::array()) {
-  std::ifstream in(fs::path(FREERIDE_ASSETS_DIR) / "scenes" / "GamePlay.json");
-  Json scene = Json::parse(in);
-  static const std::set<std::string> kept{"Vehicle", "Rigidbody", "BoxCollider", "WheelCollider",
-                                          "WheelModel"};
-  Json objects = Json::array();
-  std::function<void(Json&)> strip = [&](Json& o) {
-    Json comps = Json::array();
-    for (auto& c : o.value("components", Json::array()))
-      if (kept.count(c["type"].get<std::string>())) comps.push_back(c);
-    o["components"] = comps;
-    for (auto& child : o["children"]) strip(child);
-    if (o.contains("children") && o["children"].is_null()) o.erase("children");
-  };
-  for (auto& o : scene["objects"]) {
-    const std::string name = o["name"];
-    if (name != "Ground" && name != car && name != "WheelSets") continue;
-    if (name == car) o["active"] = true;
-    strip(o);
-    objects.push_back(o);
-  }
-  // A long straight beyond the map, for top speeds and stopping distances.
-  for (int i = 0; i < 10; ++i)
-    objects.push_back(
-        {{"name", "Straight"},
-         {"position", {0, 0, 200 + 500 * i}},
-         {"components", {{{"type", "BoxCollider"}, {"center", {0, -0.5, 250}}, {"size", {60, 1, 500}}}}}});
-  for (auto& o : extra) objects.push_back(o);
-  return Json{{"objects", objects}}.dump();
-}
-
 class DrivingTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -61,10 +31,7 @@ class DrivingTest : public ::testing::Test {
 
   // The car, driven by the player; facing +Z at the origin of the straight.
   Vehicle* Load(const std::string& car, const Json& extra = Json::array()) {
-    world.LoadSceneFromJson("GamePlay", SceneWith(car, extra), "GamePlay.json");
-    Vehicle* v = world.Find(car)->GetComponent<Vehicle>();
-    VehicleSceneManager::Instance().SetActivePlayerVehicle(v);
-    VehicleSceneManager::Instance().SetPlayerInControl(true);
+    Vehicle* v = test::LoadDrivenCar(world, car, extra);
     body = v->gameObject()->GetComponent<Rigidbody>();
     return v;
   }

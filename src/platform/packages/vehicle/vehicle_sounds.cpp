@@ -10,6 +10,10 @@
 
 namespace freeride {
 
+namespace {
+constexpr double kKnockSeconds = 0.3;  // hits this soon after a knock belong to it
+}  // namespace
+
 void VehicleSounds::Describe(TypeTable<VehicleSounds>& t) {
   t.Field("minEnginePitch", &VehicleSounds::minEnginePitch)
       .Field("maxEnginePitch", &VehicleSounds::maxEnginePitch)
@@ -51,8 +55,13 @@ void VehicleSounds::Knock(float impulse) {
   AudioSource* s = knocks_.get();
   if (!s || !s->isActiveAndEnabled() || !(impulse > 0)) return;
   // Loudness grows with the square root of the impulse, so small bumps stay audible under big crashes.
-  s->PlayOneShot(World::Get().FindAsset<AudioClip>(ImpactClip),
-                 Mathf::Clamp01(std::sqrt(impulse / std::max(fullImpact, 1.f))));
+  const float level = Mathf::Clamp01(std::sqrt(impulse / std::max(fullImpact, 1.f)));
+  // Smaller hits just after, as the chassis settles against what it hit, are part of the same knock.
+  const double now = World::Get().time().time;
+  if (now - lastKnockTime_ < kKnockSeconds && level <= lastKnockLevel_) return;
+  lastKnockTime_ = now;
+  lastKnockLevel_ = level;
+  s->PlayOneShot(World::Get().FindAsset<AudioClip>(ImpactClip), level);
 }
 
 void VehicleSounds::LateUpdate() {

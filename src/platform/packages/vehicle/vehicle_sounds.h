@@ -20,7 +20,9 @@ class VehicleSounds : public Component {
   float idleEngineVolume = 0.35f;  // with the pedal up; a full pedal is 1
   float skidStartSlip = 1.5f;      // m/s of sideways slip where the tyres start to squeal
   float skidFullSlip = 6;          // and where they squeal at full level
-  float fullImpact = 8000;         // N*s of a knock at full level
+  // N*s of a knock at full level: about a car of the game's weight stopping dead from 50 km/h, so a
+  // parking bump stays well below a crash.
+  float fullImpact = 20000;
 
   // The clip names the sounds take from the World's assets.
   static constexpr const char* EngineClip = "Engine";
@@ -47,6 +49,8 @@ class VehicleSounds : public Component {
   Ref<AudioSource> engine_, skid_, knocks_;
   bool driven_ = false;
   int impactToken_ = 0;
+  double lastKnockTime_ = -1e9;
+  float lastKnockLevel_ = 0;
 };
 
 }  // namespace freeride
