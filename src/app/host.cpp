@@ -220,6 +220,7 @@ int HostMain(int argc, char** argv) {
       std::cerr << "--size: expected WxH, e.g. 1280x720, got '" << playSize << "'\n";
       return 2;
     }
+    playWindow.startedAt = startedAt;
     return PlayWindow(std::move(options), playWindow, std::cout, std::cerr);
   }
   if (*sceneCmd) return RunScene(scene, frames, sceneDir);

@@ -64,7 +64,7 @@ std::unique_ptr<SessionRenderer> SessionRenderer::Attach(Session& session, std::
 void SessionRenderer::Draw(World& world) {
   double start = SteadySeconds();
   renderer_->DrawFrame(&world, width_, height_, world.time().realtime);
-  renderer_->Finish();
+  renderer_->Flush();
   times_.FrameStarted(start, renderer_->stats().drawCalls);
   cpuMs_.push_back(renderer_->stats().cpuMs);
   triangles_ = renderer_->stats().triangles;

@@ -93,7 +93,10 @@ int PlayWindow(SessionOptions options, const PlayWindowOptions& play, std::ostre
     renderer->Present(w, h);
     window->Present();
     times.FrameStarted(start, renderer->stats().drawCalls);
-    if (play.frames >= 0 && ++drawn >= play.frames) break;
+    if (drawn == 0 && play.frameTimes)
+      err << fmt::format("first frame drawn {:.0f} ms after start\n",
+                         (SteadySeconds() - play.startedAt) * 1000);
+    if (++drawn == play.frames) break;
     pacer.FramePresented();
   }
   if (play.frameTimes) out << times.Summary() << std::endl;

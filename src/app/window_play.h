@@ -12,6 +12,7 @@ struct PlayWindowOptions {
   bool fullscreen = false;
   long long frames = -1;  // quit after this many drawn frames; -1 plays until the window closes
   bool frameTimes = false;
+  double startedAt = 0;  // the process's start on SteadySeconds(), for the time to the first frame
 };
 
 // The window's size comes from the session options. Exit status 2 when no window can be opened.

@@ -23,8 +23,9 @@ struct HostRun {
 
 HostRun Host(const fs::path& dir, const std::string& script, const std::string& args) {
   std::ofstream(dir / "s.frs") << script;
-  std::string cmd = "SDL_VIDEODRIVER=offscreen " + std::string(FREERIDE_BINARY) + " run " + (dir / "s.frs").string() +
-                    " " + args + " >" + (dir / "out.txt").string() + " 2>" + (dir / "err.txt").string();
+  std::string cmd = "SDL_VIDEODRIVER=offscreen " + std::string(FREERIDE_BINARY) + " run " +
+                    (dir / "s.frs").string() + " " + args + " >" + (dir / "out.txt").string() + " 2>" +
+                    (dir / "err.txt").string();
   int status = std::system(cmd.c_str());
   auto read = [&](const char* name) {
     std::ifstream in(dir / name);
@@ -66,7 +67,7 @@ TEST_F(RenderHostTest, DrawingNeedsRenderAndAGoodSize) {
 TEST_F(RenderHostTest, ScreenshotIsTheFrameAndFrameTimesComeLast) {
   fs::path shot = dir / "menu.png";
   HostRun r = Host(dir, "wait 5\nexpect scene Menu\nscreenshot " + shot.string() + "\n",
-               "--render --size 480x270 --frame-times");
+                   "--render --size 480x270 --frame-times");
   ASSERT_EQ(r.status, 0) << r.err;
   int w = 0, h = 0, n = 0;
   unsigned char* px = stbi_load(shot.c_str(), &w, &h, &n, 4);

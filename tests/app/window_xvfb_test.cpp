@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -102,11 +104,21 @@ TEST(WindowXvfbTest, ClickingPlayOnTheMenuShowsTheGameplayScene) {
   ASSERT_NE(at, std::string::npos);
   remote.replace(at, 19, "\"HideAllAds\": true");
   std::ofstream(dir / "assets" / "remote-config.json") << remote;
-  int display = 90 + getpid() % 9;  // a display number of our own, apart from a parallel run's
-  std::string name = ":" + std::to_string(display);
-  pid_t xvfb = Spawn({"Xvfb", name, "-screen", "0", "1280x720x24", "-nolisten", "tcp"}, dir / "xvfb.txt", {});
-  ASSERT_TRUE(WaitFor(10, [&] { return fs::exists("/tmp/.X11-unix/X" + std::to_string(display)); }))
-      << Read(dir / "xvfb.txt");
+  // Xvfb picks a free display itself and writes its number to stdout (-displayfd), so parallel runs
+  // never share a server.
+  pid_t xvfb = Spawn({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x720x24", "-nolisten", "tcp"},
+                     dir / "xvfb.txt", {});
+  std::string name;
+  ASSERT_TRUE(WaitFor(10, [&] {
+    std::istringstream out(Read(dir / "xvfb.txt"));  // its warnings share the file; the number is a line
+    for (std::string line; std::getline(out, line);)
+      if (!line.empty() &&
+          std::all_of(line.begin(), line.end(), [](char c) { return std::isdigit(c & 0xff); })) {
+        name = ":" + line;
+        return true;
+      }
+    return false;
+  })) << Read(dir / "xvfb.txt");
   std::vector<std::string> env = {"DISPLAY=" + name, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"};
   pid_t game = Spawn({FREERIDE_BINARY, "play", "--data-dir", (dir / "data").string(), "--assets",
                       (dir / "assets").string(), "--size", "1280x720"},

@@ -53,8 +53,9 @@ class Renderer {
                  const UiDrawList* overlay = nullptr);
   // The finished frame onto the window's framebuffer, scaled to fit when sizes differ.
   void Present(int windowWidth, int windowHeight);
-  // Waits for the GPU to finish the frame (offscreen frames are never presented, so nothing else does).
-  void Finish();
+  // Sends the frame to the GPU, as presenting would (offscreen frames are never presented); reading
+  // pixels waits for it.
+  void Flush();
   // The last frame, RGBA, top row first.
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
   bool WriteScreenshot(const std::filesystem::path& file, std::string* error);

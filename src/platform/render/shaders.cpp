@@ -25,6 +25,9 @@ out vec3 vEmission;
 out vec4 vShadow;
 out float vTextured;
 out float vShine;
+out float vFog;
+uniform vec3 uCameraPosV;
+uniform float uFogDensityV;
 void main() {
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
   vec3 scale = vec3(length(iModel0.xyz), length(iModel1.xyz), length(iModel2.xyz));
@@ -48,6 +51,7 @@ void main() {
   else if (part == 4) { vAlbedo = vec4(0.95, 0.93, 0.85, iColor.a); vEmission += vec3(0.55, 0.53, 0.45); }
   else if (part == 5) { vAlbedo = vec4(0.75, 0.04, 0.04, iColor.a); vEmission += vec3(0.35, 0.0, 0.0); }
   vShadow = uLightViewProj * world;
+  vFog = clamp(1.0 - exp(-uFogDensityV * length(uCameraPosV - world.xyz)), 0.0, 1.0);
   gl_Position = uViewProj * world;
 }
 )";
@@ -61,6 +65,7 @@ in vec3 vEmission;
 in vec4 vShadow;
 in float vTextured;
 in float vShine;
+in float vFog;
 uniform sampler2D uTexture;
 uniform highp sampler2DShadow uShadowMap;
 uniform int uUseTexture;
@@ -69,11 +74,9 @@ uniform vec3 uToSun;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
 uniform vec3 uFogColor;
-uniform float uFogDensity;
 uniform vec3 uCameraPos;
 layout(location = 0) out vec4 outColor;
 float SunVisibility(float ndl) {
-  if (uUseShadow == 0) return 1.0;
   vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float bias = 0.0015 + 0.003 * (1.0 - ndl);
@@ -84,17 +87,20 @@ void main() {
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
   vec4 albedo = vAlbedo;
-  if (uUseTexture != 0 && vTextured > 0.5) albedo.rgb *= texture(uTexture, vUv).rgb;
+  // Uniform branches: a run without a texture or shadows never samples them.
+  if (uUseTexture != 0) albedo.rgb *= mix(vec3(1.0), texture(uTexture, vUv).rgb, vTextured);
   float ndl = max(dot(n, uToSun), 0.0);
-  float sun = ndl * SunVisibility(ndl);
+  float sun = ndl;
+  if (uUseShadow != 0) sun *= SunVisibility(ndl);
   vec3 view = normalize(uCameraPos - vWorld);
   vec3 h = normalize(view + uToSun);
-  float spec = pow(max(dot(n, h), 0.0), 48.0) * vShine * sun;
+  // A highlight of power 48 by squaring, far cheaper than pow() on a software rasteriser.
+  float s1 = max(dot(n, h), 0.0), s2 = s1 * s1, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s32 = s16 * s16;
+  float spec = s32 * s16 * vShine * sun;
   // Light from the sky above and a little bounced from the ground below.
   vec3 ambient = uAmbient * (0.75 + 0.25 * n.y);
   vec3 color = albedo.rgb * (ambient + uSunColor * sun) + uSunColor * spec + vEmission;
-  float fog = 1.0 - exp(-uFogDensity * length(uCameraPos - vWorld));
-  outColor = vec4(mix(color, uFogColor, clamp(fog, 0.0, 1.0)), albedo.a);
+  outColor = vec4(mix(color, uFogColor, vFog), albedo.a);
 }
 )";
 
