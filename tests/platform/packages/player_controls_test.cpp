@@ -16,7 +16,7 @@
 namespace freeride {
 namespace {
 
-// The player by a car, the two HUD buttons, and the on-screen pedals.
+// The player by a car, the two HUD buttons, the on-screen pedals, and two screens that cover the game.
 const char* kScene = R"({"objects": [
   {"name": "Player", "components": [{"type": "PlayerCharacter", "playerCanvas": "PlayerCanvas",
      "drivingCanvas": "DrivingCanvas"}]},
@@ -37,9 +37,15 @@ const char* kScene = R"({"objects": [
          {"type": "Image"}, {"type": "TouchAxisButton", "axis": "Vertical", "value": 1}]},
       {"name": "BrakePedal", "components": [{"type": "RectTransform", "rect": [1500, 40, 100, 100]},
          {"type": "Image"}, {"type": "TouchAxisButton", "axis": "Vertical", "value": -1}]}]}]},
+  {"name": "Garage", "active": false, "components": [{"type": "Canvas"}, {"type": "RectTransform",
+     "stretch": true}]},
+  {"name": "PauseCanvas", "components": [{"type": "Canvas"}, {"type": "RectTransform", "stretch": true}],
+   "children": [{"name": "PausePanel", "active": false, "components": [{"type": "RectTransform",
+     "stretch": true}]}]},
   {"name": "PlayerInput", "components": [{"type": "PlayerControls", "character": "Player",
      "enterButton": "PlayerCanvas/EnterVehicleButton", "exitButton": "DrivingCanvas/ExitVehicleButton",
-     "touchWalking": "TouchControls/TouchWalking", "touchDriving": "TouchControls/TouchDriving"}]}
+     "touchWalking": "TouchControls/TouchWalking", "touchDriving": "TouchControls/TouchDriving",
+     "hideTouchWhile": ["Garage", "PauseCanvas/PausePanel"]}]}
 ]})";
 
 class PlayerControlsTest : public ::testing::Test {
@@ -153,6 +159,51 @@ TEST_F(PlayerControlsTest, PedalsHoldTheirAxisWhilePressedAndLetGoWhenHidden) {
   Press("E");
   ASSERT_FALSE(player->riding());
   EXPECT_FLOAT_EQ(Axis("Vertical"), 0);
+}
+
+TEST_F(PlayerControlsTest, ScreensOverTheGameHideTheTouchControlsUntilTheyClose) {
+  GameObject* walking = world.Find("TouchWalking", true);
+  GameObject* driving = world.Find("TouchDriving", true);
+  for (const char* name : {"Garage", "PausePanel"}) {
+    SCOPED_TRACE(name);
+    GameObject* screen = world.Find(name, true);
+    screen->SetActive(true);
+    world.StepFrames(1);
+    EXPECT_FALSE(walking->activeSelf());
+    EXPECT_FALSE(driving->activeSelf());
+    screen->SetActive(false);
+    world.StepFrames(1);
+    EXPECT_TRUE(walking->activeSelf());
+    EXPECT_FALSE(driving->activeSelf());
+  }
+
+  // Driving with a finger on the gas: the pause panel hides the pedals and lets the gas go; closing it
+  // brings back the driving set, not the walking one.
+  player->EnterVehicle();
+  world.StepFrames(1);
+  EventSystem::Get().PointerDown({1750, 90}, 0);
+  world.StepFrames(1);
+  ASSERT_FLOAT_EQ(Axis("Vertical"), 1);
+  GameObject* pause = world.Find("PausePanel", true);
+  pause->SetActive(true);
+  world.StepFrames(2);
+  EXPECT_FALSE(driving->activeSelf());
+  EXPECT_FALSE(walking->activeSelf());
+  EXPECT_FLOAT_EQ(Axis("Vertical"), 0);
+  pause->SetActive(false);
+  world.StepFrames(1);
+  EXPECT_TRUE(driving->activeSelf());
+  EXPECT_FALSE(walking->activeSelf());
+  // Out of the car while a screen is open: nothing shows until it closes, then the walking set.
+  pause->SetActive(true);
+  player->ExitVehicle();
+  world.StepFrames(1);
+  EXPECT_FALSE(walking->activeSelf());
+  EXPECT_FALSE(driving->activeSelf());
+  pause->SetActive(false);
+  world.StepFrames(1);
+  EXPECT_TRUE(walking->activeSelf());
+  EXPECT_FALSE(driving->activeSelf());
 }
 
 }  // namespace
