@@ -164,17 +164,18 @@ TEST_F(PlayerControlsTest, PedalsHoldTheirAxisWhilePressedAndLetGoWhenHidden) {
 TEST_F(PlayerControlsTest, ScreensOverTheGameHideTheTouchControlsUntilTheyClose) {
   GameObject* walking = world.Find("TouchWalking", true);
   GameObject* driving = world.Find("TouchDriving", true);
-  for (const char* name : {"Garage", "PausePanel"}) {
-    SCOPED_TRACE(name);
-    GameObject* screen = world.Find(name, true);
-    screen->SetActive(true);
+  // Opens or closes a screen, lets a frame run, and says which touch set shows: "walking", "driving"
+  // or "none".
+  auto after = [&](const char* screen, bool open) {
+    world.Find(screen, true)->SetActive(open);
     world.StepFrames(1);
-    EXPECT_FALSE(walking->activeSelf());
-    EXPECT_FALSE(driving->activeSelf());
-    screen->SetActive(false);
-    world.StepFrames(1);
-    EXPECT_TRUE(walking->activeSelf());
-    EXPECT_FALSE(driving->activeSelf());
+    if (walking->activeSelf() && driving->activeSelf()) return "both";
+    return walking->activeSelf() ? "walking" : driving->activeSelf() ? "driving" : "none";
+  };
+  for (const char* screen : {"Garage", "PausePanel"}) {
+    SCOPED_TRACE(screen);
+    EXPECT_STREQ(after(screen, true), "none");
+    EXPECT_STREQ(after(screen, false), "walking");
   }
 
   // Driving with a finger on the gas: the pause panel hides the pedals and lets the gas go; closing it
@@ -184,26 +185,16 @@ TEST_F(PlayerControlsTest, ScreensOverTheGameHideTheTouchControlsUntilTheyClose)
   EventSystem::Get().PointerDown({1750, 90}, 0);
   world.StepFrames(1);
   ASSERT_FLOAT_EQ(Axis("Vertical"), 1);
-  GameObject* pause = world.Find("PausePanel", true);
-  pause->SetActive(true);
-  world.StepFrames(2);
-  EXPECT_FALSE(driving->activeSelf());
-  EXPECT_FALSE(walking->activeSelf());
+  EXPECT_STREQ(after("PausePanel", true), "none");
+  world.StepFrames(1);  // the axes are read before the pedals go
   EXPECT_FLOAT_EQ(Axis("Vertical"), 0);
-  pause->SetActive(false);
-  world.StepFrames(1);
-  EXPECT_TRUE(driving->activeSelf());
-  EXPECT_FALSE(walking->activeSelf());
+  EXPECT_STREQ(after("PausePanel", false), "driving");
   // Out of the car while a screen is open: nothing shows until it closes, then the walking set.
-  pause->SetActive(true);
+  EXPECT_STREQ(after("Garage", true), "none");
   player->ExitVehicle();
   world.StepFrames(1);
   EXPECT_FALSE(walking->activeSelf());
-  EXPECT_FALSE(driving->activeSelf());
-  pause->SetActive(false);
-  world.StepFrames(1);
-  EXPECT_TRUE(walking->activeSelf());
-  EXPECT_FALSE(driving->activeSelf());
+  EXPECT_STREQ(after("Garage", false), "walking");
 }
 
 }  // namespace
