@@ -11,6 +11,7 @@
 #include "platform/input/input.h"
 #include "platform/packages/character/player_character.h"
 #include "platform/ui/event_system.h"
+#include "platform/ui/image.h"
 #include "platform/ui/registration.h"
 
 namespace freeride {
@@ -139,12 +140,19 @@ TEST_F(PlayerControlsTest, PedalsHoldTheirAxisWhilePressedAndLetGoWhenHidden) {
   player->EnterVehicle();
   world.StepFrames(1);
   auto& events = EventSystem::Get();
+  // The pressed pedal shows it: its image turns more opaque while held, and back after.
+  Image* gas = world.Find("GasPedal", true)->GetComponent<Image>();
+  Image* brake = world.Find("BrakePedal", true)->GetComponent<Image>();
+  gas->color.a = brake->color.a = 0.5f;
   events.PointerDown({1750, 90}, 0);
   world.StepFrames(1);
   EXPECT_FLOAT_EQ(Axis("Vertical"), 1);
+  EXPECT_FLOAT_EQ(gas->color.a, 0.85f);
+  EXPECT_FLOAT_EQ(brake->color.a, 0.5f);
   events.PointerUp({1750, 90}, 0);
   world.StepFrames(1);
   EXPECT_FLOAT_EQ(Axis("Vertical"), 0);
+  EXPECT_FLOAT_EQ(gas->color.a, 0.5f);
 
   events.PointerDown({1750, 90}, 0);  // gas
   world.StepFrames(1);
@@ -155,10 +163,12 @@ TEST_F(PlayerControlsTest, PedalsHoldTheirAxisWhilePressedAndLetGoWhenHidden) {
   events.PointerUp({1750, 90}, 0);
   world.StepFrames(1);
   EXPECT_FLOAT_EQ(Axis("Vertical"), -1);
-  // Getting out hides the pedals under the finger: the brake lets go.
+  // Getting out hides the pedals under the finger: the brake lets go, and looks it when shown again.
   Press("E");
   ASSERT_FALSE(player->riding());
   EXPECT_FLOAT_EQ(Axis("Vertical"), 0);
+  EXPECT_FLOAT_EQ(brake->color.a, 0.5f);
+  EXPECT_FLOAT_EQ(gas->color.a, 0.5f);
 }
 
 TEST_F(PlayerControlsTest, ScreensOverTheGameHideTheTouchControlsUntilTheyClose) {
