@@ -157,6 +157,8 @@ void VehicleSelection::LoadPreferences() {
   if (!UnlockList::Contains(unlockedCars, currentCarIndex)) {
     unlockedCars.push_back(currentCarIndex);
     SaveUnlockedCars();
+    // Kept only in memory, the unlock would be gone if the game were killed before the next save.
+    Prefs::Save();
   }
   Log::Info("✅ Vehicle preferences loaded successfully.");
 

@@ -61,6 +61,16 @@ void Star(const Icon& i) {
   for (int k = 0; k < 5; ++k) i.Poly({inner[k], inner[(k + 4) % 5], outer[k]});
 }
 
+// A thick arrow pointing up, turned by `quarterTurns` anticlockwise about the middle of the square.
+void Arrow(const Icon& i, int quarterTurns) {
+  auto turn = [&](Vector2 p) {
+    for (int k = 0; k < quarterTurns; ++k) p = {1 - p.y, p.x};
+    return p;
+  };
+  i.Poly({turn({0.5f, 0.94f}), turn({0.08f, 0.5f}), turn({0.92f, 0.5f})});
+  i.Poly({turn({0.35f, 0.52f}), turn({0.35f, 0.08f}), turn({0.65f, 0.08f}), turn({0.65f, 0.52f})});
+}
+
 const std::map<std::string, std::function<void(const Icon&)>, std::less<>>& Icons() {
   static const std::map<std::string, std::function<void(const Icon&)>, std::less<>> icons = {
       // The badges of locked items: a disc in the image's colour with a white picture.
@@ -128,6 +138,10 @@ const std::map<std::string, std::function<void(const Icon&)>, std::less<>>& Icon
          i.Box(0.12f, 0.04f, 0.76f, 0.58f);
          i.Box(0.26f, 0.04f, 0.48f, 0.4f, 0, i.Shade(0.45f));
        }},
+      {"arrow_up", [](const Icon& i) { Arrow(i, 0); }},
+      {"arrow_left", [](const Icon& i) { Arrow(i, 1); }},
+      {"arrow_down", [](const Icon& i) { Arrow(i, 2); }},
+      {"arrow_right", [](const Icon& i) { Arrow(i, 3); }},
       {"check",
        [](const Icon& i) {
          i.Poly({{0.08f, 0.5f}, {0.2f, 0.38f}, {0.42f, 0.18f}, {0.42f, 0.42f}});

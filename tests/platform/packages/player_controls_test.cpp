@@ -11,12 +11,13 @@
 #include "platform/input/input.h"
 #include "platform/packages/character/player_character.h"
 #include "platform/ui/event_system.h"
+#include "platform/ui/image.h"
 #include "platform/ui/registration.h"
 
 namespace freeride {
 namespace {
 
-// The player by a car, the two HUD buttons, and the on-screen pedals.
+// The player by a car, the two HUD buttons, the on-screen pedals, and two screens that cover the game.
 const char* kScene = R"({"objects": [
   {"name": "Player", "components": [{"type": "PlayerCharacter", "playerCanvas": "PlayerCanvas",
      "drivingCanvas": "DrivingCanvas"}]},
@@ -37,9 +38,15 @@ const char* kScene = R"({"objects": [
          {"type": "Image"}, {"type": "TouchAxisButton", "axis": "Vertical", "value": 1}]},
       {"name": "BrakePedal", "components": [{"type": "RectTransform", "rect": [1500, 40, 100, 100]},
          {"type": "Image"}, {"type": "TouchAxisButton", "axis": "Vertical", "value": -1}]}]}]},
+  {"name": "Garage", "active": false, "components": [{"type": "Canvas"}, {"type": "RectTransform",
+     "stretch": true}]},
+  {"name": "PauseCanvas", "components": [{"type": "Canvas"}, {"type": "RectTransform", "stretch": true}],
+   "children": [{"name": "PausePanel", "active": false, "components": [{"type": "RectTransform",
+     "stretch": true}]}]},
   {"name": "PlayerInput", "components": [{"type": "PlayerControls", "character": "Player",
      "enterButton": "PlayerCanvas/EnterVehicleButton", "exitButton": "DrivingCanvas/ExitVehicleButton",
-     "touchWalking": "TouchControls/TouchWalking", "touchDriving": "TouchControls/TouchDriving"}]}
+     "touchWalking": "TouchControls/TouchWalking", "touchDriving": "TouchControls/TouchDriving",
+     "hideTouchWhile": ["Garage", "PauseCanvas/PausePanel"]}]}
 ]})";
 
 class PlayerControlsTest : public ::testing::Test {
@@ -133,12 +140,19 @@ TEST_F(PlayerControlsTest, PedalsHoldTheirAxisWhilePressedAndLetGoWhenHidden) {
   player->EnterVehicle();
   world.StepFrames(1);
   auto& events = EventSystem::Get();
+  // The pressed pedal shows it: its image turns more opaque while held, and back after.
+  Image* gas = world.Find("GasPedal", true)->GetComponent<Image>();
+  Image* brake = world.Find("BrakePedal", true)->GetComponent<Image>();
+  gas->color.a = brake->color.a = 0.5f;
   events.PointerDown({1750, 90}, 0);
   world.StepFrames(1);
   EXPECT_FLOAT_EQ(Axis("Vertical"), 1);
+  EXPECT_FLOAT_EQ(gas->color.a, 0.85f);
+  EXPECT_FLOAT_EQ(brake->color.a, 0.5f);
   events.PointerUp({1750, 90}, 0);
   world.StepFrames(1);
   EXPECT_FLOAT_EQ(Axis("Vertical"), 0);
+  EXPECT_FLOAT_EQ(gas->color.a, 0.5f);
 
   events.PointerDown({1750, 90}, 0);  // gas
   world.StepFrames(1);
@@ -149,10 +163,48 @@ TEST_F(PlayerControlsTest, PedalsHoldTheirAxisWhilePressedAndLetGoWhenHidden) {
   events.PointerUp({1750, 90}, 0);
   world.StepFrames(1);
   EXPECT_FLOAT_EQ(Axis("Vertical"), -1);
-  // Getting out hides the pedals under the finger: the brake lets go.
+  // Getting out hides the pedals under the finger: the brake lets go, and looks it when shown again.
   Press("E");
   ASSERT_FALSE(player->riding());
   EXPECT_FLOAT_EQ(Axis("Vertical"), 0);
+  EXPECT_FLOAT_EQ(brake->color.a, 0.5f);
+  EXPECT_FLOAT_EQ(gas->color.a, 0.5f);
+}
+
+TEST_F(PlayerControlsTest, ScreensOverTheGameHideTheTouchControlsUntilTheyClose) {
+  GameObject* walking = world.Find("TouchWalking", true);
+  GameObject* driving = world.Find("TouchDriving", true);
+  // Opens or closes a screen, lets a frame run, and says which touch set shows: "walking", "driving"
+  // or "none".
+  auto after = [&](const char* screen, bool open) {
+    world.Find(screen, true)->SetActive(open);
+    world.StepFrames(1);
+    if (walking->activeSelf() && driving->activeSelf()) return "both";
+    return walking->activeSelf() ? "walking" : driving->activeSelf() ? "driving" : "none";
+  };
+  for (const char* screen : {"Garage", "PausePanel"}) {
+    SCOPED_TRACE(screen);
+    EXPECT_STREQ(after(screen, true), "none");
+    EXPECT_STREQ(after(screen, false), "walking");
+  }
+
+  // Driving with a finger on the gas: the pause panel hides the pedals and lets the gas go; closing it
+  // brings back the driving set, not the walking one.
+  player->EnterVehicle();
+  world.StepFrames(1);
+  EventSystem::Get().PointerDown({1750, 90}, 0);
+  world.StepFrames(1);
+  ASSERT_FLOAT_EQ(Axis("Vertical"), 1);
+  EXPECT_STREQ(after("PausePanel", true), "none");
+  world.StepFrames(1);  // the axes are read before the pedals go
+  EXPECT_FLOAT_EQ(Axis("Vertical"), 0);
+  EXPECT_STREQ(after("PausePanel", false), "driving");
+  // Out of the car while a screen is open: nothing shows until it closes, then the walking set.
+  EXPECT_STREQ(after("Garage", true), "none");
+  player->ExitVehicle();
+  world.StepFrames(1);
+  EXPECT_FALSE(walking->activeSelf());
+  EXPECT_STREQ(after("Garage", false), "walking");
 }
 
 }  // namespace

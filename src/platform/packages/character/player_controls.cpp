@@ -33,6 +33,7 @@ void PlayerControls::Describe(TypeTable<PlayerControls>& t) {
       .Field("chaseCamera", &PlayerControls::chaseCamera)
       .Field("touchWalking", &PlayerControls::touchWalking)
       .Field("touchDriving", &PlayerControls::touchDriving)
+      .Field("hideTouchWhile", &PlayerControls::hideTouchWhile)
       .Field("padDeadZone", &PlayerControls::padDeadZone)
       .Field("lookSpeed", &PlayerControls::lookSpeed)
       .Op("ResetCar", &PlayerControls::ResetCar);
@@ -53,12 +54,17 @@ float PlayerControls::Stick(const char* name) const {
   return std::abs(v) < padDeadZone ? 0.f : v;
 }
 
-void PlayerControls::ShowTouchControls(bool driving) {
-  int want = driving ? 1 : 0;
-  if (shownFor_ == want) return;
-  shownFor_ = want;
-  if (auto* g = touchWalking.get()) g->SetActive(!driving);
-  if (auto* g = touchDriving.get()) g->SetActive(driving);
+void PlayerControls::ShowTouchControls() {
+  PlayerCharacter* c = character.get();
+  if (!c) return;
+  TouchSet want = c->riding() ? TouchSet::Driving : TouchSet::Walking;
+  // A screen over the game takes the taps; pedals drawn over it would only get in the way.
+  for (auto& screen : hideTouchWhile)
+    if (auto* g = screen.get(); g && g->activeInHierarchy()) want = TouchSet::None;
+  if (shown_ == want) return;
+  shown_ = want;
+  if (auto* g = touchWalking.get()) g->SetActive(want == TouchSet::Walking);
+  if (auto* g = touchDriving.get()) g->SetActive(want == TouchSet::Driving);
 }
 
 void PlayerControls::Update() {
@@ -69,7 +75,7 @@ void PlayerControls::Update() {
   used_ = used_ || !devices.keys.empty() || !devices.padButtons.empty() || !devices.padAxes.empty() ||
           !World::Get().System<TouchAxes>().empty();
   if (used_) ReadDevices();
-  if (PlayerCharacter* c = character.get()) ShowTouchControls(c->riding());
+  ShowTouchControls();
 }
 
 void PlayerControls::ReadDevices() {

@@ -4,11 +4,13 @@
 // car, C switch camera. Game controller: right and left trigger throttle and brake, left stick steer and
 // walk, right stick look, "a" handbrake and jump, "y" enter or leave, "x" reset, "back" camera, left
 // shoulder run. On-screen touch controls (TouchAxisButton) add to the same axes; the on-foot and the
-// driving set are shown as fits.
+// driving set are shown as fits, and neither while a screen over the game (garage, outfit, pause panel,
+// a prompt, the ad break) is open.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/engine/component.h"
 #include "platform/engine/game_object.h"
@@ -40,6 +42,8 @@ class PlayerControls : public Component {
   Ref<ChaseCamera> chaseCamera;
   Ref<GameObject> touchWalking;  // on-screen controls shown on foot
   Ref<GameObject> touchDriving;  // on-screen controls shown while driving
+  std::vector<Ref<GameObject>>
+      hideTouchWhile;  // screens over the game: no touch controls while one is active
   float padDeadZone = 0.15f;
   float lookSpeed = 12;  // look-axis units per frame at full right-stick deflection
 
@@ -55,12 +59,13 @@ class PlayerControls : public Component {
  private:
   void ReadDevices();
   float Stick(const char* name) const;
-  void ShowTouchControls(bool driving);
+  void ShowTouchControls();
 
   std::shared_ptr<VirtualAxis> vertical_, horizontal_, handbrake_, jump_, run_, lookX_, lookY_;
   bool used_ = false;     // a device has been used: the axes are read from now on
   bool looking_ = false;  // the right stick wrote the look axes last frame
-  int shownFor_ = -1;     // which touch set is shown: 0 on foot, 1 driving
+  enum class TouchSet { Unknown, Walking, Driving, None };
+  TouchSet shown_ = TouchSet::Unknown;  // the touch set on screen
 };
 
 }  // namespace freeride

@@ -1,5 +1,6 @@
 // An on-screen control that holds a virtual axis at `value` while a finger is on it: a pedal, a steering
-// button, the handbrake. Several held at once add up; the player's controls read the sum.
+// button, the handbrake. Several held at once add up; the player's controls read the sum. While held,
+// its image turns more opaque (`heldAlpha`), so the player sees the press under the finger.
 #pragma once
 
 #include <map>
@@ -29,6 +30,7 @@ class TouchAxisButton : public Component, public IPointerDownHandler, public IPo
   // Authored.
   std::string axis = "Vertical";
   float value = 1;
+  float heldAlpha = 0.85f;
 
   bool held() const { return pointers_ > 0; }
 
@@ -41,7 +43,10 @@ class TouchAxisButton : public Component, public IPointerDownHandler, public IPo
   void OnDisable() override;
 
  private:
-  int pointers_ = 0;  // fingers on the control
+  void Release();
+
+  int pointers_ = 0;     // fingers on the control
+  float idleAlpha_ = 0;  // the image's own alpha, while it is raised
 };
 
 }  // namespace freeride
