@@ -407,6 +407,13 @@ TEST_F(DrivingTest, GettingInAndOutOrBeingPlacedInsideACarLeavesItWhereItWas) {
 
   EXPECT_LT(fastest, 0.05f);
   EXPECT_LT(Vector3::Distance(car->transform()->position(), parked), 0.01f);
+
+  // A copy of the character brings its own capsule, not a second one beside the copied one.
+  GameObject* copy = world.Instantiate(*walker);
+  GameObject* copied = copy->GetComponent<CharacterBody>()->body.get();
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copied->transform()->parent(), copy->transform());
+  EXPECT_EQ(copy->transform()->children().size(), 1u);
 }
 
 TEST_F(DrivingTest, ACarThatStoppedAgainstAStillCharacterFallsAsleep) {

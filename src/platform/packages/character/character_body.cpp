@@ -13,29 +13,34 @@
 
 namespace freeride {
 
+void CharacterBody::Describe(TypeTable<CharacterBody>& t) {
+  t.Field("body", &CharacterBody::body);
+}
+
 void CharacterBody::Awake() {
   controller_ = gameObject()->GetComponent<CharacterController>();
   if (!controller_) {
     Log::Warning("CharacterBody on '{}' needs a CharacterController on its object", gameObject()->name());
     return;
   }
-  GameObject* body = World::Get().CreateObject(gameObject()->name() + "Solid", transform());
-  body->SetLayer(Layers::NameToLayer("Ignore Raycast"));
-  body->SetActive(false);  // until the first look finds the character standing clear
-  auto* rb = body->AddComponent<Rigidbody>();
+  if (body) return;
+  GameObject* own = World::Get().CreateObject(gameObject()->name() + "Solid", transform());
+  own->SetLayer(Layers::NameToLayer("Ignore Raycast"));
+  own->SetActive(false);  // until the first look finds the character standing clear
+  auto* rb = own->AddComponent<Rigidbody>();
   rb->isKinematic = true;
   rb->useGravity = false;
-  auto* capsule = body->AddComponent<CapsuleCollider>();
+  auto* capsule = own->AddComponent<CapsuleCollider>();
   const CharacterController::Capsule c = controller_->CapsuleAt(Vector3::zero());
   capsule->radius = c.radius;
   capsule->height = c.top.y - c.bottom.y + 2 * c.radius;
   capsule->center = (c.bottom + c.top) * 0.5f;
-  body_ = body;
+  body = own;
 }
 
 bool CharacterBody::solid() const {
-  GameObject* body = body_.get();
-  return body && body->activeInHierarchy();
+  GameObject* b = body.get();
+  return b && b->activeInHierarchy();
 }
 
 bool CharacterBody::Wanted(Vector3 feet) const {
@@ -46,8 +51,8 @@ bool CharacterBody::Wanted(Vector3 feet) const {
 }
 
 void CharacterBody::FixedUpdate() {
-  GameObject* body = body_.get();
-  if (!body || !controller_) return;
+  GameObject* own = body.get();
+  if (!own || !controller_) return;
   const Vector3 feet = transform()->position();
   // Solid and standing still, or walked here by sweeps that never end inside anything: it stays. A car
   // pressing into the standing character is what the body is for, and must not switch it off. A move
@@ -56,9 +61,9 @@ void CharacterBody::FixedUpdate() {
       (feet != settled_ && !controller_->RestsWhereMoved()) || controller_->placements() != placements_;
   settled_ = feet;
   placements_ = controller_->placements();
-  if (body->activeSelf() && !placed) return;
+  if (own->activeSelf() && !placed) return;
   const bool wanted = Wanted(feet);
-  if (body->activeSelf() != wanted) body->SetActive(wanted);
+  if (own->activeSelf() != wanted) own->SetActive(wanted);
 }
 
 }  // namespace freeride

@@ -8,20 +8,24 @@
 #pragma once
 
 #include "platform/engine/component.h"
+#include "platform/engine/game_object.h"
 #include "platform/engine/math.h"
 #include "platform/engine/type_table.h"
 
 namespace freeride {
 
 class CharacterController;
-class GameObject;
 
 class CharacterBody : public Component {
  public:
+  // The child object that carries the capsule; made on waking when left empty (a copy of the character
+  // brings its own along).
+  Ref<GameObject> body;
+
   // Whether the capsule is in the world now.
   bool solid() const;
 
-  static void Describe(TypeTable<CharacterBody>&) {}
+  static void Describe(TypeTable<CharacterBody>& t);
 
  protected:
   void Awake() override;
@@ -31,7 +35,6 @@ class CharacterBody : public Component {
   bool Wanted(Vector3 feet) const;
 
   CharacterController* controller_ = nullptr;
-  Ref<GameObject> body_;
   Vector3 settled_{NAN, NAN, NAN};  // where the character stood at the last look
   unsigned placements_ = 0;         // the controller's count at the last look
 };
