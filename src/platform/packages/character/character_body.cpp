@@ -6,7 +6,6 @@
 #include "platform/engine/transform.h"
 #include "platform/engine/world.h"
 #include "platform/packages/character/character_controller.h"
-#include "platform/packages/character/player_character.h"
 #include "platform/physics/capsule_collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
@@ -43,8 +42,7 @@ bool CharacterBody::solid() const {
   return b && b->activeInHierarchy();
 }
 
-bool CharacterBody::Wanted(Vector3 feet) const {
-  if (auto* player = gameObject()->GetComponent<PlayerCharacter>(); player && player->riding()) return false;
+bool CharacterBody::StandsClear(Vector3 feet) const {
   const CharacterController::Capsule c = controller_->CapsuleAt(feet);
   return !World::Get().System<PhysicsWorld>().CheckCapsule(c.bottom, c.top, c.radius, Physics::AllLayers,
                                                            gameObject(), true);
@@ -62,7 +60,7 @@ void CharacterBody::FixedUpdate() {
   settled_ = feet;
   placements_ = controller_->placements();
   if (own->activeSelf() && !placed) return;
-  const bool wanted = Wanted(feet);
+  const bool wanted = StandsClear(feet);
   if (own->activeSelf() != wanted) own->SetActive(wanted);
 }
 
