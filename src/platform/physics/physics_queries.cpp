@@ -4,6 +4,7 @@
 #include "platform/physics/bullet_state.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
 
 namespace freeride {
 
@@ -17,6 +18,7 @@ constexpr float kMaxCastDistance = 10000;
 struct SolidFilter {
   int layerMask;
   const GameObject* ignore;
+  bool bodiesOnly = false;  // only colliders of simulated, non-kinematic rigidbodies
 
   Collider* Accept(const btCollisionObject* object, int leaf) const {
     auto* rec = static_cast<const Record*>(object->getUserPointer());
@@ -26,6 +28,10 @@ struct SolidFilter {
     if (!c || c->isTrigger || (layerMask & (1 << c->gameObject()->layer())) == 0) return nullptr;
     for (const Transform* t = c->transform(); ignore && t; t = t->parent())
       if (t == ignore->transform()) return nullptr;
+    if (bodiesOnly) {
+      const Rigidbody* body = c->attachedRigidbody();
+      if (!body || body->isKinematic) return nullptr;
+    }
     return c;
   }
 };
@@ -120,14 +126,14 @@ bool PhysicsWorld::CapsuleCast(Vector3 p1, Vector3 p2, float radius, Vector3 dir
   return best <= 1;
 }
 
-bool PhysicsWorld::CheckCapsule(Vector3 p1, Vector3 p2, float radius, int layerMask,
-                                const GameObject* ignore) {
+bool PhysicsWorld::CheckCapsule(Vector3 p1, Vector3 p2, float radius, int layerMask, const GameObject* ignore,
+                                bool bodiesOnly) {
   Sync();
   auto [shape, pose] = CapsuleBetween(p1, p2, radius);
   btCollisionObject probe;
   probe.setCollisionShape(shape.get());
   probe.setWorldTransform(pose);
-  SolidFilter filter{layerMask, ignore};
+  SolidFilter filter{layerMask, ignore, bodiesOnly};
   for (auto& [scene, space] : spaces_) {
     OverlapCollector cb(filter);
     space->world->contactTest(&probe, cb);

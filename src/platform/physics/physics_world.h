@@ -82,8 +82,10 @@ class PhysicsWorld : public WorldSystem {
   // again and again (a character's move).
   bool CapsuleCast(Vector3 p1, Vector3 p2, float radius, Vector3 direction, RaycastHit& hit,
                    float maxDistance, int layerMask, const GameObject* ignore = nullptr, bool sync = true);
-  // Whether such a capsule, standing still, overlaps a solid collider on `layerMask`.
-  bool CheckCapsule(Vector3 p1, Vector3 p2, float radius, int layerMask, const GameObject* ignore = nullptr);
+  // Whether such a capsule, standing still, overlaps a solid collider on `layerMask`; with `bodiesOnly`,
+  // only colliders of rigidbodies the simulation moves (not kinematic ones) count.
+  bool CheckCapsule(Vector3 p1, Vector3 p2, float radius, int layerMask, const GameObject* ignore = nullptr,
+                    bool bodiesOnly = false);
 
  private:
   friend class Rigidbody;

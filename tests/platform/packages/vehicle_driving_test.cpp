@@ -9,6 +9,9 @@
 #include "helpers/driving_scene.h"
 #include "platform/engine/process_state.h"
 #include "platform/engine/world.h"
+#include "platform/packages/character/character_body.h"
+#include "platform/packages/character/character_controller.h"
+#include "platform/packages/character/player_character.h"
 #include "platform/packages/vehicle/changeable_wheels.h"
 #include "platform/packages/vehicle/vehicle.h"
 #include "platform/packages/vehicle/vehicle_scene_manager.h"
@@ -20,6 +23,15 @@ namespace freeride {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A character standing with its feet at `at`, solid for the cars.
+Json Walker(Vector3 at) {
+  return {{"name", "Walker"},
+          {"layer", "Player"},
+          {"position", {at.x, at.y, at.z}},
+          {"components",
+           {{{"type", "PlayerCharacter"}}, {{"type", "CharacterController"}}, {{"type", "CharacterBody"}}}}};
+}
 
 class DrivingTest : public ::testing::Test {
  protected:
@@ -301,6 +313,87 @@ TEST_F(DrivingTest, TheSameInputsGiveTheSameDriveBitForBit) {
   EXPECT_EQ(poses[0].first, poses[1].first);
   EXPECT_EQ(poses[0].second.x, poses[1].second.x);
   EXPECT_EQ(poses[0].second.w, poses[1].second.w);
+}
+
+TEST_F(DrivingTest, ACarDrivenAtAStandingCharacterStopsOnItsNearSide) {
+  for (float kmh : {15.f, 60.f, 100.f}) {
+    SCOPED_TRACE(kmh);
+    Vehicle* car = Load("Car0", Json::array({Walker({4, 0, 40})}));
+    Transform* walker = world.Find("Walker")->transform();
+    Steps(5);
+    ASSERT_TRUE(walker->gameObject()->GetComponent<CharacterBody>()->solid());
+    body->SetVelocity({0, 0, kmh / 3.6f});
+    car->SetThrottle(1);  // and it keeps pushing
+    float furthest = 0;
+    for (int step = 0; step < 250; ++step) {
+      Steps(1);
+      furthest = std::max(furthest, car->transform()->position().z);
+    }
+    EXPECT_LT(furthest, 40 - 1.5f);  // the car's centre stays more than its half length short
+    EXPECT_LT(body->velocity().magnitude(), 3);
+    EXPECT_EQ(walker->position(), Vector3(4, 0, 40));  // not thrown anywhere
+  }
+}
+
+TEST_F(DrivingTest, GettingInAndOutOrBeingPlacedInsideACarLeavesItWhereItWas) {
+  Vehicle* car = Load("Car0", Json::array({Walker({2.5f, 0, 6})}));
+  VehicleSceneManager::Instance().SetPlayerInControl(false);
+  GameObject* walker = world.Find("Walker");
+  auto* character = walker->GetComponent<PlayerCharacter>();
+  auto* solid = walker->GetComponent<CharacterBody>();
+  Steps(50);
+  ASSERT_TRUE(body->IsSleeping());
+  ASSERT_TRUE(solid->solid());
+  const Vector3 parked = car->transform()->position();
+  float fastest = 0;
+  auto watch = [&](int steps) {
+    for (int i = 0; i < steps; ++i) {
+      Steps(1);
+      fastest = std::max(fastest, body->velocity().magnitude());
+    }
+  };
+
+  character->EnterVehicle();
+  ASSERT_TRUE(character->riding());
+  watch(1);
+  EXPECT_FALSE(solid->solid());
+  VehicleSceneManager::Instance().SetPlayerInControl(false);  // in the seat, hands off
+  watch(20);
+  character->ExitVehicle();
+  ASSERT_FALSE(character->riding());
+  watch(20);
+  EXPECT_TRUE(solid->solid());
+
+  // A script's placing of the character in the middle of the car, as the door scenario does.
+  walker->transform()->SetPosition(parked);
+  watch(20);
+  EXPECT_FALSE(solid->solid());
+  walker->transform()->SetPosition({0, 0, 6});  // clear again: solid again
+  watch(1);
+  EXPECT_TRUE(solid->solid());
+
+  EXPECT_LT(fastest, 0.05f);
+  EXPECT_LT(Vector3::Distance(car->transform()->position(), parked), 0.01f);
+
+  // A copy of the character brings its own capsule, not a second one beside the copied one.
+  GameObject* copy = world.Instantiate(*walker);
+  GameObject* copied = copy->GetComponent<CharacterBody>()->body.get();
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copied->transform()->parent(), copy->transform());
+  EXPECT_EQ(copy->transform()->children().size(), 1u);
+}
+
+TEST_F(DrivingTest, ACarThatStoppedAgainstAStillCharacterFallsAsleep) {
+  Vehicle* car = Load("Car0", Json::array({Walker({4, 0, 12})}));
+  Steps(5);
+  body->SetVelocity({0, 0, 2});
+  car->SetThrottle(0.3f);
+  Steps(100);
+  // Against the character: its nose (2.1 m ahead of its centre) at the capsule's near side.
+  ASSERT_NEAR(car->transform()->position().z, 12 - 0.3f - 2.1f, 0.05f);
+  VehicleSceneManager::Instance().SetPlayerInControl(false);  // the driver lets go: it brakes and parks
+  Steps(200);
+  EXPECT_TRUE(body->IsSleeping());
 }
 
 }  // namespace

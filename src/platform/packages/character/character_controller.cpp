@@ -33,26 +33,32 @@ bool CharacterController::Walkable(Vector3 normal) const {
   return normal.y >= std::cos((slopeLimit + 0.5f) * Quaternion::kDegToRad);
 }
 
+CharacterController::Capsule CharacterController::CapsuleAt(Vector3 feet) const {
+  const float r = std::min(radius, height * 0.5f);
+  return {feet + Vector3::up() * (skinWidth + r),
+          feet + Vector3::up() * (skinWidth + std::max(height - r, r)), r};
+}
+
 float CharacterController::Sweep(Vector3 feet, Vector3 dir, float distance, RaycastHit* hit) const {
   if (distance <= kTiny) return 0;
-  const float r = std::min(radius, height * 0.5f);
-  Vector3 bottom = feet + Vector3::up() * (skinWidth + r);
-  Vector3 top = feet + Vector3::up() * (skinWidth + std::max(height - r, r));
+  const Capsule c = CapsuleAt(feet);
   RaycastHit local;
   RaycastHit& h = hit ? *hit : local;
   auto& physics = World::Get().System<PhysicsWorld>();
-  if (!physics.CapsuleCast(bottom, top, r, dir, h, distance + skinWidth, Physics::DefaultRaycastLayers,
-                           gameObject(), false))
+  if (!physics.CapsuleCast(c.bottom, c.top, c.radius, dir, h, distance + skinWidth,
+                           Physics::DefaultRaycastLayers, gameObject(), false))
     return distance;
   return std::clamp(h.distance - skinWidth, 0.f, distance);
 }
 
 bool CharacterController::Fits(Vector3 feet) const {
-  const float r = std::min(radius, height * 0.5f);
-  Vector3 bottom = feet + Vector3::up() * (skinWidth + r);
-  Vector3 top = feet + Vector3::up() * (skinWidth + std::max(height - r, r));
-  return !World::Get().System<PhysicsWorld>().CheckCapsule(bottom, top, r, Physics::DefaultRaycastLayers,
-                                                           gameObject());
+  const Capsule c = CapsuleAt(feet);
+  return !World::Get().System<PhysicsWorld>().CheckCapsule(c.bottom, c.top, c.radius,
+                                                           Physics::DefaultRaycastLayers, gameObject());
+}
+
+bool CharacterController::RestsWhereMoved() const {
+  return transform()->position() == movedTo_;
 }
 
 Vector3 CharacterController::Slide(Vector3 feet, Vector3 motion, int& flags) const {
@@ -121,6 +127,7 @@ int CharacterController::Move(Vector3 motion) {
   World::Get().System<PhysicsWorld>().Sync();
   Transform* t = transform();
   const Vector3 start = t->position();
+  if (start != movedTo_) ++placements_;
   const Vector3 across = Flat(motion);
   int flags = None;
   Vector3 feet = start;
@@ -150,6 +157,7 @@ int CharacterController::Move(Vector3 motion) {
   }
   grounded_ = grounded;
   if (feet != start) t->SetPosition(feet);
+  movedTo_ = t->position();  // as the transform keeps it
   return flags;
 }
 

@@ -4,6 +4,8 @@
 // rests on, so no sweep starts in contact.
 #pragma once
 
+#include <cmath>
+
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
 #include "platform/engine/type_table.h"
@@ -30,6 +32,18 @@ class CharacterController : public Component {
   bool isGrounded() const { return grounded_; }
   // Whether the capsule would stand free with its feet at `feet`.
   bool Fits(Vector3 feet) const;
+  // Whether the character stands where its last move left it, rather than where something placed it.
+  bool RestsWhereMoved() const;
+  // How many moves began away from where the last one ended: how often the character was placed (by a
+  // script, a reset, a car) and then moved on, as its moves saw it.
+  unsigned placements() const { return placements_; }
+
+  // The capsule with its feet at `feet`: the centres of its caps and its radius.
+  struct Capsule {
+    Vector3 bottom, top;
+    float radius;
+  };
+  Capsule CapsuleAt(Vector3 feet) const;
 
   static void Describe(TypeTable<CharacterController>& t);
 
@@ -46,6 +60,8 @@ class CharacterController : public Component {
                   bool& steep) const;
 
   bool grounded_ = false;
+  Vector3 movedTo_{NAN, NAN, NAN};  // where the last move ended (none yet)
+  unsigned placements_ = 0;
 };
 
 }  // namespace freeride

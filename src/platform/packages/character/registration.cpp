@@ -1,6 +1,7 @@
 #include "platform/packages/character/registration.h"
 
 #include "platform/engine/process_state.h"
+#include "platform/packages/character/character_body.h"
 #include "platform/packages/character/character_controller.h"
 #include "platform/packages/character/character_movement.h"
 #include "platform/packages/character/chase_camera.h"
@@ -18,6 +19,7 @@ void RegisterCharacterPackageComponents(ComponentRegistry& registry) {
   registry.Register<OrbitCamera>("OrbitCamera");
   registry.Register<CharacterController>("CharacterController");
   registry.Register<CharacterMovement>("CharacterMovement");
+  registry.Register<CharacterBody>("CharacterBody");
   registry.Register<ChaseCamera>("ChaseCamera");
   registry.Register<PlayerControls>("PlayerControls");
   registry.Register<TouchAxisButton>("TouchAxisButton");
