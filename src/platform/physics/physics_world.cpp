@@ -485,8 +485,7 @@ bool PhysicsWorld::StandaloneInSync(const Collider& c) const {
   const Record* rec = c.state_.get();
   if (!InItsWorld(rec, *c.gameObject()) || rec->descs.empty()) return false;
   uint64_t stamp = c.transform()->changeStamp();
-  bool trigger = (rec->object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
-  return stamp == rec->stamp && trigger == c.isTrigger && Unchanged(c, stamp, rec->descs[0]);
+  return stamp == rec->stamp && rec->trigger == c.isTrigger && Unchanged(c, stamp, rec->descs[0]);
 }
 
 // A joint whose bodies, connection, frames and limits are all as they were at its last full sync: no body
@@ -750,6 +749,7 @@ void PhysicsWorld::SyncStandalone(Collider& c) {
     flags |= responseFlag |
              (rec.moved ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT);
     obj.setCollisionFlags(flags);
+    rec.trigger = c.isTrigger;
     if (rec.moved) obj.setActivationState(DISABLE_DEACTIVATION);
     space.world->addRigidBody(&obj);
     rec.space = &space;
