@@ -896,8 +896,9 @@ void PhysicsWorld::FixedStep(double dt) {
     stepped = true;
     CollectContactImpulses(*space);
   }
-  // Colliders standing alone move only with a body written back here (the sync placed the others).
-  if (WriteBack()) UpdateStandalonePoses();
+  // Colliders standing alone move only with a body written back here (the sync placed the others). Only a
+  // stepped world has an awake body to write back: skipped, every one of its bodies sleeps.
+  if (stepped && WriteBack()) UpdateStandalonePoses();
   // Overlaps change only when something moved or changed; a world at rest has nothing to report.
   for (auto& [scene, space] : spaces_) stepped = stepped || space->changed;
   if (stepped || triggersStale_) DetectTriggers();
