@@ -126,6 +126,8 @@ struct Record {
   uint64_t stamp = 0;              // the transform's change stamp when Bullet last matched it
   bool kinematic = false;
   bool moved = false;  // a static collider that has been moved by its transform since it was built
+  // A standalone collider's trigger flag as its collision object has it, read without touching Bullet's.
+  bool trigger = false;
   // Authored values as last applied.
   float mass = -1, drag = -1, angularDrag = -1;
   double dampingDt = -1;

@@ -485,8 +485,7 @@ bool PhysicsWorld::StandaloneInSync(const Collider& c) const {
   const Record* rec = c.state_.get();
   if (!InItsWorld(rec, *c.gameObject()) || rec->descs.empty()) return false;
   uint64_t stamp = c.transform()->changeStamp();
-  bool trigger = (rec->object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
-  return stamp == rec->stamp && trigger == c.isTrigger && Unchanged(c, stamp, rec->descs[0]);
+  return stamp == rec->stamp && rec->trigger == c.isTrigger && Unchanged(c, stamp, rec->descs[0]);
 }
 
 // A joint whose bodies, connection, frames and limits are all as they were at its last full sync: no body
@@ -750,6 +749,7 @@ void PhysicsWorld::SyncStandalone(Collider& c) {
     flags |= responseFlag |
              (rec.moved ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT);
     obj.setCollisionFlags(flags);
+    rec.trigger = c.isTrigger;
     if (rec.moved) obj.setActivationState(DISABLE_DEACTIVATION);
     space.world->addRigidBody(&obj);
     rec.space = &space;
@@ -896,8 +896,9 @@ void PhysicsWorld::FixedStep(double dt) {
     stepped = true;
     CollectContactImpulses(*space);
   }
-  // Colliders standing alone move only with a body written back here (the sync placed the others).
-  if (WriteBack()) UpdateStandalonePoses();
+  // Colliders standing alone move only with a body written back here (the sync placed the others). Only a
+  // stepped world has an awake body to write back: skipped, every one of its bodies sleeps.
+  if (stepped && WriteBack()) UpdateStandalonePoses();
   // Overlaps change only when something moved or changed; a world at rest has nothing to report.
   for (auto& [scene, space] : spaces_) stepped = stepped || space->changed;
   if (stepped || triggersStale_) DetectTriggers();
