@@ -78,6 +78,9 @@ class LimitedBuilder {
 }  // namespace
 
 std::optional<Json> ParseJsonLimited(std::string_view text, int maxNesting, JsonParseFailure* failure) {
+  // JSON text never holds a raw NUL (inside strings it is escaped), but the library's reader takes one for
+  // the end of its input: a body with a NUL after its document would read as the document alone.
+  if (text.find('\0') != std::string_view::npos) return std::nullopt;
   LimitedBuilder builder(maxNesting);
   bool ok = Json::sax_parse(text.begin(), text.end(), &builder, Json::input_format_t::json, true);
   if (ok) return std::move(builder.root());
