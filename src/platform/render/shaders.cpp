@@ -96,10 +96,10 @@ void main() {
   vec3 h = normalize(view + uToSun);
   // A highlight of power 48 by squaring, far cheaper than pow() on a software rasteriser.
   float s1 = max(dot(n, h), 0.0), s2 = s1 * s1, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s32 = s16 * s16;
-  float spec = s32 * s16 * vShine * sun;
+  float highlight = s32 * s16 * vShine * sun;
   // Light from the sky above and a little bounced from the ground below.
   vec3 ambient = uAmbient * (0.75 + 0.25 * n.y);
-  vec3 color = albedo.rgb * (ambient + uSunColor * sun) + uSunColor * spec + vEmission;
+  vec3 color = albedo.rgb * (ambient + uSunColor * sun) + uSunColor * highlight + vEmission;
   outColor = vec4(mix(color, uFogColor, vFog), albedo.a);
 }
 )";
