@@ -628,9 +628,8 @@ void Renderer::DrawFrame(World* world, int width, int height, double realtimeNow
     glUniform3f(d.Loc(p, "uAmbient"), sun.ambientColor.r * sun.ambientIntensity,
                 sun.ambientColor.g * sun.ambientIntensity, sun.ambientColor.b * sun.ambientIntensity);
     glUniform3f(d.Loc(p, "uFogColor"), horizon.r, horizon.g, horizon.b);
-    glUniform1f(d.Loc(p, "uFogDensityV"), gradient ? 0.0035f : 0.f);
+    glUniform1f(d.Loc(p, "uFogDensity"), gradient ? 0.0035f : 0.f);
     glUniform3f(d.Loc(p, "uCameraPos"), camPos.x, camPos.y, camPos.z);
-    glUniform3f(d.Loc(p, "uCameraPosV"), camPos.x, camPos.y, camPos.z);
     glUniform1i(d.Loc(p, "uTexture"), 0);
     glUniform1i(d.Loc(p, "uShadowMap"), 1);
     glUniform1i(d.Loc(p, "uUseShadow"), shadows ? 1 : 0);

@@ -25,9 +25,6 @@ out vec3 vEmission;
 out vec4 vShadow;
 out float vTextured;
 out float vShine;
-out float vFog;
-uniform vec3 uCameraPosV;
-uniform float uFogDensityV;
 void main() {
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
   vec3 scale = vec3(length(iModel0.xyz), length(iModel1.xyz), length(iModel2.xyz));
@@ -51,7 +48,6 @@ void main() {
   else if (part == 4) { vAlbedo = vec4(0.95, 0.93, 0.85, iColor.a); vEmission += vec3(0.55, 0.53, 0.45); }
   else if (part == 5) { vAlbedo = vec4(0.75, 0.04, 0.04, iColor.a); vEmission += vec3(0.35, 0.0, 0.0); }
   vShadow = uLightViewProj * world;
-  vFog = clamp(1.0 - exp(-uFogDensityV * length(uCameraPosV - world.xyz)), 0.0, 1.0);
   gl_Position = uViewProj * world;
 }
 )";
@@ -65,7 +61,6 @@ in vec3 vEmission;
 in vec4 vShadow;
 in float vTextured;
 in float vShine;
-in float vFog;
 uniform sampler2D uTexture;
 uniform highp sampler2DShadow uShadowMap;
 uniform int uUseTexture;
@@ -74,6 +69,7 @@ uniform vec3 uToSun;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
 uniform vec3 uFogColor;
+uniform float uFogDensity;
 uniform vec3 uCameraPos;
 layout(location = 0) out vec4 outColor;
 float SunVisibility(float ndl) {
@@ -100,7 +96,9 @@ void main() {
   // Light from the sky above and a little bounced from the ground below.
   vec3 ambient = uAmbient * (0.75 + 0.25 * n.y);
   vec3 color = albedo.rgb * (ambient + uSunColor * sun) + uSunColor * highlight + vEmission;
-  outColor = vec4(mix(color, uFogColor, vFog), albedo.a);
+  // Per pixel: the ground is a few huge triangles, whose far corners would fog it all if done per vertex.
+  float fog = clamp(1.0 - exp(-uFogDensity * length(uCameraPos - vWorld)), 0.0, 1.0);
+  outColor = vec4(mix(color, uFogColor, fog), albedo.a);
 }
 )";
 
