@@ -129,7 +129,7 @@ TEST_F(ChainTest, ControllerHangsItsLinksUnderItselfAlongItsDownAxis) {
 
       auto* joint = links[i]->GetComponent<CharacterJoint>();
       ASSERT_NE(joint, nullptr) << what;
-      EXPECT_EQ(joint->connectedBody.get(), previous) << what;
+      EXPECT_EQ(joint->connectedBody->get(), previous) << what;
       const SoftJointLimit limit{45, 0, 0};
       EXPECT_EQ(joint->lowTwistLimit, limit) << what;
       EXPECT_EQ(joint->highTwistLimit, limit) << what;
@@ -162,7 +162,7 @@ TEST_F(ChainTest, GeneratorHangsLinksAtTheTopLevelWithTheirSwingAboutWorldRight)
     EXPECT_FLOAT_EQ(links[i]->GetComponent<Rigidbody>()->mass, 0.2f) << what;
     auto* joint = links[i]->GetComponent<CharacterJoint>();
     ASSERT_NE(joint, nullptr) << what;
-    EXPECT_EQ(joint->connectedBody.get(), previous) << what;
+    EXPECT_EQ(joint->connectedBody->get(), previous) << what;
     EXPECT_EQ(joint->swingAxis, Vector3(1, 0, 0)) << what;
     EXPECT_EQ(joint->lowTwistLimit, (SoftJointLimit{-45, 0, 0})) << what;
     EXPECT_EQ(joint->highTwistLimit, (SoftJointLimit{45, 0, 0})) << what;
@@ -190,7 +190,7 @@ TEST_F(ChainTest, ScenesAuthorTheChainsFields) {
   EXPECT_EQ(chain->transform()->childCount(), 3);
   EXPECT_NEAR(chain->transform()->GetChild(2)->position().y, 3.5f, 1e-5f);
   EXPECT_EQ(
-      chain->transform()->GetChild(0)->gameObject()->GetComponent<CharacterJoint>()->connectedBody.get(),
+      chain->transform()->GetChild(0)->gameObject()->GetComponent<CharacterJoint>()->connectedBody->get(),
       chain->gameObject()->GetComponent<Rigidbody>());
   auto* lastB = W().Find("ChainB")->GetComponent<ChainGenerator3D>()->lastLink.get();
   ASSERT_NE(lastB, nullptr);

@@ -1,19 +1,37 @@
 #include "platform/engine/transform.h"
 
+#include "platform/engine/assert.h"
 #include "platform/engine/game_object.h"
 
 namespace freeride {
 namespace {
 uint64_t g_stamp = 0;
 uint64_t g_hierarchyStamp = 0;
+uint64_t g_physicsStamp = 0;
 }  // namespace
 
 void Transform::Touch() {
   stamp_ = ++g_stamp;
+  if (physicsBelow_) ++g_physicsStamp;
 }
 
 uint64_t Transform::hierarchyStamp() {
   return g_hierarchyStamp;
+}
+
+uint64_t Transform::physicsStamp() {
+  return g_physicsStamp;
+}
+
+void Transform::BumpPhysicsStamp() {
+  ++g_physicsStamp;
+}
+
+void Transform::WatchForPhysics(int delta) {
+  for (auto* t = this; t; t = t->parent_) {
+    FREERIDE_ASSERT(delta > 0 || t->physicsBelow_ > 0);
+    t->physicsBelow_ += delta;
+  }
 }
 
 void Transform::SetLocalPosition(Vector3 p) {
@@ -77,9 +95,16 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (p == this) return;  // would make a cycle
   Vector3 pos = position();
   Quaternion rot = rotation();
-  if (parent_) std::erase(parent_->children_, this);
+  int watched = static_cast<int>(physicsBelow_);
+  if (parent_) {
+    if (watched) parent_->WatchForPhysics(-watched);
+    std::erase(parent_->children_, this);
+  }
   parent_ = parent;
-  if (parent_) parent_->children_.push_back(this);
+  if (parent_) {
+    parent_->children_.push_back(this);
+    if (watched) parent_->WatchForPhysics(watched);
+  }
   ++g_hierarchyStamp;
   if (worldPositionStays) {
     SetPosition(pos);

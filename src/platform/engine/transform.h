@@ -50,11 +50,18 @@ class Transform : public Component {
   }
   // Bumped whenever any transform changes parent; physics uses it to notice colliders changing bodies.
   static uint64_t hierarchyStamp();
+  // Bumped by every change of a transform with simulated physics at or below it, and whenever an object
+  // changes scene: while it stands, no body or collider has moved, and physics looks at their settings only.
+  static uint64_t physicsStamp();
 
  private:
   friend class GameObject;
   friend class World;
+  friend class PhysicsWorld;
   void Touch();
+  // Counts a physics component on this object in (1) or out (-1) of this transform and its ancestors.
+  void WatchForPhysics(int delta);
+  static void BumpPhysicsStamp();
 
   Vector3 localPosition_;
   Quaternion localRotation_;
@@ -62,6 +69,9 @@ class Transform : public Component {
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   uint64_t stamp_ = 0;
+  // Physics components at or below this transform; a change of it matters to physics only when nonzero
+  // (a camera, a wheel model or the UI moves without the physics looking at every body again).
+  uint32_t physicsBelow_ = 0;
 };
 
 }  // namespace freeride

@@ -208,6 +208,7 @@ GameObject* World::Instantiate(GameObject& original, Transform* parent) {
 }
 
 void World::SetScene(GameObject& root, SceneHandle scene) {
+  Transform::BumpPhysicsStamp();  // its bodies move to another physics world
   std::vector<GameObject*> stack{&root};
   while (!stack.empty()) {
     GameObject* g = stack.back();

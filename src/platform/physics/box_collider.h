@@ -7,8 +7,8 @@ namespace freeride {
 
 class BoxCollider : public Collider {
  public:
-  Vector3 center;
-  Vector3 size = Vector3::one();
+  Authored<Vector3> center;
+  Authored<Vector3> size = Vector3::one();
 
   static void Describe(TypeTable<BoxCollider>& t);
 

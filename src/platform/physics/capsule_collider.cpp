@@ -24,7 +24,7 @@ void CapsuleCollider::Awake() {
 }
 
 void CapsuleCollider::DescribeShape(Vector3 scale, physics_detail::ShapeDesc& out) const {
-  int dir = direction >= 0 && direction <= 2 ? direction : 1;
+  int dir = direction >= 0 && direction <= 2 ? direction.value() : 1;
   float along = dir == 0 ? scale.x : dir == 1 ? scale.y : scale.z;
   float across = dir == 0   ? std::max(scale.y, scale.z)
                  : dir == 1 ? std::max(scale.x, scale.z)

@@ -8,10 +8,10 @@ namespace freeride {
 
 class CapsuleCollider : public Collider {
  public:
-  Vector3 center;
-  float radius = 0.5f;
-  float height = 2;
-  int direction = 1;
+  Authored<Vector3> center;
+  Authored<float> radius = 0.5f;
+  Authored<float> height = 2.f;
+  Authored<int> direction = 1;
 
   static void Describe(TypeTable<CapsuleCollider>& t);
 

@@ -14,6 +14,7 @@
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
 #include "platform/engine/type_table.h"
+#include "platform/physics/authored.h"
 
 namespace freeride {
 
@@ -40,14 +41,14 @@ struct FieldTraits<SoftJointLimit> {
 class CharacterJoint : public Component {
  public:
   // Authored, and writable whole from code (read the record, change it, assign it back).
-  Ref<Rigidbody> connectedBody;
-  Vector3 anchor;  // in this object's local space
-  Vector3 axis = Vector3::right();
-  Vector3 swingAxis = Vector3::up();
-  SoftJointLimit lowTwistLimit{-20, 0, 0};
-  SoftJointLimit highTwistLimit{70, 0, 0};
-  SoftJointLimit swing1Limit{40, 0, 0};
-  SoftJointLimit swing2Limit{40, 0, 0};
+  Authored<Ref<Rigidbody>> connectedBody;
+  Authored<Vector3> anchor;  // in this object's local space
+  Authored<Vector3> axis = Vector3::right();
+  Authored<Vector3> swingAxis = Vector3::up();
+  Authored<SoftJointLimit> lowTwistLimit = SoftJointLimit{-20, 0, 0};
+  Authored<SoftJointLimit> highTwistLimit = SoftJointLimit{70, 0, 0};
+  Authored<SoftJointLimit> swing1Limit = SoftJointLimit{40, 0, 0};
+  Authored<SoftJointLimit> swing2Limit = SoftJointLimit{40, 0, 0};
 
   CharacterJoint();
   ~CharacterJoint() override;

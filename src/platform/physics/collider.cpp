@@ -10,7 +10,7 @@ namespace freeride {
 Collider::Collider() = default;
 
 Collider::~Collider() {
-  if (system_) system_->Remove(this);
+  if (system_) system_->Remove(this, false);
 }
 
 void Collider::OnEnable() {

@@ -10,6 +10,7 @@
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
 #include "platform/engine/type_table.h"
+#include "platform/physics/authored.h"
 
 namespace freeride {
 
@@ -22,7 +23,7 @@ struct ShapeDesc;
 
 class Collider : public Component {
  public:
-  bool isTrigger = false;  // authored
+  Authored<bool> isTrigger = false;
 
   ~Collider() override;
 
@@ -37,7 +38,7 @@ class Collider : public Component {
   // The collider's fields under their authored names, for the concrete types' tables.
   template <class T>
   static void DescribeCommon(TypeTable<T>& t) {
-    t.Field("isTrigger", static_cast<bool T::*>(&Collider::isTrigger));
+    t.Field("isTrigger", static_cast<Authored<bool> T::*>(&Collider::isTrigger));
   }
 
   // The shape at the given absolute scale, centred on the collider's centre (in local, unscaled units).

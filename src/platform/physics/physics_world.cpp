@@ -336,12 +336,14 @@ SceneHandle PhysicsWorld::SceneOf(const Rigidbody& body) const {
 void PhysicsWorld::Add(Rigidbody* body) {
   if (body->system_ == this) return;
   body->system_ = this;
+  body->transform()->WatchForPhysics(1);
   bodies_.push_back(body);
   ++generation_;
 }
 
-void PhysicsWorld::Remove(Rigidbody* body) {
+void PhysicsWorld::Remove(Rigidbody* body, bool unwatch) {
   if (body->system_ != this) return;
+  if (unwatch) body->transform()->WatchForPhysics(-1);
   std::erase(bodies_, body);
   if (body->state_) {
     DropJointsOf(*body->state_);
@@ -358,12 +360,14 @@ void PhysicsWorld::Remove(Rigidbody* body) {
 void PhysicsWorld::Add(Collider* collider) {
   if (collider->system_ == this) return;
   collider->system_ = this;
+  collider->transform()->WatchForPhysics(1);
   colliders_.push_back(collider);
   ++generation_;
 }
 
-void PhysicsWorld::Remove(Collider* collider) {
+void PhysicsWorld::Remove(Collider* collider, bool unwatch) {
   if (collider->system_ != this) return;
+  if (unwatch) collider->transform()->WatchForPhysics(-1);
   std::erase(colliders_, collider);
   if (collider->state_) {
     RemoveRecord(*collider->state_);
@@ -493,24 +497,43 @@ bool PhysicsWorld::StandaloneInSync(const Collider& c) const {
 bool PhysicsWorld::JointInSync(const CharacterJoint& j) const {
   const JointState* st = j.state_.get();
   return st && st->constraint && st->syncedGeneration == generation_ && st->syncedFrames == framesStamp_ &&
-         st->connectedRef == j.connectedBody.id() && st->settings.Same(SettingsOf(j));
+         st->connectedRef == j.connectedBody->id() && st->settings.Same(SettingsOf(j));
+}
+
+PhysicsWorld::SyncInputs PhysicsWorld::SyncInputs::Now(uint64_t generation, double dt) {
+  return {generation, Transform::hierarchyStamp(), Transform::physicsStamp(), physics_detail::authoredStamp,
+          dt};
 }
 
 void PhysicsWorld::Sync() {
   auto* w = World::Current();
   double dt = w ? w->time().fixedDeltaTime : 0.02;
+  if (synced_ == SyncInputs::Now(generation_, dt)) return;
 
   bool sorted = sortedGeneration_ == generation_ && sortedHierarchy_ == Transform::hierarchyStamp();
   for (size_t i = 0; sorted && i < colliders_.size(); ++i)
     sorted = colliders_[i]->wasTrigger_ == colliders_[i]->isTrigger;
   if (!sorted) SortColliders();
   // Most objects are at rest: each is recognised inline, and only a changed one takes the full sync.
+  bool clean = true;
   for (auto* b : bodies_)
-    if (!BodyInSync(*b, dt)) SyncBody(*b, dt);
+    if (!BodyInSync(*b, dt)) {
+      SyncBody(*b, dt);
+      clean = false;
+    }
   for (auto* c : standalone_)
-    if (!StandaloneInSync(*c)) SyncStandalone(*c);
+    if (!StandaloneInSync(*c)) {
+      SyncStandalone(*c);
+      clean = false;
+    }
   for (auto* j : joints_)
-    if (!JointInSync(*j)) SyncJoint(*j);
+    if (!JointInSync(*j)) {
+      SyncJoint(*j);
+      clean = false;
+    }
+  // Everything is as Bullet has it: until a component comes or goes, an authored field is written or
+  // something with physics under it moves, the next syncs have nothing to look at.
+  synced_ = clean ? SyncInputs::Now(generation_, dt) : SyncInputs{};
 }
 
 ShapeDesc PhysicsWorld::Describe(const Collider& c, const Transform* body) {
@@ -633,7 +656,7 @@ void PhysicsWorld::SyncBody(Rigidbody& b, double dt) {
       body.setLinearVelocity(btVector3(0, 0, 0));
       body.setAngularVelocity(btVector3(0, 0, 0));
     } else {
-      float m = std::max(b.mass, kMinMass);
+      float m = std::max(b.mass.value(), kMinMass);
       body.setMassProps(m, rec.unitInertia * m);
       body.setCollisionFlags(body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
       if (body.getActivationState() == DISABLE_DEACTIVATION) body.forceActivationState(ACTIVE_TAG);
@@ -782,7 +805,7 @@ void PhysicsWorld::SyncJoint(CharacterJoint& j) {
     }
     return;
   }
-  Rigidbody* conn = j.connectedBody.get();
+  Rigidbody* conn = j.connectedBody->get();
   if (conn == self) conn = nullptr;
   Record* ra =
       conn && conn->system_ == this && conn->state_ && conn->state_->space ? conn->state_.get() : nullptr;
@@ -844,21 +867,21 @@ void PhysicsWorld::SyncJoint(CharacterJoint& j) {
 
   if (!st.limitsApplied || st.low != j.lowTwistLimit || st.high != j.highTwistLimit ||
       st.swing1 != j.swing1Limit || st.swing2 != j.swing2Limit) {
-    float lo = std::clamp(j.lowTwistLimit.limit, -180.f, 180.f);
-    float hi = std::clamp(j.highTwistLimit.limit, -180.f, 180.f);
+    float lo = std::clamp(j.lowTwistLimit->limit, -180.f, 180.f);
+    float hi = std::clamp(j.highTwistLimit->limit, -180.f, 180.f);
     if (lo > hi) std::swap(lo, hi);
     // The middle Euler axis of Bullet's decomposition spans only +-90 degrees.
-    float s1 = std::clamp(j.swing1Limit.limit, 0.f, 90.f);
-    float s2 = std::clamp(j.swing2Limit.limit, 0.f, 180.f);
+    float s1 = std::clamp(j.swing1Limit->limit, 0.f, 90.f);
+    float s2 = std::clamp(j.swing2Limit->limit, 0.f, 180.f);
     auto& c = *st.constraint;
     // Bullet measures the twist the other way round.
     c.setLimit(3, -hi * kDegToRad, -lo * kDegToRad);
     c.setLimit(4, -s1 * kDegToRad, s1 * kDegToRad);
     c.setLimit(5, -s2 * kDegToRad, s2 * kDegToRad);
     c.getRotationalLimitMotor(0)->m_bounce =
-        std::clamp(std::max(j.lowTwistLimit.bounciness, j.highTwistLimit.bounciness), 0.f, 1.f);
-    c.getRotationalLimitMotor(1)->m_bounce = std::clamp(j.swing1Limit.bounciness, 0.f, 1.f);
-    c.getRotationalLimitMotor(2)->m_bounce = std::clamp(j.swing2Limit.bounciness, 0.f, 1.f);
+        std::clamp(std::max(j.lowTwistLimit->bounciness, j.highTwistLimit->bounciness), 0.f, 1.f);
+    c.getRotationalLimitMotor(1)->m_bounce = std::clamp(j.swing1Limit->bounciness, 0.f, 1.f);
+    c.getRotationalLimitMotor(2)->m_bounce = std::clamp(j.swing2Limit->bounciness, 0.f, 1.f);
     st.low = j.lowTwistLimit;
     st.high = j.highTwistLimit;
     st.swing1 = j.swing1Limit;
@@ -870,7 +893,7 @@ void PhysicsWorld::SyncJoint(CharacterJoint& j) {
   }
   st.syncedGeneration = generation_;
   st.syncedFrames = framesStamp_;
-  st.connectedRef = j.connectedBody.id();
+  st.connectedRef = j.connectedBody->id();
   st.settings.Take(SettingsOf(j));
 }
 
@@ -1024,6 +1047,7 @@ void PhysicsWorld::SceneUnloaded(SceneHandle scene) {
     }
   spaces_.erase(scene);
   triggersStale_ = true;
+  synced_ = {};
 }
 
 // ---- queries

@@ -92,10 +92,12 @@ class PhysicsWorld : public WorldSystem {
   friend class Collider;
   friend class CharacterJoint;
 
+  // A component's own destructor passes `unwatch` false: its transform may be gone already, and its
+  // ancestors go with it (only an object destroyed without its disable hooks gets there).
   void Add(Rigidbody* body);
-  void Remove(Rigidbody* body);
+  void Remove(Rigidbody* body, bool unwatch = true);
   void Add(Collider* collider);
-  void Remove(Collider* collider);
+  void Remove(Collider* collider, bool unwatch = true);
   void Add(CharacterJoint* joint);
   void Remove(CharacterJoint* joint);
 
@@ -146,6 +148,15 @@ class PhysicsWorld : public WorldSystem {
   uint64_t framesStamp_ = 0;
   uint64_t steps_ = 0;         // fixed steps taken, for the contact impulses of the last one
   bool triggersStale_ = true;  // overlaps must be looked at again even if nothing is stepped
+  // What a sync reads besides the components' authored fields and their records, as of the last sync that
+  // found everything as Bullet has it (never matched when it did not).
+  struct SyncInputs {
+    uint64_t generation = ~uint64_t{0}, hierarchy = 0, moved = 0, authored = 0;
+    double dt = -1;
+    static SyncInputs Now(uint64_t generation, double dt);
+    bool operator==(const SyncInputs&) const = default;
+  };
+  SyncInputs synced_;
 };
 
 namespace Physics {

@@ -11,7 +11,7 @@ using namespace physics_detail;
 Rigidbody::Rigidbody() = default;
 
 Rigidbody::~Rigidbody() {
-  if (system_) system_->Remove(this);
+  if (system_) system_->Remove(this, false);
 }
 
 void Rigidbody::Describe(TypeTable<Rigidbody>& t) {

@@ -8,6 +8,7 @@
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
 #include "platform/engine/type_table.h"
+#include "platform/physics/authored.h"
 
 namespace freeride {
 
@@ -34,17 +35,17 @@ struct EnumNames<ForceMode> {
 class Rigidbody : public Component {
  public:
   // Authored; changes apply at the next step.
-  float mass = 1;
-  float drag = 0;  // linear
-  float angularDrag = 0.05f;
-  bool useGravity = true;
-  bool isKinematic = false;  // moved only by its transform, pushes others, feels nothing
+  Authored<float> mass = 1.f;
+  Authored<float> drag = 0.f;  // linear
+  Authored<float> angularDrag = 0.05f;
+  Authored<bool> useGravity = true;
+  Authored<bool> isKinematic = false;  // moved only by its transform, pushes others, feels nothing
   // The centre of mass in the object's local frame when set (a car carries its weight low); otherwise
   // the colliders' centroid.
-  bool customCenterOfMass = false;
-  Vector3 centerOfMass;
+  Authored<bool> customCenterOfMass = false;
+  Authored<Vector3> centerOfMass;
   // Swept between steps once it moves fast, so that it cannot pass through a thin wall in one step.
-  bool continuousCollision = false;
+  Authored<bool> continuousCollision = false;
 
   Rigidbody();
   ~Rigidbody() override;

@@ -7,8 +7,8 @@ namespace freeride {
 
 class SphereCollider : public Collider {
  public:
-  Vector3 center;
-  float radius = 0.5f;
+  Authored<Vector3> center;
+  Authored<float> radius = 0.5f;
 
   static void Describe(TypeTable<SphereCollider>& t);
 

@@ -211,7 +211,7 @@ TEST_F(CharacterJointTest, ScenesAuthorJointsWithLimitRecords) {
   ]})",
                           "Chain.json");
   auto* joint = world.Find("Link")->GetComponent<CharacterJoint>();
-  EXPECT_EQ(joint->connectedBody.get(), world.Find("Top")->GetComponent<Rigidbody>());
+  EXPECT_EQ(joint->connectedBody->get(), world.Find("Top")->GetComponent<Rigidbody>());
   EXPECT_EQ(joint->lowTwistLimit, (SoftJointLimit{-30, 0.2f, 0}));
   EXPECT_EQ(joint->highTwistLimit, (SoftJointLimit{30, 0, 0.1f}));
   EXPECT_EQ(joint->swing1Limit, (SoftJointLimit{20, 0, 0}));

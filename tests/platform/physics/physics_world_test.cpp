@@ -174,6 +174,32 @@ TEST_F(PhysicsWorldTest, WorldAtRestStillTakesChangesMadeWithoutAMove) {
   EXPECT_NEAR(rb->velocity().x, 2, 1e-3f);
 }
 
+// Moving an object with no physics of its own moves the colliders under it, also after a collider changed
+// parents; an object with no physics under it moves nothing.
+TEST_F(PhysicsWorldTest, MovingAnAncestorWithoutPhysicsMovesTheCollidersBelow) {
+  auto* rack = world.CreateObject("Rack");
+  auto* cart = world.CreateObject("Cart");
+  auto* shelf = Box("Shelf", {0, 1, 0}, {1, 0.2f, 1}, Layers::Default, false, rack->transform());
+  auto topAt = [](float x) {
+    RaycastHit hit;
+    return Physics::Raycast(Ray({x, 10, 0}, Vector3::down()), hit, 100) ? hit.point.y : -1.f;
+  };
+  Steps(3);
+  ASSERT_NEAR(topAt(0), 1.1f, 1e-3f);
+
+  rack->transform()->SetPosition({0, 2, 0});
+  Steps(1);
+  EXPECT_NEAR(topAt(0), 3.1f, 1e-3f);
+
+  shelf->transform()->SetParent(cart->transform());
+  Steps(2);
+  rack->transform()->SetPosition({0, 5, 0});  // nothing under it now
+  cart->transform()->SetPosition({4, 0, 0});
+  Steps(1);
+  EXPECT_EQ(topAt(0), -1.f);
+  EXPECT_NEAR(topAt(4), 3.1f, 1e-3f);
+}
+
 // A tap flings the chain prop with an impulse of nothing: that must not wake it.
 TEST_F(PhysicsWorldTest, ZeroForceOrTorqueLeavesASleepingBodyAsleep) {
   Box("Ground", {0, -0.5f, 0}, {10, 1, 10}, Layers::Ground);

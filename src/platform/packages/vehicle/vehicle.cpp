@@ -253,7 +253,7 @@ void Vehicle::Drive(Rigidbody& body, const std::vector<WheelCollider*>& wheels, 
   const Vector3 com = body.worldCenterOfMass();
   const Vector3 v = body.velocity();
   const float forwardSpeed = Vector3::Dot(v, fwd);
-  const float mass = std::max(body.mass, 1.f);
+  const float mass = std::max(body.mass.value(), 1.f);
   const float weight = mass * Physics::gravity().magnitude();
   const size_t n = wheels.size();
   if (n == 0) return;
