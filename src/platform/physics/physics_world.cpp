@@ -5,6 +5,7 @@
 #include <functional>
 #include <iterator>
 
+#include "platform/engine/assert.h"
 #include "platform/engine/log.h"
 #include "platform/physics/bullet_state.h"
 #include "platform/physics/character_joint.h"
@@ -553,34 +554,18 @@ ShapeDesc PhysicsWorld::Describe(const Collider& c, const Transform* body) {
   return d;
 }
 
+// A body is brought up to date in stages, each doing nothing when its part is as Bullet has it: the shape
+// (its colliders and centre of mass), the mass, the world it lives in, its place, then gravity, the sweep
+// and damping.
 void PhysicsWorld::SyncBody(Rigidbody& b, double dt) {
-  Transform* t = b.transform();
   Space& space = SpaceOf(*b.gameObject(), b.state_.get());
   if (!b.state_) b.state_ = std::make_unique<Record>();
   Record& rec = *b.state_;
-  rec.kind = Record::Kind::Body;
+  FREERIDE_ASSERT(rec.kind == Record::Kind::Body);
 
-  const std::vector<Collider*>& members = b.members_;
-  // A new centre of mass is built like a new shape: the compound's children move around it.
-  bool shapeChanged = !rec.object || members.size() != rec.descs.size() ||
-                      rec.customCom != b.customCenterOfMass ||
-                      (b.customCenterOfMass && rec.customComAt != b.centerOfMass);
-  for (size_t i = 0; !shapeChanged && i < members.size(); ++i) {
-    ShapeDesc& built = rec.descs[i];
-    if (Unchanged(*members[i], built)) continue;
-    ShapeDesc now = Describe(*members[i], t);
-    shapeChanged = !now.SameAs(built);
-    // Carried along by the body: the shape stands, and is judged against what it was built from.
-    built.TakeInputs(now);
-  }
-  std::vector<ShapeDesc> descs;
-  if (shapeChanged) {
-    descs.reserve(members.size());
-    for (auto* c : members) descs.push_back(Describe(*c, t));
-  }
+  bool shapeChanged = BodyShapeChanged(b, rec);
   bool kinematic = b.isKinematic;
   bool massChanged = shapeChanged || rec.kinematic != kinematic || rec.mass != b.mass;
-
   if (rec.object && rec.space && (rec.space != &space || shapeChanged || rec.kinematic != kinematic)) {
     if (rec.space != &space) DropJointsOf(rec);  // rebuilt in the new world by SyncJoint
     rec.space->world->removeRigidBody(rec.object.get());
@@ -588,104 +573,144 @@ void PhysicsWorld::SyncBody(Rigidbody& b, double dt) {
     rec.space = nullptr;
     ++framesStamp_;
   }
-
-  if (shapeChanged) {
-    auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(descs.size()));
-    std::vector<std::unique_ptr<btCollisionShape>> leaves;
-    float total = 0;
-    Vector3 com;
-    for (auto& d : descs) {
-      float v = std::max(d.Volume(), 1e-9f);
-      total += v;
-      com += d.pos * v;
-    }
-    if (total > 0 && !descs.empty()) com = com / total;
-    if (b.customCenterOfMass) com = Vector3::Scale(t->lossyScale(), b.centerOfMass);
-    rec.customCom = b.customCenterOfMass;
-    rec.customComAt = b.centerOfMass;
-    btVector3 inertia(0, 0, 0);  // per unit of mass, about the centre of mass
-    for (size_t i = 0; i < descs.size(); ++i) {
-      auto leaf = descs[i].Make();
-      leaf->setUserIndex(static_cast<int>(i));
-      float share = std::max(descs[i].Volume(), 1e-9f) / total;
-      btVector3 local;
-      leaf->calculateLocalInertia(share, local);
-      btMatrix3x3 r(ToBt(descs[i].rot));
-      Vector3 d = descs[i].pos - com;
-      for (int k = 0; k < 3; ++k) {
-        float rotated = 0;
-        for (int m = 0; m < 3; ++m) rotated += r[k][m] * r[k][m] * local[m];
-        inertia[k] += rotated;
-      }
-      inertia += btVector3(d.y * d.y + d.z * d.z, d.x * d.x + d.z * d.z, d.x * d.x + d.y * d.y) * share;
-      compound->addChildShape(btTransform(ToBt(descs[i].rot), ToBt(descs[i].pos - com)), leaf.get());
-      leaves.push_back(std::move(leaf));
-    }
-    if (descs.empty()) inertia = btVector3(1, 1, 1) / 6.f;  // a unit cube's, for a body without colliders
-    rec.unitInertia = inertia;
-    rec.com = ToBt(com);
-    // Bullet bounds the speeds one by one: a moving or a turning body alone stays under the energy.
-    float turning = std::max({inertia.x(), inertia.y(), inertia.z(), 1e-6f});
-    float linearSleep = std::sqrt(2 * kSleepEnergy), angularSleep = std::sqrt(2 * kSleepEnergy / turning);
-    rec.descs = std::move(descs);
-    if (rec.object) {
-      rec.object->setCollisionShape(compound.get());
-      rec.stamp = ~uint64_t{0};  // the centre of mass may have moved: place the body again below
-    } else {
-      btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, compound.get(), inertia);
-      rec.object = std::make_unique<btRigidBody>(info);
-      rec.object->setUserPointer(&rec);
-      rec.object->setCenterOfMassTransform(PoseOf(*t) * rec.ComOffset());
-      rec.object->setLinearVelocity(ToBt(b.pendingVelocity_));
-      rec.object->setAngularVelocity(ToBt(b.pendingAngularVelocity_));
-      rec.stamp = t->changeStamp();
-    }
-    rec.object->setSleepingThresholds(linearSleep, angularSleep);
-    rec.leaves = std::move(leaves);  // after the compound took the new children
-    rec.shape = std::move(compound);
-    rec.continuous = !b.continuousCollision;  // the sweep's size follows the shape: set it again below
-  }
-
-  btRigidBody& body = *rec.object;
-  if (massChanged) {
-    if (kinematic) {
-      body.setMassProps(0, btVector3(0, 0, 0));  // which marks it static: it is kinematic instead
-      body.setCollisionFlags((body.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT) &
-                             ~btCollisionObject::CF_STATIC_OBJECT);
-      body.setActivationState(DISABLE_DEACTIVATION);
-      body.setLinearVelocity(btVector3(0, 0, 0));
-      body.setAngularVelocity(btVector3(0, 0, 0));
-    } else {
-      float m = std::max(b.mass.value(), kMinMass);
-      body.setMassProps(m, rec.unitInertia * m);
-      body.setCollisionFlags(body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
-      if (body.getActivationState() == DISABLE_DEACTIVATION) body.forceActivationState(ACTIVE_TAG);
-      body.activate(true);
-    }
-    body.updateInertiaTensor();
-    rec.kinematic = kinematic;
-    rec.mass = b.mass;
-    space.changed = true;
-  }
-
+  if (shapeChanged) BuildBodyShape(b, rec);
+  FREERIDE_ASSERT(rec.object && rec.leaves.size() == rec.descs.size());
+  if (massChanged) ApplyMass(b, rec, space);
   if (!rec.space) {
-    space.world->addRigidBody(&body);
+    space.world->addRigidBody(rec.object.get());
     space.changed = true;
     rec.space = &space;
     ++framesStamp_;
     rec.useGravity = !b.useGravity;  // addRigidBody set the world's gravity: apply the flag below again
   }
+  PlaceBody(b, rec, space);
+  ApplyBodySettings(b, rec, space, dt);
+}
 
-  if (t->changeStamp() != rec.stamp) {
-    // Moved by its transform: a teleport, which keeps a dynamic body's velocity and gives a kinematic one
-    // none (it pushes nothing by being placed).
-    body.setCenterOfMassTransform(PoseOf(*t) * rec.ComOffset());
-    body.activate(true);
-    space.world->updateSingleAabb(&body);
-    space.changed = true;
+// Whether the body's compound must be built again: new, other colliders or a new centre of mass. Colliders
+// carried along by the body keep their shape and are judged against what they were last built from.
+bool PhysicsWorld::BodyShapeChanged(const Rigidbody& b, Record& rec) {
+  const std::vector<Collider*>& members = b.members_;
+  // A new centre of mass is built like a new shape: the compound's children move around it.
+  bool changed = !rec.object || members.size() != rec.descs.size() || rec.customCom != b.customCenterOfMass ||
+                 (b.customCenterOfMass && rec.customComAt != b.centerOfMass);
+  for (size_t i = 0; !changed && i < members.size(); ++i) {
+    ShapeDesc& built = rec.descs[i];
+    if (Unchanged(*members[i], built)) continue;
+    ShapeDesc now = Describe(*members[i], b.transform());
+    changed = !now.SameAs(built);
+    built.TakeInputs(now);
+  }
+  return changed;
+}
+
+// The compound of the body's colliders around their centre of mass (or the authored one), at uniform
+// density, with its inertia per unit of mass; a new body gets its Bullet object here.
+void PhysicsWorld::BuildBodyShape(Rigidbody& b, Record& rec) {
+  const Transform* t = b.transform();
+  std::vector<ShapeDesc> descs;
+  descs.reserve(b.members_.size());
+  for (auto* c : b.members_) descs.push_back(Describe(*c, t));
+
+  auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(descs.size()));
+  std::vector<std::unique_ptr<btCollisionShape>> leaves;
+  float total = 0;
+  Vector3 com;
+  for (auto& d : descs) {
+    float v = std::max(d.Volume(), 1e-9f);
+    total += v;
+    com += d.pos * v;
+  }
+  if (total > 0 && !descs.empty()) com = com / total;
+  if (b.customCenterOfMass) com = Vector3::Scale(t->lossyScale(), b.centerOfMass);
+  rec.customCom = b.customCenterOfMass;
+  rec.customComAt = b.centerOfMass;
+  // The inertia is approximated: it is kept diagonal in the object's frame. Each collider's own inertia is
+  // turned into that frame by the squares of its rotation's entries and moved to the centre of mass by the
+  // parallel-axis rule, and the products of inertia are dropped: exact for colliders square to the body,
+  // close enough for the tilted pieces of a car or a prop.
+  btVector3 inertia(0, 0, 0);
+  for (size_t i = 0; i < descs.size(); ++i) {
+    auto leaf = descs[i].Make();
+    leaf->setUserIndex(static_cast<int>(i));
+    float share = std::max(descs[i].Volume(), 1e-9f) / total;
+    btVector3 local;
+    leaf->calculateLocalInertia(share, local);
+    btMatrix3x3 r(ToBt(descs[i].rot));
+    Vector3 d = descs[i].pos - com;
+    for (int k = 0; k < 3; ++k) {
+      float rotated = 0;
+      for (int m = 0; m < 3; ++m) rotated += r[k][m] * r[k][m] * local[m];
+      inertia[k] += rotated;
+    }
+    inertia += btVector3(d.y * d.y + d.z * d.z, d.x * d.x + d.z * d.z, d.x * d.x + d.y * d.y) * share;
+    compound->addChildShape(btTransform(ToBt(descs[i].rot), ToBt(descs[i].pos - com)), leaf.get());
+    leaves.push_back(std::move(leaf));
+  }
+  if (descs.empty()) inertia = btVector3(1, 1, 1) / 6.f;  // a unit cube's, for a body without colliders
+  rec.unitInertia = inertia;
+  rec.com = ToBt(com);
+  // Bullet bounds the speeds one by one: a moving or a turning body alone stays under the energy.
+  float turning = std::max({inertia.x(), inertia.y(), inertia.z(), 1e-6f});
+  float linearSleep = std::sqrt(2 * kSleepEnergy), angularSleep = std::sqrt(2 * kSleepEnergy / turning);
+  rec.descs = std::move(descs);
+  if (rec.object) {
+    rec.object->setCollisionShape(compound.get());
+    rec.stamp = ~uint64_t{0};  // the centre of mass may have moved: PlaceBody puts the body again
+  } else {
+    btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, compound.get(), inertia);
+    rec.object = std::make_unique<btRigidBody>(info);
+    rec.object->setUserPointer(&rec);
+    rec.object->setCenterOfMassTransform(PoseOf(*t) * rec.ComOffset());
+    rec.object->setLinearVelocity(ToBt(b.pendingVelocity_));
+    rec.object->setAngularVelocity(ToBt(b.pendingAngularVelocity_));
     rec.stamp = t->changeStamp();
   }
+  rec.object->setSleepingThresholds(linearSleep, angularSleep);
+  rec.leaves = std::move(leaves);  // after the compound took the new children
+  rec.shape = std::move(compound);
+  rec.continuous = !b.continuousCollision;  // the sweep's size follows the shape: set it again
+}
 
+// Mass and inertia, or none for a kinematic body (which Bullet would otherwise take for a static one).
+void PhysicsWorld::ApplyMass(const Rigidbody& b, Record& rec, Space& space) {
+  btRigidBody& body = *rec.object;
+  if (b.isKinematic) {
+    body.setMassProps(0, btVector3(0, 0, 0));
+    body.setCollisionFlags((body.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT) &
+                           ~btCollisionObject::CF_STATIC_OBJECT);
+    body.setActivationState(DISABLE_DEACTIVATION);
+    body.setLinearVelocity(btVector3(0, 0, 0));
+    body.setAngularVelocity(btVector3(0, 0, 0));
+  } else {
+    float m = std::max(b.mass.value(), kMinMass);
+    body.setMassProps(m, rec.unitInertia * m);
+    body.setCollisionFlags(body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+    if (body.getActivationState() == DISABLE_DEACTIVATION) body.forceActivationState(ACTIVE_TAG);
+    body.activate(true);
+  }
+  body.updateInertiaTensor();
+  rec.kinematic = b.isKinematic;
+  rec.mass = b.mass;
+  space.changed = true;
+}
+
+// Moved by its transform: a teleport, which keeps a dynamic body's velocity and gives a kinematic one none
+// (it pushes nothing by being placed).
+void PhysicsWorld::PlaceBody(const Rigidbody& b, Record& rec, Space& space) {
+  const Transform* t = b.transform();
+  if (t->changeStamp() == rec.stamp) return;
+  btRigidBody& body = *rec.object;
+  body.setCenterOfMassTransform(PoseOf(*t) * rec.ComOffset());
+  body.activate(true);
+  space.world->updateSingleAabb(&body);
+  space.changed = true;
+  rec.stamp = t->changeStamp();
+}
+
+// Gravity on or off, the sweep against thin walls, and the drags as Bullet's damping for this step length.
+void PhysicsWorld::ApplyBodySettings(const Rigidbody& b, Record& rec, Space& space, double dt) {
+  btRigidBody& body = *rec.object;
   if (rec.useGravity != b.useGravity) {
     if (b.useGravity) {
       body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
@@ -726,6 +751,7 @@ void PhysicsWorld::SyncStandalone(Collider& c) {
   if (!c.state_) c.state_ = std::make_unique<Record>();
   Record& rec = *c.state_;
   rec.kind = Record::Kind::Collider;
+  FREERIDE_ASSERT(!rec.object || rec.descs.size() == 1);
 
   bool shapeChanged = !rec.object || rec.descs.empty();
   ShapeDesc d;

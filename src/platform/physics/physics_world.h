@@ -110,6 +110,12 @@ class PhysicsWorld : public WorldSystem {
   // The same, for a collider whose transform's change stamp is `stamp`.
   static bool Unchanged(const Collider& collider, uint64_t stamp, const physics_detail::ShapeDesc& desc);
   void SyncBody(Rigidbody& body, double dt);
+  bool BodyShapeChanged(const Rigidbody& body, physics_detail::Record& rec);
+  void BuildBodyShape(Rigidbody& body, physics_detail::Record& rec);
+  void ApplyMass(const Rigidbody& body, physics_detail::Record& rec, physics_detail::Space& space);
+  void PlaceBody(const Rigidbody& body, physics_detail::Record& rec, physics_detail::Space& space);
+  void ApplyBodySettings(const Rigidbody& body, physics_detail::Record& rec, physics_detail::Space& space,
+                         double dt);
   bool BodyInSync(const Rigidbody& body, double dt) const;
   void SyncStandalone(Collider& collider);
   bool StandaloneInSync(const Collider& collider) const;
