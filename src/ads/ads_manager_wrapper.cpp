@@ -198,10 +198,14 @@ void AdsManagerWrapper::ShowRewardedVideo(RewardCallback _Reward, const std::str
     isRewarded = true;
     return;
   }
-  // The SDK may call from its own thread; the reward waits in isRewarded for the frame tick.
-  MediationSdk::Callbacks().Rewarded.OnAdReceivedRewardEvent.Subscribe(
-      OnMainThread(Ref(this), [](AdsManagerWrapper& m, const std::string&, const MediationReward&,
-                                 const MediationAdInfo&) { m.isRewarded = true; }));
+  // The SDK may call from its own thread; the reward waits in isRewarded for the frame tick. One handler
+  // serves every showing: it only raises the flag, and the showing's callback waits in RewardHandle.
+  if (!rewardSubscribed_) {
+    rewardSubscribed_ = true;
+    MediationSdk::Callbacks().Rewarded.OnAdReceivedRewardEvent.Subscribe(
+        OnMainThread(Ref(this), [](AdsManagerWrapper& m, const std::string&, const MediationReward&,
+                                   const MediationAdInfo&) { m.isRewarded = true; }));
+  }
   if (IsRewardedVideoAvailable()) {
     RewardHandle = std::move(_Reward);
     MediationSdk::ShowRewardedAd(RewardedID, placement);

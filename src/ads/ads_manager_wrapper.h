@@ -103,7 +103,8 @@ class AdsManagerWrapper : public Component {
   void OnAdRevenuePaidEvent(const MediationAdInfo& adInfo);
   bool RemoteSwitch(AD_Placeholders placeholder) const;
 
-  int networkChecksWaiting_ = 0;  // NetworkConnection routines still waiting for the network
+  int networkChecksWaiting_ = 0;   // NetworkConnection routines still waiting for the network
+  bool rewardSubscribed_ = false;  // the received-reward handler is on the SDK's event
 };
 
 }  // namespace freeride

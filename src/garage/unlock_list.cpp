@@ -72,4 +72,11 @@ bool Contains(const std::vector<int>& list, int value) {
   return std::find(list.begin(), list.end(), value) != list.end();
 }
 
+bool Add(std::string_view key, std::vector<int>& list, int value) {
+  if (Contains(list, value)) return false;
+  list.push_back(value);
+  Write(key, list);
+  return true;
+}
+
 }  // namespace freeride::UnlockList

@@ -21,4 +21,9 @@ void Write(std::string_view key, const std::vector<int>& list);
 
 bool Contains(const std::vector<int>& list, int value);
 
+// Appends `value` unless the list holds it already, and then stores the list under `key`; true when it
+// was appended. A list read from the store may hold an item twice (earlier versions recorded a second
+// reward for the same item again); it is read and used as it is.
+bool Add(std::string_view key, std::vector<int>& list, int value);
+
 }  // namespace freeride::UnlockList

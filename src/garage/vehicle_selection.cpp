@@ -154,12 +154,8 @@ void VehicleSelection::LoadPreferences() {
   if (auto* slider = tyreSizeSlider.get()) slider->SetValue(currentScale);
   ApplyTyreScale(currentScale);
 
-  if (!UnlockList::Contains(unlockedCars, currentCarIndex)) {
-    unlockedCars.push_back(currentCarIndex);
-    SaveUnlockedCars();
-    // Kept only in memory, the unlock would be gone if the game were killed before the next save.
-    Prefs::Save();
-  }
+  // Kept only in memory, the unlock would be gone if the game were killed before the next save.
+  if (UnlockList::Add(CarListKey, unlockedCars, currentCarIndex)) Prefs::Save();
   Log::Info("✅ Vehicle preferences loaded successfully.");
 
   currentModeIndex = ReadIndex(DrivingModeKey);
@@ -232,16 +228,23 @@ void VehicleSelection::ShowCar(int i) {
 }
 
 // ---------------------------------------------------------------------------------------------------
+// Unlocks by rewarded video, the same for every row
+
+bool VehicleSelection::OfferUnlock(const std::vector<int>& unlocked, int i, UnlockFn unlock) {
+  if (i == 0 || UnlockList::Contains(unlocked, i)) return false;
+  // The index is taken now: later taps and choices before the reward do not change what it unlocks.
+  if (Zell_AdsManager::IsRewardedVideoAvailable())
+    Zell_AdsManager::ShowRewardedVideo([self = Ref<VehicleSelection>(this), i, unlock] {
+      if (auto* g = self.get()) (g->*unlock)(i, RewardedSource);
+    });
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
 // Cars
 
 void VehicleSelection::OnButtonClicked(int i) {
-  if (i == 0 || UnlockList::Contains(unlockedCars, i)) {
-    SelectVehicle(i);
-  } else if (Zell_AdsManager::IsRewardedVideoAvailable()) {
-    Zell_AdsManager::ShowRewardedVideo([self = Ref<VehicleSelection>(this), i] {
-      if (auto* g = self.get()) g->UnlockAndActivateVehicle(i, RewardedSource);
-    });
-  }
+  if (!OfferUnlock(unlockedCars, i, &VehicleSelection::UnlockAndActivateVehicle)) SelectVehicle(i);
 }
 
 void VehicleSelection::SelectVehicle(int i) {
@@ -267,9 +270,7 @@ void VehicleSelection::UnlockAndActivateVehicle(int i, const std::string& adType
 }
 
 void VehicleSelection::AddCarToList(int i) {
-  if (UnlockList::Contains(unlockedCars, i)) return;
-  unlockedCars.push_back(i);
-  SaveUnlockedCars();
+  if (!UnlockList::Add(CarListKey, unlockedCars, i)) return;
   Prefs::SetInt(ChangeCarBtnKey, 1);
   if (auto* b = changeCarButton.get()) b->interactable = true;
   Log::Info("Added Car {} to unlocked list.", i);
@@ -315,13 +316,7 @@ void VehicleSelection::SelectBtn(const std::string& status) {
 // Tyres
 
 void VehicleSelection::OnTyreButtonClicked(int i) {
-  if (i != 0 && !UnlockList::Contains(unlockedTyres, i)) {
-    if (Zell_AdsManager::IsRewardedVideoAvailable())
-      Zell_AdsManager::ShowRewardedVideo([self = Ref<VehicleSelection>(this), i] {
-        if (auto* g = self.get()) g->UnlockAndActivateTyre(i, RewardedSource);
-      });
-    return;
-  }
+  if (OfferUnlock(unlockedTyres, i, &VehicleSelection::UnlockAndActivateTyre)) return;
   SelectTyre(i);
   AnalyticsEvents::SendPair(AnalyticsEvents::SelectedTyre(i));
 }
@@ -341,8 +336,7 @@ void VehicleSelection::SelectTyre(int i) {
 }
 
 void VehicleSelection::UnlockAndActivateTyre(int i, const std::string& adType) {
-  unlockedTyres.push_back(i);
-  SaveUnlockedTyres();
+  UnlockList::Add(TyreListKey, unlockedTyres, i);
   // Without a car on show the selection below saves nothing; a watched ad must not be lost.
   Prefs::Save();
   SelectTyre(i);
@@ -374,13 +368,7 @@ void VehicleSelection::OnTyreSizeChanged(float newSize) {
 // Driving modes
 
 void VehicleSelection::OnModeButtonClicked(int i) {
-  if (i == 0 || UnlockList::Contains(unlockedModes, i)) {
-    SelectMode(i);
-  } else if (Zell_AdsManager::IsRewardedVideoAvailable()) {
-    Zell_AdsManager::ShowRewardedVideo([self = Ref<VehicleSelection>(this), i] {
-      if (auto* g = self.get()) g->UnlockAndActivateMode(i, RewardedSource);
-    });
-  }
+  if (!OfferUnlock(unlockedModes, i, &VehicleSelection::UnlockAndActivateMode)) SelectMode(i);
 }
 
 void VehicleSelection::SelectMode(int i) {
@@ -413,8 +401,7 @@ void VehicleSelection::ApplyDrivingMode(int i) {
 }
 
 void VehicleSelection::UnlockAndActivateMode(int i, const std::string& adType) {
-  unlockedModes.push_back(i);
-  SaveUnlockedModes();
+  UnlockList::Add(ModeListKey, unlockedModes, i);
   SelectMode(i);  // stores the index and reports selected_mode first
   UpdateVideoIcons(modeButtons, unlockedModes);
   Log::Info("🕹 Mode {} unlocked via rewarded ad", i);

@@ -95,7 +95,13 @@ class VehicleSelection : public Component {
   void Start() override;
 
  private:
+  using UnlockFn = void (VehicleSelection::*)(int, const std::string&);
+
   Routine LoadNextFrame();
+  // The path every row (cars, tyres, modes) takes from a tapped item to its unlock. False for an item the
+  // player may choose now (item 0, or one in `unlocked`). True for a locked one: a rewarded video is asked
+  // for if one is available, and its reward runs `unlock` on the item tapped, if the garage is still there.
+  bool OfferUnlock(const std::vector<int>& unlocked, int i, UnlockFn unlock);
   int carCount() const { return static_cast<int>(targetObjects.size()); }
   void ShowCar(int i);
 

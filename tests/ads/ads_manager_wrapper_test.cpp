@@ -161,13 +161,47 @@ TEST_F(AdsManagerWrapperTest, RewardRunsOnceAtTheFrameTickAfterTheRewardAndTheVi
   EXPECT_EQ(sim().loadRequests("rewarded", kRewarded), 2);  // hidden: load the next one
   ASSERT_TRUE(StepUntil([m] { return m->IsRewardedVideoAvailable(); }));
 
-  // The next showing holds the next callback; the reward handler is subscribed again on each call.
+  // The next showing holds the next callback.
   int second = 0;
   m->ShowRewardedVideo([&] { ++second; });
   AdDisplay::Get().Finish(AdOutcome::Watched);
   Steps(2);
   EXPECT_EQ(rewards, 1);
   EXPECT_EQ(second, 1);
+}
+
+// A session shows many rewarded videos: the SDK's reward event keeps one handler of ours, and each
+// reward reaches the callback of its own showing once, whatever became of the showings before it.
+TEST_F(AdsManagerWrapperTest, ManyShowingsKeepOneRewardHandlerAndEachRewardReachesItsOwnCaller) {
+  AdNetworkSimSettings::Mediation().loadLatency = 0;
+  auto* m = InitializedManager();
+  auto& rewardEvent = MediationSdk::Callbacks().Rewarded.OnAdReceivedRewardEvent;
+  const size_t before = rewardEvent.size();
+  constexpr int kShowings = 1000;
+  std::vector<int> rewards(kShowings + 1, 0);
+  for (int k = 0; k < kShowings; ++k) {
+    ASSERT_TRUE(StepUntil([m] { return m->IsRewardedVideoAvailable(); })) << k;
+    m->ShowRewardedVideo([&rewards, k] { ++rewards[k]; });
+    ASSERT_TRUE(AdDisplay::Get().IsOpen()) << k;
+    if (k % 4 == 1) {
+      // Asked for while this one is still open: nothing to show, so it neither shows nor takes the reward.
+      m->ShowRewardedVideo([&rewards] { ++rewards[kShowings]; });
+    }
+    const AdOutcome outcome = k % 4 == 2   ? AdOutcome::Closed
+                              : k % 4 == 3 ? AdOutcome::Failed
+                                           : AdOutcome::Watched;
+    ASSERT_TRUE(AdDisplay::Get().Finish(outcome)) << k;
+    Steps(1);
+    EXPECT_EQ(rewards[k], outcome == AdOutcome::Watched ? 1 : 0) << k;
+    if (k == 0) {
+      EXPECT_EQ(rewardEvent.size(), before + 1);
+    }
+  }
+  Steps(2);
+  EXPECT_EQ(rewardEvent.size(), before + 1);
+  for (int k = 0; k < kShowings; ++k) EXPECT_EQ(rewards[k], k % 4 < 2 ? 1 : 0) << k;
+  EXPECT_EQ(rewards[kShowings], 0);
+  EXPECT_FALSE(m->isRewarded);
 }
 
 TEST_F(AdsManagerWrapperTest, ClosedOrFailedWithoutRewardRunsNothing) {

@@ -293,13 +293,19 @@ class HoldingGate : public RecordingAdGate {
  public:
   std::vector<RewardCallback> held;
   void ShowRewardedVideo(RewardCallback cb) override { held.push_back(std::move(cb)); }
+
+  // Takes the place of the ad gate of `world`.
+  static HoldingGate& InstallIn(World& world) {
+    auto holding = std::make_unique<HoldingGate>();
+    HoldingGate& gate = *holding;
+    world.System<AdGateSlot>().Set(std::move(holding));
+    return gate;
+  }
 };
 
 TEST_F(GarageTest, ARewardThatArrivesAfterTheGarageIsGoneDoesNothing) {
   Garage g;
-  auto holding = std::make_unique<HoldingGate>();
-  HoldingGate& gate = *holding;
-  g.world.System<AdGateSlot>().Set(std::move(holding));
+  HoldingGate& gate = HoldingGate::InstallIn(g.world);
   g.Boot();
   ASSERT_TRUE(g.carButtons[3]->Click());
   ASSERT_TRUE(g.tyreButtons[2]->Click());
@@ -315,6 +321,64 @@ TEST_F(GarageTest, ARewardThatArrivesAfterTheGarageIsGoneDoesNothing) {
   EXPECT_TRUE(g.DesignIds().empty());
   EXPECT_EQ(StoredKeys(), before);
   EXPECT_EQ(g.ShownCar(), 0);
+}
+
+// Two videos asked for one locked item before the first paid out: both rewards run the whole unlock
+// again, but every row records the item once.
+TEST_F(GarageTest, ASecondRewardForTheSameItemIsNotRecordedTwice) {
+  Garage g;
+  HoldingGate& gate = HoldingGate::InstallIn(g.world);
+  g.Boot();
+  for (Button* b : {g.carButtons[3], g.carButtons[3], g.tyreButtons[2], g.tyreButtons[2], g.modeButtons[1],
+                    g.modeButtons[1]})
+    ASSERT_TRUE(b->Click());
+  ASSERT_EQ(gate.held.size(), 6u);
+
+  LogCapture log;
+  for (auto& reward : gate.held) reward();
+  EXPECT_EQ(g.garage->unlockedCars, (std::vector<int>{0, 3}));
+  EXPECT_EQ(g.garage->unlockedTyres, std::vector<int>{2});
+  EXPECT_EQ(g.garage->unlockedModes, std::vector<int>{1});
+  EXPECT_EQ(Prefs::GetString("UnlockedCars"), "0,3");
+  EXPECT_EQ(Prefs::GetString("UnlockedTyres"), "2");
+  EXPECT_EQ(Prefs::GetString("UnlockedModes"), "1");
+  // Everything else the second reward does is what the first one did.
+  const auto m = Messages(log);
+  EXPECT_EQ(std::count(m.begin(), m.end(), "Added Car 3 to unlocked list."), 1);
+  EXPECT_EQ(std::count(m.begin(), m.end(), "🛞 Tyre 2 unlocked via rewarded ad"), 2);
+  EXPECT_EQ(std::count(m.begin(), m.end(), "🕹 Mode 1 unlocked via rewarded ad"), 2);
+  EXPECT_EQ(g.DesignIds(), (std::vector<std::string>{"vehicle_4_unlock_rewarded", "vehicle_4_unlock_rewarded",
+                                                     "tyre_3_unlock_rewarded", "tyre_3_unlock_rewarded",
+                                                     "selected_mode_2", "mode_2_unlock_rewarded",
+                                                     "selected_mode_2", "mode_2_unlock_rewarded"}));
+  EXPECT_EQ(g.ShownCar(), 3);
+  EXPECT_EQ(Prefs::GetInt("SelectedTyre"), 2);
+  EXPECT_EQ(Prefs::GetInt("SelectedDrivingMode"), 1);
+  for (Button* b : {g.carButtons[3], g.tyreButtons[2], g.modeButtons[1]}) EXPECT_FALSE(Garage::IconShown(b));
+}
+
+// A device that recorded an item twice before keeps working: the lists load as stored, the items are
+// unlocked, and a new unlock appends once.
+TEST_F(GarageTest, StoredListsHoldingAnItemTwiceStillWork) {
+  Garage g;
+  Prefs::SetString("UnlockedTyres", "2,2");
+  Prefs::SetString("UnlockedModes", "1,1");
+  LogCapture log;
+  g.Boot();
+  EXPECT_TRUE(log.Contains(LogLevel::Info, "Loaded Unlocked Modes: 1,1"));
+  EXPECT_FALSE(Garage::IconShown(g.tyreButtons[2]));
+  EXPECT_FALSE(Garage::IconShown(g.modeButtons[1]));
+
+  ASSERT_TRUE(g.tyreButtons[2]->Click());
+  ASSERT_TRUE(g.modeButtons[1]->Click());
+  EXPECT_TRUE(g.gate.calls.empty());  // chosen without an ad
+  EXPECT_EQ(g.garage->currentTyreIndex, 2);
+  EXPECT_EQ(g.settings->selectedBehaviorIndex, 1);
+
+  ASSERT_TRUE(g.tyreButtons[1]->Click());
+  g.world.Step();
+  EXPECT_EQ(Prefs::GetString("UnlockedTyres"), "2,2,1");
+  EXPECT_FALSE(Garage::IconShown(g.tyreButtons[1]));
 }
 
 TEST_F(GarageTest, ChangeCarStepsThroughTheUnlockedListInOrder) {

@@ -16,10 +16,10 @@ void ReportAdValueError(const std::string& message) {
   DesignEvents::NewErrorEvent(ErrorSeverity::Debug, text);
 }
 
-AdmobManagerWrapper& RequireAdmobManager() {
+void SendAdmobRevenue(const admob::AdValue& adValue, const std::string& adUnit) {
   auto* manager = AdmobManagerWrapper::Instance.get();
   if (!manager) throw std::runtime_error("the AdMob manager (AdmobManagerWrapper) is missing");
-  return *manager;
+  manager->SendAppsflyerRevenueEvent(&adValue, adUnit);
 }
 
 // The flag lives on the mediation manager, which is expected to exist from the first scene on; without

@@ -1,7 +1,6 @@
 #include "ads/admob/banner_controller.h"
 
 #include "ads/admob/admob_controller_support.h"
-#include "ads/admob/admob_manager_wrapper.h"
 #include "ads/ads_manager_wrapper.h"
 #include "platform/engine/log.h"
 
@@ -35,41 +34,11 @@ void bannerController::LoadAd() {
 
 void bannerController::ListenToAdEvents() {
   if (!_bannerView) return;
-  Ref<bannerController> self(this);
-  auto& view = *_bannerView;
-  view.OnBannerAdLoaded += [self, weak = std::weak_ptr<admob::BannerView>(_bannerView)] {
-    auto* me = self.get();
-    if (!me) return;
-    auto v = weak.lock();
-    Log::Info("Banner view loaded an ad with response : {}", v ? v->GetResponseInfo().ToString() : "");
-    me->bannerAvailable = true;
-  };
-  view.OnBannerAdLoadFailed += [self](const admob::LoadAdError& error) {
-    if (self) Log::Error("Banner view failed to load an ad with error : {}", error.ToString());
-  };
-  view.OnAdPaid += [self](const admob::AdValue& adValue) {
-    auto* me = self.get();
-    if (!me) return;
-    GuardAdValue([&] {
-      Log::Info("Banner view paid {0} {1}.", adValue.Value, adValue.CurrencyCode);
-      RequireAdmobManager().SendAppsflyerRevenueEvent(&adValue, me->BannerId);
-    });
-  };
-  view.OnAdImpressionRecorded += [self] {
-    if (self) Log::Info("Banner view recorded an impression.");
-  };
-  view.OnAdClicked += [self] {
-    if (self) Log::Info("Banner view was clicked.");
-  };
-  view.OnAdFullScreenContentOpened += [self] {
-    auto* me = self.get();
-    if (!me) return;
-    me->bannerShowing = true;
-    Log::Info("Banner view full screen content opened.");
-  };
-  view.OnAdFullScreenContentClosed += [self] {
-    if (self) Log::Info("Banner view full screen content closed.");
-  };
+  SubscribeAdEvents(_bannerView, Ref(this),
+                    {.name = "Banner view",
+                     .adUnit = &bannerController::BannerId,
+                     .loadedFlag = &bannerController::bannerAvailable,
+                     .openedFlag = &bannerController::bannerShowing});
 }
 
 void bannerController::ShowBanner() {

@@ -1,7 +1,6 @@
 #include "ads/admob/interstitial_controller.h"
 
 #include "ads/admob/admob_controller_support.h"
-#include "ads/admob/admob_manager_wrapper.h"
 #include "platform/engine/log.h"
 
 namespace freeride {
@@ -45,37 +44,10 @@ bool InterstitialController::IsAdmobInterstitialAvailable() {
 
 void InterstitialController::RegisterEventHandlers(
     const std::shared_ptr<admob::InterstitialAd>& interstitialAd) {
-  Ref<InterstitialController> self(this);
-  interstitialAd->OnAdPaid += [self](const admob::AdValue& adValue) {
-    auto* me = self.get();
-    if (!me) return;
-    GuardAdValue([&] {
-      Log::Info("Interstitial ad paid {0} {1}.", adValue.Value, adValue.CurrencyCode);
-      RequireAdmobManager().SendAppsflyerRevenueEvent(&adValue, me->InterstitalID);
-    });
-  };
-  interstitialAd->OnAdImpressionRecorded += [self] {
-    if (self) Log::Info("Interstitial ad recorded an impression.");
-  };
-  interstitialAd->OnAdClicked += [self] {
-    if (self) Log::Info("Interstitial ad was clicked.");
-  };
-  interstitialAd->OnAdFullScreenContentOpened += [self] {
-    if (self) Log::Info("Interstitial ad full screen content opened.");
-  };
-  interstitialAd->OnAdFullScreenContentClosed += [self] {
-    auto* me = self.get();
-    if (!me) return;
-    MarkAdShown();
-    Log::Info("Interstitial ad full screen content closed.");
-    me->LoadInterstitialAd();
-  };
-  interstitialAd->OnAdFullScreenContentFailed += [self](const admob::AdError& error) {
-    auto* me = self.get();
-    if (!me) return;
-    Log::Error("Interstitial ad failed to open full screen content with error : {}", error.ToString());
-    me->LoadInterstitialAd();
-  };
+  SubscribeAdEvents(interstitialAd, Ref(this),
+                    {.name = "Interstitial ad",
+                     .adUnit = &InterstitialController::InterstitalID,
+                     .reload = &InterstitialController::LoadInterstitialAd});
 }
 
 }  // namespace freeride

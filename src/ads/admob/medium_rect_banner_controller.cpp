@@ -1,7 +1,6 @@
 #include "ads/admob/medium_rect_banner_controller.h"
 
 #include "ads/admob/admob_controller_support.h"
-#include "ads/admob/admob_manager_wrapper.h"
 #include "platform/engine/log.h"
 
 namespace freeride {
@@ -35,36 +34,8 @@ void MediumRectBannerController::LoadAd() {
 
 void MediumRectBannerController::ListenToAdEvents() {
   if (!_bannerView) return;
-  Ref<MediumRectBannerController> self(this);
-  auto& view = *_bannerView;
-  view.OnBannerAdLoaded += [self, weak = std::weak_ptr<admob::BannerView>(_bannerView)] {
-    if (!self) return;
-    auto v = weak.lock();
-    Log::Info("Banner view loaded an ad with response : {}", v ? v->GetResponseInfo().ToString() : "");
-  };
-  view.OnBannerAdLoadFailed += [self](const admob::LoadAdError& error) {
-    if (self) Log::Error("Banner view failed to load an ad with error : {}", error.ToString());
-  };
-  view.OnAdPaid += [self](const admob::AdValue& adValue) {
-    auto* me = self.get();
-    if (!me) return;
-    GuardAdValue([&] {
-      Log::Info("Banner view paid {0} {1}.", adValue.Value, adValue.CurrencyCode);
-      RequireAdmobManager().SendAppsflyerRevenueEvent(&adValue, me->MRecId);
-    });
-  };
-  view.OnAdImpressionRecorded += [self] {
-    if (self) Log::Info("Banner view recorded an impression.");
-  };
-  view.OnAdClicked += [self] {
-    if (self) Log::Info("Banner view was clicked.");
-  };
-  view.OnAdFullScreenContentOpened += [self] {
-    if (self) Log::Info("Banner view full screen content opened.");
-  };
-  view.OnAdFullScreenContentClosed += [self] {
-    if (self) Log::Info("Banner view full screen content closed.");
-  };
+  SubscribeAdEvents(_bannerView, Ref(this),
+                    {.name = "Banner view", .adUnit = &MediumRectBannerController::MRecId});
 }
 
 void MediumRectBannerController::ShowMRec() {

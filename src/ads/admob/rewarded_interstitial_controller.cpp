@@ -1,7 +1,6 @@
 #include "ads/admob/rewarded_interstitial_controller.h"
 
 #include "ads/admob/admob_controller_support.h"
-#include "ads/admob/admob_manager_wrapper.h"
 #include "platform/engine/log.h"
 
 namespace freeride {
@@ -51,38 +50,10 @@ bool RewardedInterstitialController::IsAdmobRewardedINITAdAvailable() {
 
 void RewardedInterstitialController::RegisterEventHandlers(
     const std::shared_ptr<admob::RewardedInterstitialAd>& ad) {
-  Ref<RewardedInterstitialController> self(this);
-  ad->OnAdPaid += [self](const admob::AdValue& adValue) {
-    auto* me = self.get();
-    if (!me) return;
-    GuardAdValue([&] {
-      Log::Info("Rewarded interstitial ad paid {0} {1}.", adValue.Value, adValue.CurrencyCode);
-      RequireAdmobManager().SendAppsflyerRevenueEvent(&adValue, me->RewardedInitID);
-    });
-  };
-  ad->OnAdImpressionRecorded += [self] {
-    if (self) Log::Info("Rewarded interstitial ad recorded an impression.");
-  };
-  ad->OnAdClicked += [self] {
-    if (self) Log::Info("Rewarded interstitial ad was clicked.");
-  };
-  ad->OnAdFullScreenContentOpened += [self] {
-    if (self) Log::Info("Rewarded interstitial ad full screen content opened.");
-  };
-  ad->OnAdFullScreenContentClosed += [self] {
-    auto* me = self.get();
-    if (!me) return;
-    MarkAdShown();
-    Log::Info("Rewarded interstitial ad full screen content closed.");
-    me->LoadRewardedInterstitialAd();
-  };
-  ad->OnAdFullScreenContentFailed += [self](const admob::AdError& error) {
-    auto* me = self.get();
-    if (!me) return;
-    Log::Error("Rewarded interstitial ad failed to open full screen content with error : {}",
-               error.ToString());
-    me->LoadRewardedInterstitialAd();
-  };
+  SubscribeAdEvents(ad, Ref(this),
+                    {.name = "Rewarded interstitial ad",
+                     .adUnit = &RewardedInterstitialController::RewardedInitID,
+                     .reload = &RewardedInterstitialController::LoadRewardedInterstitialAd});
 }
 
 }  // namespace freeride

@@ -1,7 +1,6 @@
 #include "ads/admob/rewarded_video_controller.h"
 
 #include "ads/admob/admob_controller_support.h"
-#include "ads/admob/admob_manager_wrapper.h"
 #include "platform/engine/log.h"
 
 namespace freeride {
@@ -46,37 +45,10 @@ bool RewardedVideoController::IsAdmobRewardedAdAvailable() {
 }
 
 void RewardedVideoController::RegisterEventHandlers(const std::shared_ptr<admob::RewardedAd>& ad) {
-  Ref<RewardedVideoController> self(this);
-  ad->OnAdPaid += [self](const admob::AdValue& adValue) {
-    auto* me = self.get();
-    if (!me) return;
-    GuardAdValue([&] {
-      Log::Info("Rewarded ad paid {0} {1}.", adValue.Value, adValue.CurrencyCode);
-      RequireAdmobManager().SendAppsflyerRevenueEvent(&adValue, me->RewardedID);
-    });
-  };
-  ad->OnAdImpressionRecorded += [self] {
-    if (self) Log::Info("Rewarded ad recorded an impression.");
-  };
-  ad->OnAdClicked += [self] {
-    if (self) Log::Info("Rewarded ad was clicked.");
-  };
-  ad->OnAdFullScreenContentOpened += [self] {
-    if (self) Log::Info("Rewarded ad full screen content opened.");
-  };
-  ad->OnAdFullScreenContentClosed += [self] {
-    auto* me = self.get();
-    if (!me) return;
-    MarkAdShown();
-    Log::Info("Rewarded ad full screen content closed.");
-    me->LoadRewardedAd();
-  };
-  ad->OnAdFullScreenContentFailed += [self](const admob::AdError& error) {
-    auto* me = self.get();
-    if (!me) return;
-    Log::Error("Rewarded ad failed to open full screen content with error : {}", error.ToString());
-    me->LoadRewardedAd();
-  };
+  SubscribeAdEvents(ad, Ref(this),
+                    {.name = "Rewarded ad",
+                     .adUnit = &RewardedVideoController::RewardedID,
+                     .reload = &RewardedVideoController::LoadRewardedAd});
 }
 
 }  // namespace freeride
