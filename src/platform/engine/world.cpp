@@ -288,13 +288,19 @@ void World::Teardown(GameObject& object, bool hooks) {
   }
   if (auto* p = object.transform()->parent()) std::erase(p->children_, object.transform());
   object.transform()->parent_ = nullptr;
+  // One sweep of each list, not one per component: a scene's unload tears down every root in turn.
+  std::vector<const void*> doomed;
   for (auto* g : subtree) {
-    for (auto& c : g->components_) {
-      std::replace(behaviours_.begin(), behaviours_.end(), c.get(), (Component*)nullptr);
-      if (c->frameHooks_) std::replace(ticked_.begin(), ticked_.end(), c.get(), (Component*)nullptr);
-    }
-    std::replace(objects_.begin(), objects_.end(), g, (GameObject*)nullptr);
+    doomed.push_back(g);
+    for (auto& c : g->components_) doomed.push_back(c.get());
   }
+  std::sort(doomed.begin(), doomed.end());
+  auto isDoomed = [&doomed](const void* p) {
+    return p && std::binary_search(doomed.begin(), doomed.end(), p);
+  };
+  std::replace_if(behaviours_.begin(), behaviours_.end(), isDoomed, nullptr);
+  std::replace_if(ticked_.begin(), ticked_.end(), isDoomed, nullptr);
+  std::replace_if(objects_.begin(), objects_.end(), isDoomed, nullptr);
   purgeNeeded_ = true;
   for (auto* g : subtree) owned_.erase(g);
 }
