@@ -111,6 +111,19 @@ struct ShapeDesc {
   std::unique_ptr<btCollisionShape> Make() const;
 };
 
+// What a trigger overlapped at the last look, pair by pair: a pair whose two shapes and places are as they
+// were then overlaps as it did (Bullet's closest-points test reads nothing else), so only the pairs where
+// something moved or was built again are tested again.
+struct PairOverlaps {
+  struct Pair {
+    uint64_t selfShape = 0, otherShape = 0;  // the records' shape stamps
+    btTransform selfPose, otherPose;
+    uint32_t first = 0, count = 0;  // its colliders in `ids`
+  };
+  std::vector<Pair> pairs;
+  std::vector<uint64_t> ids;
+};
+
 // A collision object that stands for a rigidbody (a compound of its colliders) or for one collider on its
 // own. The body's frame is the object's transform frame shifted by `com`, the centre of mass.
 struct Record {
@@ -120,6 +133,7 @@ struct Record {
   std::unique_ptr<btCollisionShape> shape;
   std::vector<std::unique_ptr<btCollisionShape>> leaves;  // compound children, in `descs` order
   std::vector<ShapeDesc> descs;
+  uint64_t shapeStamp = 0;  // new for every shape built, never used twice
   std::unique_ptr<btRigidBody> object;
   btVector3 com{0, 0, 0};
   btVector3 unitInertia{0, 0, 0};  // per unit of mass, about the centre of mass
@@ -135,6 +149,7 @@ struct Record {
   bool customCom = false;
   Vector3 customComAt;
   bool continuous = false;
+  PairOverlaps overlaps;  // a trigger's
   // The contact impulse summed over the physics step numbered `impulseStep`.
   float contactImpulse = 0;
   uint64_t impulseStep = 0;

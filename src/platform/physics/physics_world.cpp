@@ -98,8 +98,9 @@ struct OverlapCollector : btCollisionWorld::ContactResultCallback {
     auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     return obj != self && obj->getUserPointer() != nullptr;
   }
-  btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper* w0, int, int,
+  btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* w0, int, int,
                            const btCollisionObjectWrapper* w1, int, int) override {
+    if (point.getDistance() > 0) return 0;  // the closest points of two shapes apart
     const btCollisionObjectWrapper* other = w0->getCollisionObject() == self ? w1 : w0;
     auto* rec = static_cast<const Record*>(other->getCollisionObject()->getUserPointer());
     if (!rec || other->getCollisionObject() == self) return 0;
@@ -110,6 +111,52 @@ struct OverlapCollector : btCollisionWorld::ContactResultCallback {
   }
   const btCollisionObject* self;
   std::vector<uint64_t> found;
+};
+
+// Bullet's contact test of one object against the world (the same broadphase query and the same pair
+// test), answered from the trigger's pairs of the last look where both sides stand as they did.
+struct CachedContactTest : btBroadphaseAabbCallback {
+  CachedContactTest(btCollisionWorld& w, Record& r) : world(w), rec(r), collector(r.object.get()) {}
+
+  void Run() {
+    btCollisionObject* self = rec.object.get();
+    std::swap(old, rec.overlaps);
+    rec.overlaps.pairs.clear();
+    rec.overlaps.ids.clear();
+    btVector3 lo, hi;
+    self->getCollisionShape()->getAabb(self->getWorldTransform(), lo, hi);
+    world.getBroadphase()->aabbTest(lo, hi, *this);
+  }
+
+  bool process(const btBroadphaseProxy* proxy) override {
+    auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    btCollisionObject* self = rec.object.get();
+    if (other == self || !collector.needsCollision(other->getBroadphaseHandle())) return true;
+    PairOverlaps::Pair pair{rec.shapeStamp, static_cast<const Record*>(other->getUserPointer())->shapeStamp,
+                            self->getWorldTransform(), other->getWorldTransform()};
+    pair.first = static_cast<uint32_t>(rec.overlaps.ids.size());
+    auto same = [](const btTransform& a, const btTransform& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    auto known = std::find_if(old.pairs.begin(), old.pairs.end(), [&](const PairOverlaps::Pair& p) {
+      return p.selfShape == pair.selfShape && p.otherShape == pair.otherShape &&
+             same(p.selfPose, pair.selfPose) && same(p.otherPose, pair.otherPose);
+    });
+    if (known != old.pairs.end()) {
+      rec.overlaps.ids.insert(rec.overlaps.ids.end(), old.ids.begin() + known->first,
+                              old.ids.begin() + known->first + known->count);
+    } else {
+      collector.found.clear();
+      world.contactPairTest(self, other, collector);
+      rec.overlaps.ids.insert(rec.overlaps.ids.end(), collector.found.begin(), collector.found.end());
+    }
+    pair.count = static_cast<uint32_t>(rec.overlaps.ids.size()) - pair.first;
+    rec.overlaps.pairs.push_back(pair);
+    return true;
+  }
+
+  btCollisionWorld& world;
+  Record& rec;
+  OverlapCollector collector;
+  PairOverlaps old;
 };
 
 struct RayCollector : btCollisionWorld::RayResultCallback {
@@ -669,6 +716,7 @@ void PhysicsWorld::BuildBodyShape(Rigidbody& b, Record& rec) {
   rec.object->setSleepingThresholds(linearSleep, angularSleep);
   rec.leaves = std::move(leaves);  // after the compound took the new children
   rec.shape = std::move(compound);
+  rec.shapeStamp = ++shapeStamps_;
   rec.continuous = !b.continuousCollision;  // the sweep's size follows the shape: set it again
 }
 
@@ -788,6 +836,7 @@ void PhysicsWorld::SyncStandalone(Collider& c) {
       rec.object->setUserPointer(&rec);
     }
     rec.shape = std::move(shape);
+    rec.shapeStamp = ++shapeStamps_;
   }
   btRigidBody& obj = *rec.object;
   bool added = false;
@@ -1006,11 +1055,11 @@ void PhysicsWorld::DetectTriggers() {
   for (auto* c : colliders_) {
     Record* rec = c->state_.get();
     if (!c->isTrigger || !rec || !rec->space) continue;
-    OverlapCollector found(rec->object.get());
-    rec->space->world->contactTest(rec->object.get(), found);
+    CachedContactTest test(*rec->space->world, *rec);
+    test.Run();
     uint64_t self = c->GetInstanceID();
     Rigidbody* selfBody = c->body_;
-    for (uint64_t id : found.found) {
+    for (uint64_t id : rec->overlaps.ids) {
       if (id == self) continue;
       auto* other = dynamic_cast<Collider*>(Object::Resolve(id));
       if (!other || other->system_ != this || other->gameObject() == c->gameObject()) continue;

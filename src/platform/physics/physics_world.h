@@ -153,6 +153,7 @@ class PhysicsWorld : public WorldSystem {
   // centre of mass): every joint is looked at again.
   uint64_t framesStamp_ = 0;
   uint64_t steps_ = 0;         // fixed steps taken, for the contact impulses of the last one
+  uint64_t shapeStamps_ = 0;   // the last shape stamp given to a record
   bool triggersStale_ = true;  // overlaps must be looked at again even if nothing is stepped
   // What a sync reads besides the components' authored fields and their records, as of the last sync that
   // found everything as Bullet has it (never matched when it did not).

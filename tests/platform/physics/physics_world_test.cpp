@@ -116,6 +116,36 @@ TEST_F(PhysicsWorldTest, PlayerTriggerMovedIntoTwoOverlappingDoorsEntersEachOnce
   EXPECT_TRUE(Triggers().empty());
 }
 
+// A trigger that stands still answers from what it found before only while the other side stands still
+// too: a neighbour that grows, moves or is replaced by another at the same spot is looked at again.
+TEST_F(PhysicsWorldTest, StillTriggerSeesItsNeighboursGrowMoveAndBeReplaced) {
+  Box("Zone", {0, 0, 0}, {2, 2, 2}, Layers::Door, true)->AddComponent<TriggerProbe>();
+  auto* crate = Box("Crate", {2.5f, 0, 0}, {1, 1, 1});  // x 2..3, clear of the zone's x -1..1
+  // A ball off the zone's corner: inside its bounding box, clear of the box itself.
+  auto* ball = world.CreateObject("Ball");
+  ball->transform()->SetPosition({1.95f, 1.95f, 1.95f});
+  ball->AddComponent<SphereCollider>()->radius = 1;
+  ball->AddComponent<Rigidbody>()->isKinematic = true;
+  Steps(3);
+  EXPECT_TRUE(Triggers().empty());
+
+  crate->GetComponent<BoxCollider>()->size = {4, 1, 1};  // x 0.5..4.5
+  Steps(1);
+  EXPECT_EQ(Triggers(), (std::vector<std::string>{"Zone enter Crate (Default)"}));
+
+  ball->transform()->SetPosition({1.5f, 1.5f, 1.5f});  // over the corner
+  Steps(1);
+  EXPECT_EQ(Triggers(), (std::vector<std::string>{"Zone enter Ball (Default)"}));
+  Steps(3);
+  EXPECT_TRUE(Triggers().empty());
+
+  world.Destroy(crate);
+  Steps(1);
+  Box("Crate2", {2.5f, 0, 0}, {4, 1, 1});
+  Steps(1);
+  EXPECT_EQ(Triggers(), (std::vector<std::string>{"Zone enter Crate2 (Default)"}));
+}
+
 TEST_F(PhysicsWorldTest, FallingBodyPassesThroughTriggerZoneAndLandsOnStaticGround) {
   Box("Ground", {0, -0.5f, 0}, {10, 1, 10}, Layers::Ground);  // top at y 0
   Box("Zone", {0, 2, 0}, {4, 1, 4}, Layers::Default, true)->AddComponent<TriggerProbe>();
