@@ -384,7 +384,7 @@ struct CheckMemoryResult {
 
 CheckMemoryResult MeasureCheckMemory() {
   CheckMemoryResult r;
-  CheckMemoryState* front = CheckMemoryState::Instance.get();
+  CheckMemoryState* front = CheckMemoryState::Instance().get();
   if (!front) {
     r.why = "no CheckMemoryState instance in the gameplay scene";
     return r;
@@ -1178,7 +1178,7 @@ std::string Markdown(const Report& r) {
   // ---- CheckMemory
   add("## CheckMemory\n\n");
   if (r.checkMemory.available) {
-    add("`CheckMemoryState::Instance->CheckMemory()` in the gameplay scene, as the ad gating calls it before "
+    add("`CheckMemoryState::Instance()->CheckMemory()` in the gameplay scene, as the ad gating calls it before "
         "every "
         "full-screen ad: the advisor's Java calls and field reads, with the RAM figures read from the OS. "
         "Timed in "
