@@ -70,7 +70,7 @@ constexpr double kLoadGoalMs = 5;
 constexpr double kStartGoalMs = 50;
 constexpr double kPeakMemoryGoalMb = 64;
 constexpr double kSimRateGoal = 3000;
-constexpr double kSimulateGoalS = 60;       // 1,000 ten-minute sessions on 2 worker processes
+constexpr double kSimulateGoalS = 60;       // 1,000 ten-minute sessions on 2 threads
 constexpr double kDrivingStepGoalUs = 60;   // a fixed step of GamePlay with one car driven
 constexpr double kDrivingFrameGoalUs = 80;  // a whole headless frame meanwhile
 constexpr int kSimulateGoalSessions = 1000;
@@ -384,7 +384,7 @@ struct CheckMemoryResult {
 
 CheckMemoryResult MeasureCheckMemory() {
   CheckMemoryResult r;
-  CheckMemoryState* front = CheckMemoryState::Instance.get();
+  CheckMemoryState* front = CheckMemoryState::Instance().get();
   if (!front) {
     r.why = "no CheckMemoryState instance in the gameplay scene";
     return r;
@@ -507,7 +507,7 @@ StartResult MeasureStart(const fs::path& host, int runs) {
 }
 
 // `freeride simulate` of the shipped configuration, as a product owner runs it: sessions of at most ten
-// minutes on two worker processes. Quick runs play a tenth of the sessions and scale the time up.
+// minutes on two threads. Quick runs play a tenth of the sessions and scale the time up.
 struct SimulateResult {
   int sessions = 0;
   double wallS = 0;
@@ -996,7 +996,7 @@ std::string Markdown(const Report& r) {
   }
   if (r.simulate.error.empty()) {
     add(fmt::format(
-        "| `freeride simulate`, {} ten-minute sessions on {} worker processes | <= {:.0f} s | {:.1f} s{} "
+        "| `freeride simulate`, {} ten-minute sessions on {} threads | <= {:.0f} s | {:.1f} s{} "
         "| {} |\n",
         Count(kSimulateGoalSessions), kSimulateJobs, kSimulateGoalS, r.simulate.projectedS,
         r.simulate.sessions == kSimulateGoalSessions
@@ -1178,11 +1178,9 @@ std::string Markdown(const Report& r) {
   // ---- CheckMemory
   add("## CheckMemory\n\n");
   if (r.checkMemory.available) {
-    add("`CheckMemoryState::Instance->CheckMemory()` in the gameplay scene, as the ad gating calls it before "
-        "every "
-        "full-screen ad: the advisor's Java calls and field reads, with the RAM figures read from the OS. "
-        "Timed in "
-        "batches of 100 calls.\n\n");
+    add("`CheckMemoryState::Instance()->CheckMemory()` in the gameplay scene, as the ad gating calls it "
+        "before every full-screen ad: the advisor's Java calls and field reads, with the RAM figures read "
+        "from the OS. Timed in batches of 100 calls.\n\n");
     add("| microseconds per call | batches | median | p90 | p99 | max | mean |\n| --- | --- | --- | --- | "
         "--- | --- "
         "| --- |\n");

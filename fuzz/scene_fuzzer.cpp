@@ -6,8 +6,6 @@
 #include "app/registration.h"
 #include "fuzz_support.h"
 #include "platform/audio/audio_assets.h"
-#include "platform/engine/main_thread.h"
-#include "platform/engine/process_state.h"
 #include "platform/engine/world.h"
 #include "platform/packages/vehicle/vehicle_settings.h"
 
@@ -21,7 +19,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(fuzz::Text(data, size));
-  ProcessState::ResetAll();
   {
     World world;
     LoadAudioAssets(world);
@@ -34,7 +31,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (!world.activeSceneName().empty()) world.StepFrames(3);
   }
-  ProcessState::ResetAll();
-  MainThread::Clear();
   return 0;
 }

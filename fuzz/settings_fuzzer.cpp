@@ -8,8 +8,6 @@
 #include "fuzz_support.h"
 #include "platform/audio/audio_assets.h"
 #include "platform/device/anr_supervisor.h"
-#include "platform/engine/main_thread.h"
-#include "platform/engine/process_state.h"
 #include "platform/engine/world.h"
 #include "platform/packages/vehicle/vehicle_settings.h"
 #include "platform/sdk/remoteconfig/remote_config_service.h"
@@ -64,7 +62,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::WriteFile(Assets().path() / "settings.json", fuzz::Text(data, size));
-  ProcessState::ResetAll();
   RemoteConfigSimulator::Shared().Reset();
   {
     WorldOptions options;
@@ -81,7 +78,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!world.settings().empty()) BootScenes(world);
     world.Abandon();
   }
-  ProcessState::ResetAll();
-  MainThread::Clear();
   return 0;
 }

@@ -3,7 +3,6 @@
 #include "ads/admob/admob_ads_manager.h"
 #include "ads/admob/admob_manager_wrapper.h"
 #include "ads/ads_manager_wrapper.h"
-#include "platform/engine/process_state.h"
 
 namespace freeride {
 
@@ -17,12 +16,6 @@ void RegisterAdNetworkComponents(ComponentRegistry& registry) {
   registry.Register<RewardedInterstitialController>("RewardedInterstitialController");
   registry.Register<bannerController>("bannerController");
   registry.Register<MediumRectBannerController>("MediumRectBannerController");
-  // The simulated networks and their settings stand for the outside world and are not reset here.
-  ProcessState::AddReset("ads.networks", [] {
-    AdsManagerWrapper::ResetStatics();
-    AdmobManagerWrapper::ResetStatics();
-    AdmobAdsManager::ResetStatics();
-  });
 }
 
 }  // namespace freeride

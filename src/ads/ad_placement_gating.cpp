@@ -18,7 +18,7 @@
 namespace freeride {
 namespace {
 AdsManagerWrapper* Mediation() {
-  return AdsManagerWrapper::Instance.get();
+  return AdsManagerWrapper::Instance().get();
 }
 }  // namespace
 
@@ -27,7 +27,7 @@ void AdPlacementGating::ConfigurationError(const std::string& message) {
 }
 
 bool AdPlacementGating::MemoryGate() {
-  auto* front = CheckMemoryState::Instance.get();
+  auto* front = CheckMemoryState::Instance().get();
   if (!front) {
     ConfigurationError("Ad gating: no memory-state front (CheckMemoryState); full-screen ads are declined");
     return false;
@@ -42,7 +42,7 @@ bool AdPlacementGating::MemoryGate() {
 }
 
 RemoteConfigManager* AdPlacementGating::StoreGate() {
-  return RemoteConfigManager::Instance.get();
+  return RemoteConfigManager::Instance().get();
 }
 
 bool AdPlacementGating::MasterGate(RemoteConfigManager& store) {
@@ -70,7 +70,7 @@ AdsManagerWrapper* AdPlacementGating::HandOffManager(const char* operation) {
 
 template <class T>
 T* AdPlacementGating::AdmobController(const char* format) {
-  auto* wrapper = AdmobManagerWrapper::Instance.get();
+  auto* wrapper = AdmobManagerWrapper::Instance().get();
   T* controller = nullptr;
   if (wrapper) {
     if constexpr (std::is_same_v<T, InterstitialController>)
@@ -224,8 +224,8 @@ void AdPlacementGating::ShowRewardedVideo(RewardCallback rewardedFuction) {
     mediation->ShowRewardedVideo(std::move(rewardedFuction));
   }
   mediation->AdShown = true;
-  Zell_AdsManager::AdLapsedTime = 0;
-  Zell_AdsManager::GamesAdLapsedTime = 0;
+  Zell_AdsManager::AdLapsedTime() = 0;
+  Zell_AdsManager::GamesAdLapsedTime() = 0;
 }
 
 void AdPlacementGating::RequestRewardVideo() {
@@ -272,7 +272,7 @@ void AdPlacementGating::RequestRewardedInterstitial() {
   if (!NetworkGate()) return;
   auto* store = StoreGate();
   if (!store || !Switch(*store, AD_Placeholders::CanShowRewardedInterstitial)) return;
-  if (auto* manager = AdmobAdsManager::Instance()) manager->RequestAdmobRewardedInterstitial();
+  if (auto* manager = AdmobAdsManager::Instance().get()) manager->RequestAdmobRewardedInterstitial();
 }
 
 bool AdPlacementGating::IsRewardedInterstitialAvailable() {
@@ -280,14 +280,14 @@ bool AdPlacementGating::IsRewardedInterstitialAvailable() {
   auto* store = StoreGate();
   if (!store || !MasterGate(*store) || !Switch(*store, AD_Placeholders::CanShowRewardedInterstitial))
     return false;
-  auto* manager = AdmobAdsManager::Instance();
+  auto* manager = AdmobAdsManager::Instance().get();
   return manager && manager->rewardedInterstitialViewState == AdsViewState::IsLoaded;
 }
 
 void AdPlacementGating::ShowRewardedInterstitial(RewardCallback rewardedFuction, RewardCallback SkipFunction,
                                                  RewardCallback /*claimBtnFunction: not passed on*/) {
   if (!MemoryGate() || !StoreGate()) return;
-  auto* manager = AdmobAdsManager::Instance();
+  auto* manager = AdmobAdsManager::Instance().get();
   if (!manager) {
     Log::Info("Ads Instance Not Found!");
     return;

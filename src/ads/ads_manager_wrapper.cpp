@@ -17,14 +17,21 @@
 
 namespace freeride {
 
-Ref<AdsManagerWrapper> AdsManagerWrapper::Instance;
-Notification<> AdsManagerWrapper::onInitializeEvent;
-double AdsManagerWrapper::Time1ForAds = AdsManagerWrapper::kMinimumDate;
+Ref<AdsManagerWrapper>& AdsManagerWrapper::Instance() {
+  return World::Get().Local<Ref<AdsManagerWrapper>>();
+}
+namespace {
+struct WrapperState {
+  Notification<> onInitialize;
+  double lastAdUtc = AdsManagerWrapper::kMinimumDate;
+};
+}  // namespace
 
-void AdsManagerWrapper::ResetStatics() {
-  Instance = nullptr;
-  onInitializeEvent.Clear();
-  Time1ForAds = kMinimumDate;
+Notification<>& AdsManagerWrapper::onInitializeEvent() {
+  return World::Get().Local<WrapperState>().onInitialize;
+}
+double& AdsManagerWrapper::Time1ForAds() {
+  return World::Get().Local<WrapperState>().lastAdUtc;
 }
 
 void AdsManagerWrapper::Describe(TypeTable<AdsManagerWrapper>& t) {
@@ -63,16 +70,16 @@ void AdsManagerWrapper::Describe(TypeTable<AdsManagerWrapper>& t) {
 // ---- lifecycle
 
 void AdsManagerWrapper::OnEnable() {
-  if (Instance && Instance.get() != this) {
+  if (Instance() && Instance().get() != this) {
     Destroy(gameObject());
     return;
   }
-  Instance = this;
+  Instance() = this;
   DontDestroyOnLoad(gameObject());
 }
 
 void AdsManagerWrapper::Start() {
-  if (Instance.get() != this) return;  // a second copy on its way out
+  if (Instance().get() != this) return;  // a second copy on its way out
   InitializeMax();
 }
 
@@ -271,13 +278,13 @@ void AdsManagerWrapper::ShowAppOpenOnStart() {
 }
 
 void AdsManagerWrapper::setTime1ForAds() {
-  Time1ForAds = Time::UtcNow();
+  Time1ForAds() = Time::UtcNow();
 }
 
 bool AdsManagerWrapper::isDelayCompleteForAds() {
   double now = Time::UtcNow();
-  if (now - Time1ForAds > 30) {
-    Time1ForAds = now;
+  if (now - Time1ForAds() > 30) {
+    Time1ForAds() = now;
     return true;
   }
   return false;
@@ -286,7 +293,7 @@ bool AdsManagerWrapper::isDelayCompleteForAds() {
 // ---- revenue
 
 void AdsManagerWrapper::OnAdRevenuePaidEvent(const MediationAdInfo& adInfo) {
-  if (FirebaseAnalytics::isInitialized) {
+  if (FirebaseAnalytics::isInitialized()) {
     std::vector<AnalyticsParameter> parameters = {
         {"ad_platform", adPlatformName},
         {"ad_source", adInfo.NetworkName},
@@ -312,7 +319,7 @@ bool AdsManagerWrapper::IsReachable() {
 }
 
 bool AdsManagerWrapper::RemoteSwitch(AD_Placeholders placeholder) const {
-  auto* store = RemoteConfigManager::Instance.get();
+  auto* store = RemoteConfigManager::Instance().get();
   return store && store->GetRemoteConfigBoolValue(placeholder);
 }
 
@@ -368,7 +375,7 @@ Routine AdsManagerWrapper::NetworkConnection() {
 }
 
 void AdsManagerWrapper::InitializedRemoteConfig() {
-  auto* store = RemoteConfigManager::Instance.get();
+  auto* store = RemoteConfigManager::Instance().get();
   if (store && !store->isInitialized) store->InitializeAfterInternet();
 }
 

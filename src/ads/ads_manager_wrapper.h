@@ -21,7 +21,7 @@ class Text;
 
 class AdsManagerWrapper : public Component {
  public:
-  static Ref<AdsManagerWrapper> Instance;
+  static Ref<AdsManagerWrapper>& Instance();  // the current World's one
 
   AdsType adType = AdsType::TestAds;  // authored
   std::string SdkKey;                 // authored (a setting; a secret: never logged)
@@ -32,15 +32,16 @@ class AdsManagerWrapper : public Component {
   std::string AppOpenID;
   // The mediation vendor's name, reported as "ad_platform" (authored, a setting).
   std::string adPlatformName = "AppLovin";
-  static Notification<> onInitializeEvent;  // open to subscribers; nothing raises it
-  Ref<Text> _log;                           // authored, optional
+  static Notification<>& onInitializeEvent();  // the current World's; nothing raises it
+  Ref<Text> _log;                              // authored, optional
   RewardCallback RewardHandle;
   bool isRewarded = false;
   bool InitSucceded = false;
   bool AdShown = false;
   bool useNoInternetPopup = false;  // authored
-  // UTC seconds since the Unix epoch of the last counted ad; the minimum date until the first one.
-  static double Time1ForAds;
+  // UTC seconds since the Unix epoch of the current World's last counted ad; the minimum date until the
+  // first one.
+  static double& Time1ForAds();
   static constexpr double kMinimumDate = -62135596800.0;  // 0001-01-01T00:00:00Z
   Ref<GameObject> BannerBar;                              // authored
   Ref<GameObject> NoInternetPanel;                        // authored
@@ -88,7 +89,6 @@ class AdsManagerWrapper : public Component {
   Routine StartCappingTime();
 
   static bool IsReachable();
-  static void ResetStatics();
   static void Describe(TypeTable<AdsManagerWrapper>& t);
 
  protected:

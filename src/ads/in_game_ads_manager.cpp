@@ -6,8 +6,18 @@
 
 namespace freeride {
 
-Ref<InGameAdsManager> InGameAdsManager::Instance;
-std::optional<int> InGameAdsManager::reportedAdTime_;
+Ref<InGameAdsManager>& InGameAdsManager::Instance() {
+  return World::Get().Local<Ref<InGameAdsManager>>();
+}
+namespace {
+struct ReportedAdTimeSlot {
+  std::optional<int> value;
+};
+}  // namespace
+
+std::optional<int>& InGameAdsManager::ReportedAdTime() {
+  return World::Get().Local<ReportedAdTimeSlot>().value;
+}
 
 void InGameAdsManager::Describe(TypeTable<InGameAdsManager>& t) {
   t.Field("adBreakPanel", &InGameAdsManager::adBreakPanel)
@@ -15,11 +25,11 @@ void InGameAdsManager::Describe(TypeTable<InGameAdsManager>& t) {
 }
 
 void InGameAdsManager::OnEnable() {
-  if (Instance && Instance.get() != this) {
+  if (Instance() && Instance().get() != this) {
     Destroy(gameObject());
     return;
   }
-  Instance = this;
+  Instance() = this;
 }
 
 void InGameAdsManager::Start() {
@@ -27,11 +37,11 @@ void InGameAdsManager::Start() {
 }
 
 void InGameAdsManager::Update() {
-  auto* store = RemoteConfigManager::Instance.get();
+  auto* store = RemoteConfigManager::Instance().get();
   if (!store) return;  // nothing is known about the switches yet
   if (!Zell_AdsManager::IsInternetAvailable() || store->GetRemoteConfigBoolValue(AD_Placeholders::HideAllAds))
     return;
-  Zell_AdsManager::GamesAdLapsedTime += Time::deltaTime();
+  Zell_AdsManager::GamesAdLapsedTime() += Time::deltaTime();
   ShowTimeBaseAd();
 }
 
@@ -42,23 +52,23 @@ void InGameAdsManager::ShowTimeBaseAd() {
     Prefs::Save();
     return;
   }
-  Zell_AdsManager::AdLapsedTime += Time::deltaTime();
-  auto* store = RemoteConfigManager::Instance.get();
+  Zell_AdsManager::AdLapsedTime() += Time::deltaTime();
+  auto* store = RemoteConfigManager::Instance().get();
   if (!store) return;
   // One break at a time: a short interval must not stack breaks on a break still showing its overlay.
   if (adBreakRunning_ || !store->GetRemoteConfigBoolValue(AD_Placeholders::TimeBaseAd)) return;
   const int adTime = store->GetRemoteConfigIntegerValue(AD_Placeholders::AdTime);
   if (adTime <= 0) {
     // An interval of zero or less would start a break on every frame: no breaks until a positive one.
-    if (reportedAdTime_ != adTime) {
-      reportedAdTime_ = adTime;
+    if (ReportedAdTime() != adTime) {
+      ReportedAdTime() = adTime;
       Log::Error("InGameAdsManager: AdTime is {} s; timed ad breaks are off until it is positive", adTime);
     }
     return;
   }
-  if (Zell_AdsManager::AdLapsedTime >= static_cast<float>(adTime)) {
-    Zell_AdsManager::AdLapsedTime = 0;
-    Zell_AdsManager::GamesAdLapsedTime = 0;
+  if (Zell_AdsManager::AdLapsedTime() >= static_cast<float>(adTime)) {
+    Zell_AdsManager::AdLapsedTime() = 0;
+    Zell_AdsManager::GamesAdLapsedTime() = 0;
     StartRoutine(AdBreak());
   }
 }
@@ -73,19 +83,19 @@ Routine InGameAdsManager::AdBreak() {
   } running{Ref<InGameAdsManager>(this)};
   adBreakRunning_ = true;
   if (auto* p = adBreakPanel.get()) p->SetActive(true);
-  if (auto* sound = SoundManager::Instance.get(); sound && adBreakChime) sound->PlaySfx(adBreakChime);
+  if (auto* sound = SoundManager::Instance().get(); sound && adBreakChime) sound->PlaySfx(adBreakChime);
   co_await Wait::Seconds(1.5);
   if (auto* p = adBreakPanel.get()) p->SetActive(false);
   Zell_AdsManager::ShowInterstitial(AD_Placeholders::TimeBaseAd, false, "time_base_ad");
 }
 
 void InGameAdsManager::TimedInterstitial(const std::string& status) {
-  auto* store = RemoteConfigManager::Instance.get();
+  auto* store = RemoteConfigManager::Instance().get();
   if (!store) return;
   float timer = static_cast<float>(store->GetRemoteConfigIntegerValue(AD_Placeholders::GamesAdTimer));
-  if (Zell_AdsManager::GamesAdLapsedTime >= timer &&
+  if (Zell_AdsManager::GamesAdLapsedTime() >= timer &&
       store->GetRemoteConfigBoolValue(AD_Placeholders::InGameAd)) {
-    Zell_AdsManager::GamesAdLapsedTime = 0;
+    Zell_AdsManager::GamesAdLapsedTime() = 0;
     Zell_AdsManager::ShowInterstitial(AD_Placeholders::InGameAd, false, status);
   }
 }

@@ -12,7 +12,7 @@ namespace freeride {
 
 class InGameAdsManager : public Component {
  public:
-  static Ref<InGameAdsManager> Instance;
+  static Ref<InGameAdsManager>& Instance();  // the current World's one
   static constexpr const char* FirstSession = "IsFirstSession";
 
   bool IsFirstSession = true;
@@ -30,7 +30,6 @@ class InGameAdsManager : public Component {
 
   static void Describe(TypeTable<InGameAdsManager>& t);
   // Forgets which bad AdTime was reported (a fresh process reports it again).
-  static void ResetStatics() { reportedAdTime_.reset(); }
 
  protected:
   void OnEnable() override;
@@ -42,7 +41,7 @@ class InGameAdsManager : public Component {
   Routine AdBreak();
 
   bool adBreakRunning_ = false;
-  static std::optional<int> reportedAdTime_;  // the last non-positive AdTime reported
+  static std::optional<int>& ReportedAdTime();  // the last non-positive AdTime reported
 };
 
 }  // namespace freeride

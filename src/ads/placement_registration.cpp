@@ -3,7 +3,6 @@
 #include "ads/ad_break.h"
 #include "ads/in_game_ads_manager.h"
 #include "ads/react_banner.h"
-#include "platform/engine/process_state.h"
 
 namespace freeride {
 
@@ -11,11 +10,6 @@ void RegisterAdPlacementComponents(ComponentRegistry& registry) {
   registry.Register<InGameAdsManager>("InGameAdsManager");
   registry.Register<AdBreak>("AdBreak");
   registry.Register<ReactBanner>("ReactBanner");
-  ProcessState::AddReset("ads.placement", [] {
-    Zell_AdsManager::ResetStatics();
-    InGameAdsManager::Instance = nullptr;
-    InGameAdsManager::ResetStatics();
-  });
 }
 
 }  // namespace freeride

@@ -6,12 +6,17 @@
 
 namespace freeride {
 
-float Zell_AdsManager::AdLapsedTime = 0;
-float Zell_AdsManager::GamesAdLapsedTime = 0;
+namespace {
+struct LapsedTimes {
+  float ads = 0, gamesAds = 0;
+};
+}  // namespace
 
-void Zell_AdsManager::ResetStatics() {
-  AdLapsedTime = 0;
-  GamesAdLapsedTime = 0;
+float& Zell_AdsManager::AdLapsedTime() {
+  return World::Get().Local<LapsedTimes>().ads;
+}
+float& Zell_AdsManager::GamesAdLapsedTime() {
+  return World::Get().Local<LapsedTimes>().gamesAds;
 }
 
 bool DecliningAdGate::IsInternetAvailable() {

@@ -13,8 +13,9 @@ class Zell_AdsManager {
   Zell_AdsManager() = delete;
 
   // Shared play timers, seconds: towards the next ad break and the next in-game interstitial.
-  static float AdLapsedTime;
-  static float GamesAdLapsedTime;
+  // The current World's ad clocks.
+  static float& AdLapsedTime();
+  static float& GamesAdLapsedTime();
 
   static void ShowInterstitial(AD_Placeholders sequenceID, bool showAdaptive, const std::string& eventName) {
     Gate().ShowInterstitial(sequenceID, showAdaptive, eventName);
@@ -42,7 +43,6 @@ class Zell_AdsManager {
   static bool IsInternetAvailable() { return Gate().IsInternetAvailable(); }
 
   static AdPlacementGate& Gate() { return World::Get().System<AdGateSlot>().gate(); }
-  static void ResetStatics();
 };
 
 }  // namespace freeride

@@ -1,5 +1,7 @@
 #include "app/boot.h"
 
+#include <mutex>
+
 #include "app/registration.h"
 #include "platform/audio/audio_assets.h"
 #include "platform/audio/audio_output.h"
@@ -12,8 +14,14 @@ namespace freeride {
 
 std::unique_ptr<World> BootWorld(const BootOptions& options,
                                  const std::function<void(World&)>& beforeFirstScene) {
-  RegisterAllComponents(ComponentRegistry::Global());
-  // The configuration service asks the device, whichever World is current when it asks.
+  // The first boot registers every type; later ones find them there (and put the watchdog's Java class
+  // back). Boots on several threads take turns, so none reads the registry while another fills it.
+  static std::mutex registering;
+  {
+    std::lock_guard lock(registering);
+    RegisterAllComponents(ComponentRegistry::Global());
+  }
+  // The configuration service asks the device of its session, whichever World is current when it asks.
   RemoteConfigService::SetDefaultConnectivityCheck(
       [] { return Application::internetReachability() != NetworkReachability::NotReachable; });
   WorldOptions wo;

@@ -131,7 +131,7 @@ int HostMain(int argc, char** argv) {
     return code == 0 ? 0 : 2;
   }
 
-  if (auto status = DispatchSimulate(simulate, argv[0])) return *status;
+  if (auto status = DispatchSimulate(simulate)) return *status;
   if (*run) {
     Interrupt::Catch();  // a signal stops the run at its next frame, so the temporary directory goes too
     std::unique_ptr<TempDir> temp;

@@ -15,7 +15,6 @@
 #include "platform/device/device.h"
 #include "platform/engine/log.h"
 #include "platform/engine/main_thread.h"
-#include "platform/engine/process_state.h"
 #include "platform/engine/trail.h"
 #include "platform/sdk/ads/ad_display.h"
 #include "platform/sdk/analytics/analytics_service.h"
@@ -116,13 +115,11 @@ Session::~Session() {
 void Session::EndWorld() {
   if (!world_) return;
   world_->Abandon();  // a killed process runs no teardown
-  world_.reset();
-  ProcessState::ResetAll();
+  world_.reset();     // and everything of the game goes with its World
 }
 
 void Session::Boot() {
   EndWorld();
-  ProcessState::ResetAll();
   BootOptions boot;
   boot.dataDir = options_.dataDir;
   boot.assetsDir = options_.assetsDir;

@@ -1,6 +1,7 @@
 // A session of the game on our platform: boots a World on a data directory, runs script commands
-// against it, and keeps the trail. `restart` ends the process state and boots again on the same data;
-// the simulated outside world (device, network, services' published values) carries on.
+// against it, and keeps the trail. `restart` ends the World, and with it all of the game's state, and
+// boots again on the same data; the simulated outside world (device, network, services' published
+// values, outside_world.h) carries on.
 #pragma once
 
 #include <filesystem>
@@ -47,7 +48,7 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  // A fresh process state and World on the data directory, showing the first scene.
+  // A fresh World on the data directory, showing the first scene.
   void Boot();
   void Restart();
   World& world() { return *world_; }

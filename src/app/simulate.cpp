@@ -2,10 +2,6 @@
 #include "platform/engine/temp_dir.h"
 
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -16,13 +12,13 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
-#include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <thread>
 
 #include "app/interrupt.h"
@@ -93,26 +89,12 @@ std::optional<json> ReadConfig(const std::filesystem::path& file, std::ostream& 
   return values;
 }
 
-// ---- sessions in this process
+// ---- sessions on threads
 
 struct SimTask {
   int config = 0;
   int first = 0, count = 0;
 };
-
-json JobJson(const json& config, const json& model, const SimulateOptions& o,
-             const std::filesystem::path& assets, const std::filesystem::path& scratch, const SimTask& t) {
-  return {{"config", config},
-          {"model", model},
-          {"minutes", o.minutes},
-          {"seed", o.seed},
-          {"assets", assets.string()},
-          {"trails", o.trails.empty() ? std::string() : std::filesystem::absolute(o.trails).string()},
-          {"label", t.config == 0 ? "A" : "B"},
-          {"scratch", scratch.string()},
-          {"first", t.first},
-          {"count", t.count}};
-}
 
 // Sessions' data directories live only as long as their session. In memory they cost nothing to sync,
 // which is most of a session's wall time on a disk (the preference store commits often).
@@ -121,100 +103,6 @@ std::filesystem::path ScratchBase() {
   if (std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK | X_OK) == 0)
     return "/dev/shm";
   return std::filesystem::temp_directory_path();
-}
-
-// Runs a job's sessions here, handing each result to `sink`.
-void RunJob(const json& job, const std::function<void(const SessionResult&)>& sink) {
-  std::string why;
-  auto model = ParsePlayerModel(job.at("model"), json(), &why);
-  if (!model) throw std::runtime_error("bad player model: " + why);
-  SimJob sim;
-  sim.config = job.at("config");
-  sim.model = *model;
-  sim.minutes = job.at("minutes").get<double>();
-  sim.seed = job.at("seed").get<uint64_t>();
-  sim.assetsDir = job.at("assets").get<std::string>();
-  sim.trails = job.at("trails").get<std::string>();
-  sim.label = job.at("label").get<std::string>();
-  int first = job.at("first").get<int>(), count = job.at("count").get<int>();
-  if (!RemoteConfigHost::SelectSource("simulator", std::filesystem::current_path(), &why))
-    throw std::runtime_error(why);
-  // Under the run's scratch directory when the parent gave one: it removes that whatever becomes of us.
-  std::string scratch = job.value("scratch", std::string());
-  TempDir root("freeride-sim", scratch.empty() ? ScratchBase() : std::filesystem::path(scratch));
-  for (int i = first; i < first + count; ++i) sink(SimulateSession(sim, i, root.path()));
-  RemoteConfigHost::ClearSourceOverride();
-}
-
-// ---- worker processes
-
-struct Worker {
-  pid_t pid = -1;
-  int out = -1, err = -1;
-  SimTask task;
-  std::string outBuf, errText;
-  int received = 0;
-};
-
-void CloseFd(int& fd) {
-  if (fd >= 0) ::close(fd);
-  fd = -1;
-}
-
-// Starts `self simulate-worker` with the job on its standard input.
-std::optional<Worker> Spawn(const std::filesystem::path& self, const std::string& job, const SimTask& task,
-                            std::string* error) {
-  int in[2], out[2], errp[2];
-  if (::pipe2(in, O_CLOEXEC) != 0) {
-    *error = std::strerror(errno);
-    return std::nullopt;
-  }
-  if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(errp, O_CLOEXEC) != 0) {
-    *error = std::strerror(errno);
-    ::close(in[0]);
-    ::close(in[1]);
-    return std::nullopt;
-  }
-  std::string path = self.string();
-  pid_t parent = ::getpid();
-  pid_t pid = ::fork();
-  if (pid < 0) {
-    *error = std::strerror(errno);
-    for (int fd : {in[0], in[1], out[0], out[1], errp[0], errp[1]}) ::close(fd);
-    return std::nullopt;
-  }
-  if (pid == 0) {
-    // A worker ends with its parent, however the parent ends (even by SIGKILL); a parent that is already
-    // gone leaves no worker behind either.
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (::getppid() != parent) ::_exit(1);
-    ::dup2(in[0], 0);
-    ::dup2(out[1], 1);
-    ::dup2(errp[1], 2);
-    char* argv[] = {path.data(), const_cast<char*>("simulate-worker"), nullptr};
-    ::execv(path.c_str(), argv);
-    const char msg[] = "freeride simulate: cannot start the worker process\n";
-    [[maybe_unused]] auto n = ::write(2, msg, sizeof msg - 1);
-    ::_exit(127);
-  }
-  ::close(in[0]);
-  ::close(out[1]);
-  ::close(errp[1]);
-  // The job is small; a worker that dies before reading it shows up as a failed worker, not a signal here.
-  size_t done = 0;
-  while (done < job.size()) {
-    ssize_t n = ::write(in[1], job.data() + done, job.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  ::close(in[1]);
-  Worker w;
-  w.pid = pid;
-  w.out = out[0];
-  w.err = errp[0];
-  w.task = task;
-  return w;
 }
 
 class Progress {
@@ -245,116 +133,56 @@ class Progress {
   Clock::time_point start_, last_{};
 };
 
-// Runs the tasks on up to `jobs` worker processes at once; false with a message when one fails, false
-// when a signal was noted (Interrupt). Either way no worker is left running.
-bool RunWorkers(const std::filesystem::path& self, int jobs, std::deque<SimTask> tasks,
-                const std::function<std::string(const SimTask&)>& jobText,
-                const std::function<void(const SimTask&, const SessionResult&)>& sink, Progress& progress,
-                int& done, std::string* error) {
-  struct sigaction ignore {
-  }, old{};
-  ignore.sa_handler = SIG_IGN;
-  ::sigaction(SIGPIPE, &ignore, &old);
-  std::vector<Worker> running;
+// Plays the tasks on `threads` threads, each session in a World of its own (the thread's outside world is
+// its own too, so sessions share nothing). Results go to `sink`, in no particular order. False with the
+// reason when a session failed, or when a signal was noted (Interrupt): the other threads then stop after
+// the session they are playing, and all have ended when this returns.
+bool RunThreads(int threads, std::deque<SimTask> tasks, const std::vector<SimJob>& jobs,
+                const std::filesystem::path& scratch,
+                const std::function<void(const SimTask&, const SessionResult&)>& sink, std::string* error) {
+  std::mutex mutex;  // guards the tasks, the sink and the failure
   bool failed = false;
-  auto fail = [&](const std::string& why) {
-    if (!failed) *error = why;
-    failed = true;
+  auto stopped = [&] { return failed || Interrupt::Signal() != 0; };
+  auto play = [&] {
+    std::string why;
+    // Each thread's own outside world gets the simulated configuration service.
+    if (!RemoteConfigHost::SelectSource("simulator", std::filesystem::current_path(), &why)) {
+      std::lock_guard lock(mutex);
+      if (!failed) *error = why;
+      failed = true;
+      return;
+    }
+    std::optional<TempDir> root;
+    for (;;) {
+      SimTask task;
+      {
+        std::lock_guard lock(mutex);
+        if (stopped() || tasks.empty()) return;
+        task = tasks.front();
+        tasks.pop_front();
+      }
+      const SimJob& job = jobs[static_cast<size_t>(task.config)];
+      for (int i = task.first; i < task.first + task.count; ++i) {
+        try {
+          if (!root) root.emplace("freeride-sim", scratch);
+          SessionResult r = SimulateSession(job, i, root->path());
+          std::lock_guard lock(mutex);
+          sink(task, r);
+        } catch (const std::exception& e) {
+          // The game and the platform keep a failing call to itself; what escapes a session (a trail that
+          // cannot be written, a data directory that cannot be made) fails the run, naming the session.
+          std::lock_guard lock(mutex);
+          if (!failed) *error = fmt::format("session {} of {} failed: {}", i, job.label, e.what());
+          failed = true;
+        }
+        std::lock_guard lock(mutex);
+        if (stopped()) return;
+      }
+    }
   };
-
-  while (!failed && !Interrupt::Signal() && (!tasks.empty() || !running.empty())) {
-    while (!failed && !tasks.empty() && static_cast<int>(running.size()) < jobs) {
-      std::string why;
-      auto w = Spawn(self, jobText(tasks.front()), tasks.front(), &why);
-      if (!w) {
-        fail("cannot start a worker process: " + why);
-        break;
-      }
-      tasks.pop_front();
-      running.push_back(std::move(*w));
-    }
-    if (failed) break;
-
-    std::vector<pollfd> fds;
-    if (Interrupt::WakeFd() >= 0) fds.push_back({Interrupt::WakeFd(), POLLIN, 0});
-    for (auto& w : running) {
-      if (w.out >= 0) fds.push_back({w.out, POLLIN, 0});
-      if (w.err >= 0) fds.push_back({w.err, POLLIN, 0});
-    }
-    if (!fds.empty() && ::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) {
-      fail(std::string("poll: ") + std::strerror(errno));
-      break;
-    }
-    if (Interrupt::Signal()) break;
-    char buf[65536];
-    for (auto& w : running) {
-      for (int* fd : {&w.out, &w.err}) {
-        if (*fd < 0) continue;
-        pollfd* p = nullptr;
-        for (auto& f : fds)
-          if (f.fd == *fd) p = &f;
-        if (!p || !(p->revents & (POLLIN | POLLHUP | POLLERR))) continue;
-        ssize_t n = ::read(*fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-          CloseFd(*fd);
-          continue;
-        }
-        if (fd == &w.err) {
-          if (w.errText.size() < 16384) w.errText.append(buf, static_cast<size_t>(n));
-          continue;
-        }
-        w.outBuf.append(buf, static_cast<size_t>(n));
-        size_t nl;
-        while ((nl = w.outBuf.find('\n')) != std::string::npos) {
-          std::string line = w.outBuf.substr(0, nl);
-          w.outBuf.erase(0, nl + 1);
-          json j = json::parse(line, nullptr, false);
-          std::string why;
-          auto r = j.is_discarded() ? std::nullopt : SessionResult::FromJson(j, &why);
-          if (!r || r->index < w.task.first || r->index >= w.task.first + w.task.count) {
-            fail("a worker process sent a line that is not a session result of its job");
-            break;
-          }
-          ++w.received;
-          sink(w.task, *r);
-          progress.Update(++done);
-        }
-      }
-    }
-    // Reap the workers whose output has ended.
-    for (auto it = running.begin(); it != running.end();) {
-      if (it->out >= 0 || it->err >= 0) {
-        ++it;
-        continue;
-      }
-      int status = 0;
-      while (::waitpid(it->pid, &status, 0) < 0 && errno == EINTR) {
-      }
-      bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && it->received == it->task.count;
-      if (!ok) {
-        std::string how = WIFSIGNALED(status) ? fmt::format("was killed by signal {}", WTERMSIG(status))
-                                              : fmt::format("ended with status {}", WEXITSTATUS(status));
-        std::string text = it->errText;
-        while (!text.empty() && text.back() == '\n') text.pop_back();
-        fail(fmt::format("the worker for sessions {} to {} {} after {} of {} sessions{}", it->task.first,
-                         it->task.first + it->task.count - 1, how, it->received, it->task.count,
-                         text.empty() ? "" : ":\n" + text));
-      }
-      it = running.erase(it);
-    }
-  }
-  // After a failure or a signal the other workers' results are of no use: stop them (only the ones
-  // started here).
-  for (auto& w : running) {
-    ::kill(w.pid, SIGTERM);
-    CloseFd(w.out);
-    CloseFd(w.err);
-    int status = 0;
-    while (::waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
-  ::sigaction(SIGPIPE, &old, nullptr);
+  std::vector<std::thread> running;
+  for (int t = 0; t < threads; ++t) running.emplace_back(play);
+  for (auto& t : running) t.join();
   return !failed && !Interrupt::Signal();
 }
 
@@ -477,29 +305,39 @@ int RunSimulate(const SimulateOptions& o, std::ostream& out, std::ostream& err) 
   if (!ParsePlayerModel(*defaults, patch, &why)) return bad(modelPath.string() + ": " + why);
   json model = MergePlayerModel(*defaults, patch);
 
-  int jobs = o.jobs > 0 ? o.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  int threads = o.jobs > 0 ? o.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   int total = o.sessions * static_cast<int>(configs.size());
-  jobs = std::min(jobs, total);
+  threads = std::min(threads, total);
 
-  // Work in chunks, a few per worker, so that long and short sessions even out across processes; which
-  // process plays a session never changes its result.
+  // What every session of a configuration shares.
+  auto parsed = ParsePlayerModel(model, json(), &why);
+  if (!parsed) return bad(modelPath.string() + ": " + why);
+  std::vector<SimJob> jobs(configs.size());
+  for (size_t c = 0; c < configs.size(); ++c) {
+    jobs[c].config = configs[c];
+    jobs[c].model = *parsed;
+    jobs[c].minutes = o.minutes;
+    jobs[c].seed = o.seed;
+    jobs[c].assetsDir = assets;
+    jobs[c].trails = o.trails.empty() ? std::filesystem::path() : std::filesystem::absolute(o.trails);
+    jobs[c].label = c == 0 ? "A" : "B";
+  }
+
+  // Work in chunks, a few per thread, so that long and short sessions even out across threads; which
+  // thread plays a session never changes its result.
   std::deque<SimTask> tasks;
-  int chunk = std::max(1, (o.sessions * static_cast<int>(configs.size()) + jobs * 4 - 1) / (jobs * 4));
+  int chunk = std::max(1, (total + threads * 4 - 1) / (threads * 4));
   for (int c = 0; c < static_cast<int>(configs.size()); ++c)
     for (int first = 0; first < o.sessions; first += chunk)
       tasks.push_back({c, first, std::min(chunk, o.sessions - first)});
 
   std::vector<ConfigRun> runs(configs.size());
   for (size_t c = 0; c < configs.size(); ++c) {
-    runs[c].label = c == 0 ? "A" : "B";
+    runs[c].label = jobs[c].label;
     runs[c].path = ShownPath(configPaths[c]);
     runs[c].sessions.resize(static_cast<size_t>(o.sessions));
   }
-  auto sink = [&](const SimTask& t, const SessionResult& r) {
-    runs[static_cast<size_t>(t.config)].sessions[static_cast<size_t>(r.index)] = r;
-  };
-  // The run's scratch directory: every worker plays under it, and it goes when the run ends, also when a
-  // worker was killed before it could tidy up.
+  // The run's scratch directory: every session plays under it, and it goes when the run ends.
   std::unique_ptr<TempDir> scratch;
   try {
     // Named after this process, so that what a run left behind can be told apart.
@@ -508,37 +346,21 @@ int RunSimulate(const SimulateOptions& o, std::ostream& out, std::ostream& err) 
     err << "freeride simulate: " << e.what() << "\n";
     return 1;
   }
-  auto jobText = [&](const SimTask& t) {
-    return JobJson(configs[static_cast<size_t>(t.config)], model, o, assets, scratch->path(), t).dump();
-  };
 
   Progress progress(err, o.progress, total);
-  auto interrupted = [&](int signal) {
-    progress.Clear();
-    err << "freeride simulate: " << Interrupt::Interrupted(signal).what() << "\n";
-    return 128 + signal;
-  };
   progress.Update(0);
   int done = 0;
-  if (o.self.empty()) {
-    try {
-      for (auto& t : tasks)
-        RunJob(json::parse(jobText(t)), [&](const SessionResult& r) {
-          sink(t, r);
-          progress.Update(++done);
-          Interrupt::Check();
-        });
-    } catch (const Interrupt::Interrupted& e) {
-      return interrupted(e.signal);
-    } catch (const std::exception& e) {
-      progress.Clear();
-      err << "freeride simulate: " << e.what() << "\n";
-      return 1;
-    }
-  } else if (!RunWorkers(o.self, jobs, tasks, jobText, sink, progress, done, &why)) {
-    // A worker that the same Ctrl-C ended first is part of the interruption, not a failure.
-    if (int signal = Interrupt::Signal()) return interrupted(signal);
+  auto sink = [&](const SimTask& t, const SessionResult& r) {
+    runs[static_cast<size_t>(t.config)].sessions[static_cast<size_t>(r.index)] = r;
+    progress.Update(++done);
+  };
+  if (!RunThreads(threads, std::move(tasks), jobs, scratch->path(), sink, &why)) {
     progress.Clear();
+    // A session that the same Ctrl-C cut short is part of the interruption, not a failure.
+    if (int signal = Interrupt::Signal()) {
+      err << "freeride simulate: " << Interrupt::Interrupted(signal).what() << "\n";
+      return 128 + signal;
+    }
     err << "freeride simulate: " << why << "\n";
     return 1;
   }
@@ -546,55 +368,11 @@ int RunSimulate(const SimulateOptions& o, std::ostream& out, std::ostream& err) 
 
   ReportHeader header{o.sessions, o.minutes, o.seed, ShownPath(modelPath)};
   WriteTextReport(out, header, runs);
-  std::string where =
-      o.self.empty() ? "in this process" : fmt::format("on {} worker process{}", jobs, jobs == 1 ? "" : "es");
-  out << fmt::format("\n{} sessions in {:.1f} s {}\n", total, progress.Seconds(), where);
+  out << fmt::format("\n{} sessions in {:.1f} s on {} thread{}\n", total, progress.Seconds(), threads,
+                     threads == 1 ? "" : "s");
   if (!o.json.empty() && !report.Write(ReportJson(header, runs).dump(2) + "\n"))
     return bad(o.json.string() + ": cannot write the report");
   return 0;
-}
-
-int RunSimulateWorker(std::istream& in, std::ostream& out, std::ostream& err) {
-  std::stringstream text;
-  text << in.rdbuf();
-  json job = json::parse(text.str(), nullptr, false);
-  if (job.is_discarded() || !job.is_object()) {
-    err << "simulate-worker: the job on standard input is not a JSON object\n";
-    return 2;
-  }
-  try {
-    RunJob(job, [&](const SessionResult& r) { out << r.ToJson().dump() << "\n" << std::flush; });
-  } catch (const json::exception& e) {
-    err << "simulate-worker: a bad job: " << e.what() << "\n";
-    return 2;
-  } catch (const std::exception& e) {
-    err << "simulate-worker: " << e.what() << "\n";
-    return 1;
-  }
-  return 0;
-}
-
-int SimulateWorkerMain() {
-  // Results go to the descriptor that standard output was; whatever else writes to standard output
-  // while the game runs goes to /dev/null instead of into the results.
-  int results = ::dup(1);
-  int devnull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (results < 0 || devnull < 0) {
-    std::cerr << "simulate-worker: cannot set up its output\n";
-    return 1;
-  }
-  std::cout.flush();
-  ::dup2(devnull, 1);
-  ::close(devnull);
-  int status;
-  {
-    FdBuf buf(results);
-    std::ostream out(&buf);
-    status = RunSimulateWorker(std::cin, out, std::cerr);
-    out.flush();
-  }
-  ::close(results);
-  return status;
 }
 
 void AddSimulateCommands(CLI::App& app, SimulateCommands& c) {
@@ -609,22 +387,17 @@ void AddSimulateCommands(CLI::App& app, SimulateCommands& c) {
   c.simulate->add_option("--minutes", o.minutes, "the longest a session lasts, minutes (default 10)");
   c.simulate->add_option("--seed", o.seed,
                          "seed of the players (default 1); the same seed gives the same report");
-  c.simulate->add_option("--jobs", o.jobs, "worker processes (default: one per core)");
+  c.simulate->add_option("--jobs", o.jobs,
+                         "sessions played at once, each on a thread (default: one per core)");
   c.simulate->add_option("--json", o.json, "also write the report as JSON to FILE");
   c.simulate->add_option("--trails", o.trails, "write every session's trail into DIR (A-00000.trail, ...)");
   c.simulate->add_option("--assets", o.assets, "assets directory (default: the build's)");
-  c.worker = app.add_subcommand("simulate-worker", "");
-  c.worker->group("");  // internal: started by `simulate`
 }
 
-std::optional<int> DispatchSimulate(SimulateCommands& c, const char* argv0) {
-  if (c.worker && *c.worker) return SimulateWorkerMain();
+std::optional<int> DispatchSimulate(SimulateCommands& c) {
   if (!c.simulate || !*c.simulate) return std::nullopt;
-  std::error_code ec;
-  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  c.options.self = ec ? std::filesystem::absolute(argv0) : self;
   c.options.progress = ::isatty(STDERR_FILENO);
-  Interrupt::Catch();  // Ctrl-C stops the workers and removes the scratch directory before the process ends
+  Interrupt::Catch();  // Ctrl-C stops the sessions and removes the scratch directory before the process ends
   int status = RunSimulate(c.options, std::cout, std::cerr);
   Interrupt::EndIfNoted();
   return status;

@@ -451,7 +451,7 @@ class Player {
     if (!player || !g->activeInHierarchy()) return NotOffered("the player on foot");
     player->EnterVehicle();
     Vehicle* car = Car();
-    if (!PlayerCharacter::isInVehicle || !car) return;
+    if (!PlayerCharacter::isInVehicle() || !car) return;
     car->SetThrottle(static_cast<float>(std::min(m_.drive.throttle.Draw(behave_), 1.0)));
     float steer = static_cast<float>(std::min(m_.drive.steer.Draw(behave_), 1.0));
     car->SetSteer(behave_.Chance(0.5) ? steer : -steer);
@@ -502,7 +502,7 @@ class Player {
         return {{1, [this] { Tap("ExitNoButton"); }}};
       case Screen::Play: {
         // Back from a screen that broke off a drive: the player gets out first.
-        if (PlayerCharacter::isInVehicle) return {{0, [this] { StopDriving(); }}};
+        if (PlayerCharacter::isInVehicle()) return {{0, [this] { StopDriving(); }}};
         auto& pm = m_.perMinuteOfPlay;
         double total = pm.openGarage + pm.openOutfit + pm.pause + pm.leaveApp + pm.drive;
         if (total <= 0) return {wait(3600)};

@@ -4,7 +4,9 @@
 
 namespace freeride {
 
-Ref<SoundManager> SoundManager::Instance;
+Ref<SoundManager>& SoundManager::Instance() {
+  return World::Get().Local<Ref<SoundManager>>();
+}
 
 void SoundManager::Describe(TypeTable<SoundManager>& t) {
   t.Field("musicSource", &SoundManager::musicSource)
@@ -36,8 +38,8 @@ void SoundManager::Describe(TypeTable<SoundManager>& t) {
 }
 
 void SoundManager::Awake() {
-  if (!Instance) {
-    Instance = this;
+  if (!Instance()) {
+    Instance() = this;
     DontDestroyOnLoad(gameObject());
     sceneLoadedToken_ =
         World::Get().sceneLoaded.Subscribe([self = Ref<SoundManager>(this)](const std::string& s) {

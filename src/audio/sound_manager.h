@@ -12,7 +12,7 @@ namespace freeride {
 
 class SoundManager : public Component {
  public:
-  static Ref<SoundManager> Instance;
+  static Ref<SoundManager>& Instance();  // the current World's one
 
   Ref<AudioSource> musicSource, sfxSource;
   Ref<AudioClip> buttonClick, winSound, menuMusic, gameplayMusic, enemyDie, hitMirror, hitBox, hitCrate,

@@ -24,10 +24,14 @@ void Show(const Ref<GameObject>& obj, bool on) {
 
 }  // namespace
 
-Notification<> CharacterCustomization::OnCustomizationChanged;
+namespace {
+struct CustomizationChanged {
+  Notification<> event;
+};
+}  // namespace
 
-void CharacterCustomization::ResetStatics() {
-  OnCustomizationChanged.Clear();
+Notification<>& CharacterCustomization::OnCustomizationChanged() {
+  return World::Get().Local<CustomizationChanged>().event;
 }
 
 void CharacterCustomization::Describe(TypeTable<CharacterCustomization>& t) {
@@ -278,7 +282,7 @@ void CharacterCustomization::OnSelectClothing(ClothingType type) {
   currentSelection = type;
   SaveCustomization();
   UpdateButtonHighlights();
-  OnCustomizationChanged.Raise();
+  OnCustomizationChanged().Raise();
   Log::Info("ClothingType{}", Name(type));
 }
 
@@ -314,7 +318,7 @@ void CharacterCustomization::ChangeVariation(bool next) {
       break;
   }
   SaveCustomization();
-  OnCustomizationChanged.Raise();
+  OnCustomizationChanged().Raise();
 }
 
 void CharacterCustomization::SaveCustomization() {

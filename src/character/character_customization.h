@@ -49,7 +49,7 @@ class CharacterCustomization : public Component {
   Color selectedColor{0, 1, 0, 1};  // authored
 
   // Raised after each saved change; the gameplay player listens.
-  static Notification<> OnCustomizationChanged;
+  static Notification<>& OnCustomizationChanged();  // the current World's
 
   // Authored: the canvases confirm shows again, and the screen's own canvas, which it closes.
   Ref<Canvas> playerCanvas, gameCanvas, CharacterCanvas;
@@ -91,7 +91,6 @@ class CharacterCustomization : public Component {
   // The enumerator's name; a value outside the enumeration reads as its number.
   static std::string Name(ClothingType type);
 
-  static void ResetStatics();
   static void Describe(TypeTable<CharacterCustomization>& t);
 
  protected:

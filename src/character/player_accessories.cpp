@@ -47,13 +47,13 @@ void PlayerAccessories::Describe(TypeTable<PlayerAccessories>& t) {
 }
 
 void PlayerAccessories::OnEnable() {
-  subscription_ = CC::OnCustomizationChanged.Subscribe([self = Ref(this)] {
+  subscription_ = CC::OnCustomizationChanged().Subscribe([self = Ref(this)] {
     if (auto* player = self.get()) player->ApplyCustomizationFromPrefs();
   });
 }
 
 void PlayerAccessories::OnDisable() {
-  CC::OnCustomizationChanged.Unsubscribe(subscription_);
+  CC::OnCustomizationChanged().Unsubscribe(subscription_);
   subscription_ = 0;
 }
 

@@ -7,7 +7,9 @@
 
 namespace freeride {
 
-Ref<RateUsManager> RateUsManager::instance;
+Ref<RateUsManager>& RateUsManager::Instance() {
+  return World::Get().Local<Ref<RateUsManager>>();
+}
 
 void RateUsManager::Describe(TypeTable<RateUsManager>& t) {
   t.Field("starsObjects", &RateUsManager::starsObjects)
@@ -30,9 +32,9 @@ void RateUsManager::SetRateUsShown(bool shown) {
 }
 
 void RateUsManager::Arm() {
-  instance = this;
+  Instance() = this;
   if (!Zell_AdsManager::IsInternetAvailable()) return;
-  if (auto* store = RemoteConfigManager::Instance.get())
+  if (auto* store = RemoteConfigManager::Instance().get())
     timeToShow = store->GetRemoteConfigIntegerValue(AD_Placeholders::RateUsTimer);
   if (!RateUsShown()) Invoke("ShowLocalRateUsScreen", static_cast<float>(timeToShow));
 }

@@ -13,7 +13,7 @@ namespace freeride {
 
 class RateUsManager : public Component {
  public:
-  static Ref<RateUsManager> instance;
+  static Ref<RateUsManager>& Instance();  // the current World's one
 
   std::vector<Ref<GameObject>> starsObjects;
   Ref<GameObject> thankYouScreen;

@@ -6,7 +6,6 @@
 #include "flow/rate_us_manager.h"
 #include "flow/trigger_manager.h"
 #include "flow/ui_manager.h"
-#include "platform/engine/process_state.h"
 
 namespace freeride {
 
@@ -17,7 +16,6 @@ void RegisterFlowComponents(ComponentRegistry& registry) {
   registry.Register<TriggerManager>("TriggerManager");
   registry.Register<RateUsManager>("RateUsManager");
   registry.Register<BackKey>("BackKey");
-  ProcessState::AddReset("flow.rate_us", [] { RateUsManager::instance = nullptr; });
 }
 
 }  // namespace freeride

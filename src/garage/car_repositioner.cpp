@@ -63,7 +63,7 @@ void CarRepositioner::OfferButton() {
   Transform* c = car.get();
   const bool near = p && c && p->gameObject()->activeInHierarchy() &&
                     Vector3::Distance(p->position(), c->position()) <= activationDistance;
-  const bool offer = near && isStopped && !PlayerCharacter::isInVehicle;
+  const bool offer = near && isStopped && !PlayerCharacter::isInVehicle();
   if (b->gameObject()->activeSelf() != offer) b->gameObject()->SetActive(offer);
 }
 

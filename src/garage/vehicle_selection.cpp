@@ -79,7 +79,7 @@ void VehicleSelection::Start() {
     HighlightButton(buttons, 0);
   }
 
-  if (auto* changeable = ChangeableWheels::Instance.get()) {
+  if (auto* changeable = ChangeableWheels::Instance().get()) {
     wheelSets = changeable->wheels;
   } else {
     Log::Warning("No changeable wheels in the scene; the tyre sets cannot be fitted");
@@ -305,7 +305,7 @@ void VehicleSelection::SelectBtn(const std::string& status) {
   if (auto* obj = vehicleTyerCanvas.get()) obj->SetActive(false);
   if (auto* obj = modeCanvas.get()) obj->SetActive(false);
   if (auto* obj = hud.get()) obj->SetActive(true);
-  if (PlayerCharacter::isInVehicle) {
+  if (PlayerCharacter::isInVehicle()) {
     if (auto* c = drivingCanvas.get()) c->SetEnabled(true);
   } else {
     if (auto* c = playerCanvas.get()) c->SetEnabled(true);

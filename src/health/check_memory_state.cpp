@@ -9,15 +9,13 @@
 
 namespace freeride {
 
-Ref<CheckMemoryState> CheckMemoryState::Instance;
+Ref<CheckMemoryState>& CheckMemoryState::Instance() {
+  return World::Get().Local<Ref<CheckMemoryState>>();
+}
 
 void CheckMemoryState::Describe(TypeTable<CheckMemoryState>& t) {
   t.Field("memoryAdvisor", &CheckMemoryState::memoryAdvisor);
   t.Op("CheckMemory", &CheckMemoryState::CheckMemory);
-}
-
-void CheckMemoryState::ResetStatics() {
-  Instance = nullptr;
 }
 
 void CheckMemoryState::OnEnable() {
@@ -25,7 +23,7 @@ void CheckMemoryState::OnEnable() {
   enabledOnce_ = true;
   DontDestroyOnLoad(gameObject());
   // A later copy stays alive but never takes over.
-  if (!Instance) Instance = this;
+  if (!Instance()) Instance() = this;
 }
 
 void CheckMemoryState::CheckMemory() {

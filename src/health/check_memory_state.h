@@ -11,7 +11,7 @@ namespace freeride {
 
 class CheckMemoryState : public Component {
  public:
-  static Ref<CheckMemoryState> Instance;
+  static Ref<CheckMemoryState>& Instance();                                  // the current World's one
   Ref<MemoryAdvisor> memoryAdvisor;                                          // authored; required
   MemoryAdvisor::MemoryState _memorystate = MemoryAdvisor::MemoryState::OK;  // what the ad gating reads
 
@@ -21,7 +21,6 @@ class CheckMemoryState : public Component {
   // From the stored copy; does not measure.
   bool IsEnoughMemory() const { return _memorystate != MemoryAdvisor::MemoryState::Critical; }
 
-  static void ResetStatics();
   static void Describe(TypeTable<CheckMemoryState>& t);
 
  protected:

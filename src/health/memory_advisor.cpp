@@ -13,17 +13,23 @@ namespace {
 
 constexpr int64_t kBytesPerMB = 1024 * 1024;
 
-// The static subscriber list. Any thread may subscribe or unsubscribe; raising works on a copy, so a
-// callback may unsubscribe itself, and one removed meanwhile is skipped.
+// The current World's subscriber list. Any of the game's threads may subscribe or unsubscribe; raising
+// works on a copy, so a callback may unsubscribe itself, and one removed meanwhile is skipped.
 struct Subscribers {
   std::mutex mutex;
   std::vector<std::pair<int, std::shared_ptr<const MemoryAdvisor::MemoryStateChanged>>> list;
   int next = 0;  // never reused, so a stale subscription cannot remove a newer one
 };
 
+// The World's advisor and its subscribers, made together on the World's thread when an advisor is
+// enabled, so the game's other threads only ever find them.
+struct AdvisorState {
+  Ref<MemoryAdvisor> instance;
+  Subscribers subscribers;
+};
+
 Subscribers& TheSubscribers() {
-  static Subscribers s;
-  return s;
+  return World::Get().Local<AdvisorState>().subscribers;
 }
 
 bool IsSubscribed(Subscribers& s, int subscription) {
@@ -33,19 +39,14 @@ bool IsSubscribed(Subscribers& s, int subscription) {
 
 }  // namespace
 
-Ref<MemoryAdvisor> MemoryAdvisor::sInstance;
+Ref<MemoryAdvisor>& MemoryAdvisor::Instance() {
+  return World::Get().Local<AdvisorState>().instance;
+}
 
 void MemoryAdvisor::Describe(TypeTable<MemoryAdvisor>& t) {
   t.Field("_advisorSDKs", &MemoryAdvisor::_advisorSDKs);
   t.Op("CalculateMemoryState", &MemoryAdvisor::CalculateMemoryState);
   t.Op("OnRemoteConfigLoad", &MemoryAdvisor::OnRemoteConfigLoad);
-}
-
-void MemoryAdvisor::ResetStatics() {
-  sInstance = nullptr;
-  auto& s = TheSubscribers();
-  std::lock_guard lock(s.mutex);
-  s.list.clear();
 }
 
 int MemoryAdvisor::AddOnMemoryStateChanged(MemoryStateChanged callback) {
@@ -82,12 +83,12 @@ void MemoryAdvisor::RaiseMemoryStateChanged(MemoryState state, int64_t avlRam) {
 }
 
 void MemoryAdvisor::OnEnable() {
-  if (MemoryAdvisor* other = sInstance.get(); other && other != this) {
+  if (MemoryAdvisor* other = Instance().get(); other && other != this) {
     Destroy(gameObject());
     return;
   }
   if (!isAwakeDone) {
-    sInstance = this;
+    Instance() = this;
     isAwakeDone = true;
     DontDestroyOnLoad(gameObject());
   }

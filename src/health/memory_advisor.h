@@ -31,7 +31,7 @@ class MemoryAdvisor : public Component {
   static constexpr double NEAR_CRITICAL_HEAP = 0.3;
   static constexpr int64_t NEAR_CRITICAL_RAM_MB = 500;
 
-  static Ref<MemoryAdvisor> sInstance;
+  static Ref<MemoryAdvisor>& Instance();  // the current World's one
   MemoryState memoryState = MemoryState::OK;
   bool isAwakeDone = false;
 
@@ -76,13 +76,11 @@ class MemoryAdvisor : public Component {
   void OnRemoteConfigLoad() { calculateForAndroid(); }
   bool isSDKMatched(int32_t _sdkVer) const;
 
-  // Safe from any thread. Subscribers are called on the main thread, before memoryState changes.
+  // Safe from any of the game's threads (World::StartThread). Subscribers are called on the main thread,
+  // before memoryState changes.
   // Add returns the subscription that Remove takes; Remove is false for one that is not there.
   static int AddOnMemoryStateChanged(MemoryStateChanged callback);
   static bool RemoveOnMemoryStateChanged(int subscription);
-
-  // A new process: no instance and no subscribers.
-  static void ResetStatics();
 
   static void Describe(TypeTable<MemoryAdvisor>& t);
 

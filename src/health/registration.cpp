@@ -4,7 +4,6 @@
 #include "health/memory_advisor.h"
 #include "health/preempt_anrs.h"
 #include "platform/device/anr_supervisor.h"
-#include "platform/engine/process_state.h"
 
 namespace freeride {
 
@@ -12,10 +11,6 @@ void RegisterHealthComponents(ComponentRegistry& registry) {
   registry.Register<MemoryAdvisor>("MemoryAdvisor");
   registry.Register<CheckMemoryState>("CheckMemoryState");
   registry.Register<PreemptANRs>("PreemptANRs");
-  ProcessState::AddReset("health", [] {
-    MemoryAdvisor::ResetStatics();
-    CheckMemoryState::ResetStatics();
-  });
   // The watchdog ships with the host application, so its Java class is there whenever the game is.
   RegisterANRSupervisorJavaClass();
 }

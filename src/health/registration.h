@@ -1,4 +1,4 @@
-// Registers the device-health components, their process-wide statics and the watchdog's Java class.
+// Registers the device-health components and the watchdog's Java class.
 #pragma once
 
 #include "platform/engine/type_table.h"

@@ -8,12 +8,12 @@
 namespace freeride::AnalyticsEvents {
 
 void SendPair(const std::string& name) {
-  if (FirebaseAnalytics::Instance) FirebaseAnalytics::Event(name);
+  if (FirebaseAnalytics::Instance()) FirebaseAnalytics::Event(name);
   DesignEvents::NewDesignEvent(name);
 }
 
 void SendPairWithParameter(const std::string& name) {
-  if (FirebaseAnalytics::Instance) FirebaseAnalytics::Event(name, name, name);
+  if (FirebaseAnalytics::Instance()) FirebaseAnalytics::Event(name, name, name);
   DesignEvents::NewDesignEvent(name);
 }
 

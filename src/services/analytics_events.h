@@ -1,5 +1,5 @@
 // Reported actions and the names the game reports them under. A reported action is an event pair: the
-// analytics event through FirebaseAnalytics::Event (only while FirebaseAnalytics::Instance is live),
+// analytics event through FirebaseAnalytics::Event (only while FirebaseAnalytics::Instance() is live),
 // then, always, the design event with the same identifier.
 #pragma once
 

@@ -1,4 +1,4 @@
-// Registers the analytics wrapper and the reset of its process-wide state.
+// Registers the analytics wrapper.
 #pragma once
 
 #include "platform/engine/type_table.h"

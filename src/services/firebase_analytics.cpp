@@ -9,23 +9,31 @@
 
 namespace freeride {
 
-Ref<FirebaseAnalytics> FirebaseAnalytics::Instance;
-std::atomic<bool> FirebaseAnalytics::isReady{false};
-std::atomic<bool> FirebaseAnalytics::isInitialized{false};
-std::atomic<bool> FirebaseAnalytics::resolutionFailed{false};
+Ref<FirebaseAnalytics>& FirebaseAnalytics::Instance() {
+  return World::Get().Local<Ref<FirebaseAnalytics>>();
+}
+
+namespace {
+struct Flags {
+  std::atomic<bool> ready{false}, initialized{false}, failed{false};
+};
+}  // namespace
+
+std::atomic<bool>& FirebaseAnalytics::isReady() {
+  return World::Get().Local<Flags>().ready;
+}
+std::atomic<bool>& FirebaseAnalytics::isInitialized() {
+  return World::Get().Local<Flags>().initialized;
+}
+std::atomic<bool>& FirebaseAnalytics::resolutionFailed() {
+  return World::Get().Local<Flags>().failed;
+}
 
 void FirebaseAnalytics::Describe(TypeTable<FirebaseAnalytics>& /*t*/) {}
 
-void FirebaseAnalytics::ResetStatics() {
-  Instance = nullptr;
-  isReady = false;
-  isInitialized = false;
-  resolutionFailed = false;
-}
-
 void FirebaseAnalytics::Start() {
-  if (!Instance) {
-    Instance = this;
+  if (!Instance()) {
+    Instance() = this;
     DontDestroyOnLoad(gameObject());
   }
   // A later copy does not take over, but checks the service again.
@@ -41,13 +49,14 @@ bool FirebaseAnalytics::IsInternetAvailable() {
 void FirebaseAnalytics::InitializedFirebase() {
   if (!IsInternetAvailable()) return;
   try {
-    Analytics::CheckAndFixDependenciesAsync([](DependencyStatus status) {
-      // Worker thread: only the flags are written here; the service and the log wait for the main thread.
+    // Worker thread: only the flags, found here on the main thread, are written there; the service and
+    // the log wait for the main thread.
+    Analytics::CheckAndFixDependenciesAsync([&flags = World::Get().Local<Flags>()](DependencyStatus status) {
       if (status == DependencyStatus::Available) {
-        isReady = true;
-        isInitialized = true;
+        flags.ready = true;
+        flags.initialized = true;
       } else {
-        resolutionFailed = true;
+        flags.failed = true;
       }
       MainThread::Post([status] {
         if (status == DependencyStatus::Available) {
@@ -59,24 +68,24 @@ void FirebaseAnalytics::InitializedFirebase() {
       });
     });
   } catch (...) {
-    resolutionFailed = true;
+    resolutionFailed() = true;
   }
 }
 
 void FirebaseAnalytics::Event(const std::string& name, const std::string& parameterName,
                               const std::string& parameterValue) {
-  if (Instance) EventDelay(name, parameterName, parameterValue);
+  if (Instance()) EventDelay(name, parameterName, parameterValue);
   Log::Info("{}{}", EchoPrefix, name);
 }
 
 void FirebaseAnalytics::Event(const std::string& name) {
-  if (Instance) EventDelay(name);
+  if (Instance()) EventDelay(name);
   Log::Info("{}{}", EchoPrefix, name);
 }
 
 void FirebaseAnalytics::EventDelay(const std::string& name, const std::string& parameterName,
                                    const std::string& parameterValue) {
-  if (!isReady) return;
+  if (!isReady()) return;
   try {
     Analytics::LogEvent(name, parameterName, parameterValue);
   } catch (...) {
@@ -85,7 +94,7 @@ void FirebaseAnalytics::EventDelay(const std::string& name, const std::string& p
 }
 
 void FirebaseAnalytics::EventDelay(const std::string& name) {
-  if (!isReady) return;
+  if (!isReady()) return;
   try {
     Analytics::LogEvent(name);
   } catch (...) {
@@ -94,7 +103,7 @@ void FirebaseAnalytics::EventDelay(const std::string& name) {
 }
 
 void FirebaseAnalytics::SetUserProperty(const std::string& name, const std::string& property) {
-  if (!isReady) return;
+  if (!isReady()) return;
   try {
     Analytics::SetUserProperty(name, property);
   } catch (...) {

@@ -14,11 +14,12 @@ namespace freeride {
 class FirebaseAnalytics : public Component {
  public:
   // The live wrapper; empty until the first instance starts. Senders test it before calling Event.
-  static Ref<FirebaseAnalytics> Instance;
-  // Written by the dependency check's continuation on its worker thread, read on the main thread.
-  static std::atomic<bool> isReady;           // the service confirmed its dependencies
-  static std::atomic<bool> isInitialized;     // set with isReady; the mediation manager tests it
-  static std::atomic<bool> resolutionFailed;  // the check failed or could not start; never cleared
+  static Ref<FirebaseAnalytics>& Instance();  // the current World's one
+  // The current World's flags. Written by the dependency check's continuation on its worker thread, read
+  // on the main thread.
+  static std::atomic<bool>& isReady();           // the service confirmed its dependencies
+  static std::atomic<bool>& isInitialized();     // set with isReady; the mediation manager tests it
+  static std::atomic<bool>& resolutionFailed();  // the check failed or could not start; never cleared
 
   // Put in front of every event name echoed to the log.
   static constexpr const char* EchoPrefix = "Analytics Event: ";
@@ -37,9 +38,6 @@ class FirebaseAnalytics : public Component {
                          const std::string& parameterValue);
   static void EventDelay(const std::string& name);
   static void SetUserProperty(const std::string& name, const std::string& property);
-
-  // A new process: no instance, all flags false.
-  static void ResetStatics();
 
   static void Describe(TypeTable<FirebaseAnalytics>& t);
 

@@ -7,7 +7,9 @@
 
 namespace freeride {
 
-Ref<RemoteConfigManager> RemoteConfigManager::Instance;
+Ref<RemoteConfigManager>& RemoteConfigManager::Instance() {
+  return World::Get().Local<Ref<RemoteConfigManager>>();
+}
 
 namespace {
 
@@ -37,17 +39,17 @@ void RemoteConfigManager::Describe(TypeTable<RemoteConfigManager>& t) {
 }
 
 void RemoteConfigManager::Awake() {
-  if (Instance && Instance.get() != this) {
+  if (Instance() && Instance().get() != this) {
     Destroy(gameObject());
     return;
   }
-  Instance = this;
+  Instance() = this;
   DontDestroyOnLoad(gameObject());
   CheckAuthoredList();
 }
 
 void RemoteConfigManager::Start() {
-  if (Instance.get() != this) return;  // a second copy on its way out
+  if (Instance().get() != this) return;  // a second copy on its way out
   World::Get().Spawn(StartupRoutine());
 }
 

@@ -14,7 +14,6 @@
 #include "helpers/recording_ad_gate.h"
 #include "platform/device/device.h"
 #include "platform/engine/log.h"
-#include "platform/engine/process_state.h"
 #include "platform/engine/trail.h"
 #include "platform/engine/world.h"
 #include "platform/sdk/ads/ad_display.h"
@@ -62,13 +61,11 @@ class AdNetworkTest : public ::testing::Test {
     RegisterAnalyticsComponents(ComponentRegistry::Global());
     RegisterRemoteConfigComponents(ComponentRegistry::Global());
     RegisterAdNetworkComponents(ComponentRegistry::Global());
-    ProcessState::ResetAll();
     world = std::make_unique<World>();
     gate = &RecordingAdGate::Install();
   }
   ~AdNetworkTest() override {
     world.reset();
-    ProcessState::ResetAll();
     ResetOutsideWorld();
   }
   static void ResetOutsideWorld() {
@@ -114,7 +111,7 @@ class AdNetworkTest : public ::testing::Test {
   }
   void SetSwitch(AD_Placeholders p, bool value) {
     switches_[p] = value;
-    if (auto* store = RemoteConfigManager::Instance.get())
+    if (auto* store = RemoteConfigManager::Instance().get())
       for (auto& v : store->remoteConfigVariables)
         if (v.placeholderName == p) v.boolValue = value;
     Publish();

@@ -6,7 +6,6 @@
 #include "health/check_memory_state.h"
 #include "platform/device/device.h"
 #include "platform/engine/log.h"
-#include "platform/engine/process_state.h"
 #include "platform/engine/trail.h"
 #include "platform/sdk/ads/ad_display.h"
 #include "platform/sdk/mediation/ad_sdk_support.h"
@@ -20,7 +19,6 @@ namespace {
 class GatingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ProcessState::ResetAll();
     Device::Reset();
     Device::SetReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
     AdFill::Restore();
@@ -33,11 +31,10 @@ class GatingTest : public ::testing::Test {
   }
   void TearDown() override {
     world.reset();
-    ProcessState::ResetAll();
     Device::Reset();
     AdFill::Restore();
   }
-  void Set(AD_Placeholders p, bool v) { RemoteConfigManager::Instance->SetCustomBoolPlaceholder(p, v); }
+  void Set(AD_Placeholders p, bool v) { RemoteConfigManager::Instance()->SetCustomBoolPlaceholder(p, v); }
   void Reload() { world->StepSeconds(1); }
 
   TrailCapture trail;
@@ -60,7 +57,7 @@ TEST_F(GatingTest, MediationInterstitialSetsStartShowAppOpenAndReportsThePlaceme
   EXPECT_TRUE(AdDisplay::Get().IsOpen());
   EXPECT_EQ(AdDisplay::Get().network(), "mediation");
   EXPECT_EQ(Prefs::GetInt("StartShowAppOpen", 0), 1);
-  EXPECT_TRUE(AdsManagerWrapper::Instance->AdShown);
+  EXPECT_TRUE(AdsManagerWrapper::Instance()->AdShown);
   EXPECT_TRUE(logs.Contains(LogLevel::Info, "Interstial"));
   EXPECT_TRUE(trail.Contains("design interstitial_shown_on_menu_play_btn"));
 }
@@ -88,7 +85,7 @@ TEST_F(GatingTest, CriticalMemoryRefusesFullScreenAdsButNotBanners) {
   Zell_AdsManager::ShowRewardedVideo([&rewarded] { rewarded = true; });
   Zell_AdsManager::ShowInterstitial(AD_Placeholders::CanShowInterstitial, false, "menu_play_btn");
   EXPECT_FALSE(AdDisplay::Get().IsOpen());
-  EXPECT_EQ(CheckMemoryState::Instance->_memorystate, MemoryAdvisor::MemoryState::Critical);
+  EXPECT_EQ(CheckMemoryState::Instance()->_memorystate, MemoryAdvisor::MemoryState::Critical);
   Zell_AdsManager::ShowAdaptiveBanner();
   EXPECT_TRUE(trail.Contains("ad mediation mrec show"));
   world->StepSeconds(1);
@@ -108,12 +105,12 @@ TEST_F(GatingTest, OfflineTheAdaptiveBannerStillHidesButDoesNotShow) {
 }
 
 TEST_F(GatingTest, ARewardedVideoHandedOverRestartsBothTimersAndRewardsOnce) {
-  Zell_AdsManager::AdLapsedTime = 50;
-  Zell_AdsManager::GamesAdLapsedTime = 40;
+  Zell_AdsManager::AdLapsedTime() = 50;
+  Zell_AdsManager::GamesAdLapsedTime() = 40;
   int rewards = 0;
   Zell_AdsManager::ShowRewardedVideo([&rewards] { ++rewards; });
-  EXPECT_EQ(Zell_AdsManager::AdLapsedTime, 0);
-  EXPECT_EQ(Zell_AdsManager::GamesAdLapsedTime, 0);
+  EXPECT_EQ(Zell_AdsManager::AdLapsedTime(), 0);
+  EXPECT_EQ(Zell_AdsManager::GamesAdLapsedTime(), 0);
   EXPECT_EQ(rewards, 0) << "never before the network reports the reward";
   AdDisplay::Get().Finish(AdOutcome::Watched);
   world->StepFrames(3);
@@ -133,9 +130,9 @@ TEST_F(GatingTest, MasterSwitchAndFormatSwitchDecline) {
 }
 
 TEST_F(GatingTest, AMissingMemoryFrontIsAConfigurationErrorLoggedOnce) {
-  Destroy(CheckMemoryState::Instance->gameObject()->GetComponent<CheckMemoryState>());
+  Destroy(CheckMemoryState::Instance()->gameObject()->GetComponent<CheckMemoryState>());
   world->Step();
-  CheckMemoryState::Instance = nullptr;
+  CheckMemoryState::Instance() = nullptr;
   logs.Clear();
   Zell_AdsManager::ShowInterstitial(AD_Placeholders::CanShowInterstitial, false, "a");
   Zell_AdsManager::ShowRewardedVideo([] {});
@@ -144,14 +141,14 @@ TEST_F(GatingTest, AMissingMemoryFrontIsAConfigurationErrorLoggedOnce) {
 }
 
 TEST_F(GatingTest, InGameInterstitialWaitsForItsTimerAndRestartsItBeforeTheGates) {
-  Zell_AdsManager::GamesAdLapsedTime = 10;  // GamesAdTimer is 60
+  Zell_AdsManager::GamesAdLapsedTime() = 10;  // GamesAdTimer is 60
   InGameAdsManager::ShowInGameInterstitial("change_car");
-  EXPECT_EQ(Zell_AdsManager::GamesAdLapsedTime, 10);
+  EXPECT_EQ(Zell_AdsManager::GamesAdLapsedTime(), 10);
   EXPECT_FALSE(AdDisplay::Get().IsOpen());
-  Zell_AdsManager::GamesAdLapsedTime = 60;
+  Zell_AdsManager::GamesAdLapsedTime() = 60;
   Device::SetAvailableMemoryMB(100);  // the interstitial's gates refuse, the timer restarts anyway
   InGameAdsManager::ShowInGameInterstitial("change_car");
-  EXPECT_EQ(Zell_AdsManager::GamesAdLapsedTime, 0);
+  EXPECT_EQ(Zell_AdsManager::GamesAdLapsedTime(), 0);
   EXPECT_FALSE(AdDisplay::Get().IsOpen());
 }
 
@@ -159,7 +156,7 @@ TEST_F(GatingTest, InGameInterstitialWaitsForItsTimerAndRestartsItBeforeTheGates
 // or less (which would start one on every frame), said once per bad value.
 TEST_F(GatingTest, TimedAdBreaksNeverStackAndANonPositiveIntervalTurnsThemOffWithOneError) {
   auto setAdTime = [](int seconds) {
-    for (auto& v : RemoteConfigManager::Instance->remoteConfigVariables)
+    for (auto& v : RemoteConfigManager::Instance()->remoteConfigVariables)
       if (v.placeholderName == AD_Placeholders::AdTime) v.integerValue = seconds;
   };
   Prefs::SetInt(InGameAdsManager::FirstSession, 0);
@@ -173,7 +170,7 @@ TEST_F(GatingTest, TimedAdBreaksNeverStackAndANonPositiveIntervalTurnsThemOffWit
   world->StepSeconds(1.1);
   EXPECT_TRUE(panel->activeSelf());
   // Its timer kept counting through the break: no second break started (and restarted it) meanwhile.
-  EXPECT_GT(Zell_AdsManager::AdLapsedTime, 1.0f);
+  EXPECT_GT(Zell_AdsManager::AdLapsedTime(), 1.0f);
   world->StepSeconds(1);
   AdDisplay::Get().Finish(AdOutcome::Closed);
 

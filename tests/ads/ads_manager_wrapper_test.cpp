@@ -64,7 +64,7 @@ class AdsManagerWrapperTest : public ads_test::AdNetworkTest {
 
 TEST_F(AdsManagerWrapperTest, InitialisesOnStartAndLoadsRewardedAppOpenInterstitialAndRectangle) {
   auto* m = AddManager();
-  EXPECT_EQ(AdsManagerWrapper::Instance.get(), m);
+  EXPECT_EQ(AdsManagerWrapper::Instance().get(), m);
   EXPECT_FALSE(m->InitSucceded);
   Steps(1);
   EXPECT_TRUE(log.Contains(LogLevel::Info, "InitCalled"));
@@ -207,7 +207,7 @@ TEST_F(AdsManagerWrapperTest, ManyShowingsKeepOneRewardHandlerAndEachRewardReach
 TEST_F(AdsManagerWrapperTest, ClosedOrFailedWithoutRewardRunsNothing) {
   for (AdOutcome outcome : {AdOutcome::Closed, AdOutcome::Failed}) {
     SCOPED_TRACE(static_cast<int>(outcome));
-    auto* m = AdsManagerWrapper::Instance ? AdsManagerWrapper::Instance.get() : InitializedManager();
+    auto* m = AdsManagerWrapper::Instance() ? AdsManagerWrapper::Instance().get() : InitializedManager();
     ASSERT_TRUE(StepUntil([m] { return m->IsRewardedVideoAvailable(); }));
     int rewards = 0;
     m->ShowRewardedVideo([&] { ++rewards; });
@@ -312,12 +312,12 @@ TEST_F(AdsManagerWrapperTest, ReturnFromBackgroundAsksForAnAppOpenOnlyWhen30Seco
   };
   awayFor(1);  // the first opportunity after start counts
   EXPECT_EQ(asked(), 1);
-  EXPECT_NEAR(AdsManagerWrapper::Time1ForAds, Time::UtcNow(), 1e-6);
+  EXPECT_NEAR(AdsManagerWrapper::Time1ForAds(), Time::UtcNow(), 1e-6);
   awayFor(10);
   EXPECT_EQ(asked(), 1);
   awayFor(31);
   EXPECT_EQ(asked(), 2);
-  EXPECT_NEAR(AdsManagerWrapper::Time1ForAds, Time::UtcNow(), 1e-6);  // the spacing starts again
+  EXPECT_NEAR(AdsManagerWrapper::Time1ForAds(), Time::UtcNow(), 1e-6);  // the spacing starts again
   EXPECT_TRUE(log.Contains(LogLevel::Info, "............ShowAppOpen (canShowAppOpenOnResume) called"));
   awayFor(5);
   EXPECT_EQ(asked(), 2);
@@ -342,7 +342,6 @@ TEST_F(AdsManagerWrapperTest, StartAppOpenIsScheduledFiveSecondsAfterInitialisat
   for (int flag : {0, 1}) {
     SCOPED_TRACE(flag);
     world.reset();
-    ProcessState::ResetAll();
     world = std::make_unique<World>();
     gate = &RecordingAdGate::Install();
     Prefs::SetInt("StartShowAppOpen", flag);
@@ -360,8 +359,8 @@ TEST_F(AdsManagerWrapperTest, StartAppOpenIsScheduledFiveSecondsAfterInitialisat
 TEST_F(AdsManagerWrapperTest, PaidRevenueReportsTheImpressionOnlyWhenAnalyticsIsInitialised) {
   for (bool analytics : {false, true}) {
     SCOPED_TRACE(analytics);
-    FirebaseAnalytics::isInitialized = analytics;
-    auto* m = AdsManagerWrapper::Instance ? AdsManagerWrapper::Instance.get() : InitializedManager();
+    FirebaseAnalytics::isInitialized() = analytics;
+    auto* m = AdsManagerWrapper::Instance() ? AdsManagerWrapper::Instance().get() : InitializedManager();
     ASSERT_TRUE(StepUntil([m] { return m->isInterStitialAvailable(); }));
     auto& analyticsSim = World::Get().System<AnalyticsSimulator>();
     auto& attribution = World::Get().System<AttributionSimulator>();
@@ -394,7 +393,7 @@ TEST_F(AdsManagerWrapperTest, PaidRevenueReportsTheImpressionOnlyWhenAnalyticsIs
 }
 
 TEST_F(AdsManagerWrapperTest, ImpressionEventFailureIsCaughtAndAttributionStillReports) {
-  FirebaseAnalytics::isInitialized = true;
+  FirebaseAnalytics::isInitialized() = true;
   AnalyticsSimSettings::Process().logEventThrows = true;
   auto* m = InitializedManager();
   Seconds(1);
@@ -409,7 +408,7 @@ TEST_F(AdsManagerWrapperTest, SdkEventsAfterTheManagerIsGoneDoNothing) {
   ASSERT_TRUE(StepUntil([m] { return m->isInterStitialAvailable(); }));
   world->Destroy(m->gameObject());
   Steps(1);
-  ASSERT_FALSE(AdsManagerWrapper::Instance);
+  ASSERT_FALSE(AdsManagerWrapper::Instance());
   // The SDK still holds the dead manager's handlers: a showing pays, hides and rewards.
   MediationSdk::ShowInterstitial(kInter);
   AdDisplay::Get().Finish(AdOutcome::Closed);
@@ -529,7 +528,7 @@ TEST_F(AdsManagerWrapperTest, PanelTurnsOffOnceTheNetworkIsBack) {
 TEST_F(AdsManagerWrapperTest, ASecondManagerDestroysItsOwnObjectAndTheFirstStays) {
   auto* first = AddManager();
   auto* second = world->CreateObject("Copy")->AddComponent<AdsManagerWrapper>();
-  EXPECT_EQ(AdsManagerWrapper::Instance.get(), first);
+  EXPECT_EQ(AdsManagerWrapper::Instance().get(), first);
   EXPECT_TRUE(second->gameObject()->destroyRequested());
   EXPECT_EQ(first->gameObject()->scene(), 0);  // kept across scene loads
   Steps(2);

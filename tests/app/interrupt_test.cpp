@@ -1,4 +1,4 @@
-// Ctrl-C, SIGTERM and a killed parent while the host holds temporary directories and worker processes.
+// Ctrl-C, SIGTERM and SIGKILL while the host holds temporary directories and plays sessions.
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -56,22 +55,6 @@ bool WaitFor(const std::function<bool()>& ready) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   return false;
-}
-
-std::vector<pid_t> Children(pid_t pid) {
-  std::ifstream in(fmt::format("/proc/{}/task/{}/children", pid, pid));
-  std::vector<pid_t> kids;
-  for (pid_t k; in >> k;) kids.push_back(k);
-  return kids;
-}
-
-// Ended: no such process, or one that has ended and waits to be reaped by whoever adopted it.
-bool Ended(pid_t pid) {
-  std::ifstream in(fmt::format("/proc/{}/stat", pid));
-  std::string text((std::istreambuf_iterator<char>(in)), {});
-  if (text.empty()) return true;
-  auto close = text.rfind(')');
-  return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z';
 }
 
 // The entries of `dir` whose names start with `prefix`.
@@ -120,7 +103,7 @@ TEST(InterruptTest, ASignalEndsARunOrTheMonkeyAndAClosedPipeARunRemovingTheTempo
   EXPECT_TRUE(Entries(tmp.path(), "freeride-").empty()) << "the data directory is left behind";
 }
 
-TEST(InterruptTest, SimulateStopsItsWorkersAndRemovesItsScratchOnASignalAndWorkersEndWithTheirParent) {
+TEST(InterruptTest, SimulateStopsItsSessionsAndRemovesItsScratchOnASignal) {
   TempDir tmp("freeride-interrupt");
   std::string config = (fs::path(FREERIDE_ASSETS_DIR) / "remote-config.json").string();
   std::vector<std::string> args{"simulate", "--config", config, "--sessions", "400", "--jobs", "2"};
@@ -135,15 +118,14 @@ TEST(InterruptTest, SimulateStopsItsWorkersAndRemovesItsScratchOnASignalAndWorke
     SCOPED_TRACE(sigabbrev_np(sig));
     pid_t pid = StartHost(args, tmp.path());
     ASSERT_GT(pid, 0);
-    std::vector<pid_t> workers;
+    // Both threads are playing once each has its directory in the scratch directory.
     ASSERT_TRUE(WaitFor([&] {
-      workers = Children(pid);
-      return workers.size() == 2 && !scratchOf(pid).empty();
-    })) << "the workers did not start";
+      auto scratch = scratchOf(pid);
+      return !scratch.empty() && Entries(scratch.front(), "freeride-sim-").size() == 2;
+    })) << "the sessions did not start";
     ::kill(pid, sig);
     int status = Reap(pid);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
-    for (pid_t w : workers) EXPECT_TRUE(WaitFor([&] { return Ended(w); })) << "worker " << w << " runs on";
     if (sig == SIGKILL) {
       for (auto& p : scratchOf(pid)) fs::remove_all(p);  // nothing can tidy up after SIGKILL
     } else {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "app/boot.h"
-#include "platform/engine/process_state.h"
 
 namespace freeride {
 namespace {
@@ -63,7 +62,6 @@ TEST(SceneNamesTest, EveryNamedObjectExistsOnceInItsScene) {
       {"GamePlay", gameplay},
   };
   for (auto& scene : scenes) {
-    ProcessState::ResetAll();
     BootOptions options;
     options.firstScene = scene.name;
     auto world = BootWorld(options);
@@ -74,7 +72,6 @@ TEST(SceneNamesTest, EveryNamedObjectExistsOnceInItsScene) {
       EXPECT_EQ(count, 1) << scene.name << ": " << name;
     }
   }
-  ProcessState::ResetAll();
 }
 
 }  // namespace

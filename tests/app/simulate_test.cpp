@@ -294,7 +294,7 @@ TEST(SimulateRunTest, TinyDeterministicModelGivesTheReportItImplies) {
   EXPECT_NE(out.str().find("Interstitials"), std::string::npos) << out.str();
 }
 
-TEST(SimulateRunTest, TheSameSeedGivesTheSameReportWhateverTheNumberOfWorkers) {
+TEST(SimulateRunTest, TheSameSeedGivesTheSameReportWhateverTheNumberOfThreads) {
   TempDir dir;
   json other = DefaultConfig();
   other["GamesAdTimer"] = 20;
@@ -358,7 +358,7 @@ TEST(SimulateRunTest, AShorterGamesAdTimerShowsMoreInGameInterstitials) {
       << report["comparison"]["interstitials.in_game"].dump();
 }
 
-TEST(SimulateRunTest, BadInputIsRefusedWithTheReasonAndAFailedWorkerFailsTheRun) {
+TEST(SimulateRunTest, BadInputIsRefusedWithTheReasonAndAFailedSessionFailsTheRun) {
   TempDir dir;
   fs::path config = dir.Write("config.json", DefaultConfig());
   struct Bad {
@@ -376,11 +376,8 @@ TEST(SimulateRunTest, BadInputIsRefusedWithTheReasonAndAFailedWorkerFailsTheRun)
          o.players = dir.Write("p.json", json::parse(R"({"pause": {"resum": 1}})"));
        },
        "pause.resum: unknown key"},
-      // Refused before the run: this "worker" would fail it with status 1.
-      {[&](SimulateOptions& o) {
-         o.json = dir.path() / "no-such-dir" / "report.json";
-         o.self = "/bin/false";
-       },
+      // Refused before the first session.
+      {[&](SimulateOptions& o) { o.json = dir.path() / "no-such-dir" / "report.json"; },
        "report.json: cannot write the report: No such file or directory"},
   };
   for (auto& b : bad) {
@@ -392,19 +389,24 @@ TEST(SimulateRunTest, BadInputIsRefusedWithTheReasonAndAFailedWorkerFailsTheRun)
     EXPECT_NE(err.str().find(b.reason), std::string::npos) << err.str();
   }
 
-  // A misspelt key is run as written, with a warning, since the service would publish it just so.
+  // A misspelt key is run as written, with a warning, since the service would publish it just so. A
+  // session that throws (its trail's name is taken by a directory) fails the run, naming the session.
   SimulateOptions typo;
   json c = DefaultConfig();
   c["GamesAdTimr"] = 10;
   typo.config = dir.Write("typo.json", c);
-  typo.self = "/bin/false";  // a "worker" that ends at once, having sent nothing
-  typo.sessions = 2;
+  typo.sessions = 3;
+  typo.minutes = 0.1;
+  typo.jobs = 2;
+  typo.trails = dir.path() / "trails";
+  fs::create_directories(typo.trails / "A-00001.trail");
   typo.json = dir.path() / "typo-report.json";
   std::ostringstream out, err;
   EXPECT_EQ(RunSimulate(typo, out, err), 1);
   EXPECT_FALSE(fs::exists(typo.json)) << "a report file made for a failed run is removed";
   EXPECT_NE(err.str().find("'GamesAdTimr' is not a key the game reads"), std::string::npos) << err.str();
-  EXPECT_NE(err.str().find("ended with status 1 after 0 of"), std::string::npos) << err.str();
+  EXPECT_NE(err.str().find("session 1 of A failed: cannot write the trail of session 1"), std::string::npos)
+      << err.str();
   EXPECT_EQ(out.str(), "") << "no report from a failed run";
 }
 

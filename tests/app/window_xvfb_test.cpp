@@ -16,7 +16,6 @@
 #include <thread>
 
 #include "app/boot.h"
-#include "platform/engine/process_state.h"
 #include "platform/engine/world.h"
 #include "platform/render/canvas_mapping.h"
 #include "platform/ui/rect_transform.h"
@@ -92,7 +91,6 @@ TEST(WindowXvfbTest, ClickingPlayOnTheMenuShowsTheGameplayScene) {
     play = {w.x, 720 - w.y};
     world->Abandon();
   }
-  ProcessState::ResetAll();
 
   fs::path dir = fs::temp_directory_path() / ("freeride-xvfb-" + std::to_string(getpid()));
   fs::remove_all(dir);

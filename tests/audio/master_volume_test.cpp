@@ -10,7 +10,6 @@
 #include "platform/audio/audio_assets.h"
 #include "platform/audio/registration.h"
 #include "platform/engine/log.h"
-#include "platform/engine/process_state.h"
 #include "platform/packages/vehicle/vehicle_settings.h"
 
 namespace freeride {
@@ -31,11 +30,9 @@ class SavedMasterVolumeApplierTest : public ::testing::Test {
   void SetUp() override {
     RegisterAudioComponents(ComponentRegistry::Global());
     RegisterGameAudioComponents(ComponentRegistry::Global());
-    ProcessState::ResetAll();
     rcc = AddAudioMixer(world, "RCC_Mixer", {"MasterVolume"}, {"Master"});
     character = AddAudioMixer(world, "CharacterMixer", {"MasterVolume"}, {"Master"});
   }
-  void TearDown() override { ProcessState::ResetAll(); }
 
   void Start(const std::string& fields = "") {
     world.LoadSceneFromJson(

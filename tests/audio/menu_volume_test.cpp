@@ -9,7 +9,6 @@
 #include "platform/audio/audio_assets.h"
 #include "platform/audio/registration.h"
 #include "platform/engine/log.h"
-#include "platform/engine/process_state.h"
 #include "platform/packages/vehicle/vehicle_settings.h"
 #include "platform/ui/registration.h"
 
@@ -23,11 +22,9 @@ class MenuVolumeTest : public ::testing::Test {
     RegisterAudioComponents(ComponentRegistry::Global());
     RegisterGameAudioComponents(ComponentRegistry::Global());
     RegisterFlowComponents(ComponentRegistry::Global());
-    ProcessState::ResetAll();
     rcc = AddAudioMixer(world, "RCC_Mixer", {"MasterVolume"}, {"Master"});
     character = AddAudioMixer(world, "CharacterMixer", {"MasterVolume"}, {"Master"});
   }
-  void TearDown() override { ProcessState::ResetAll(); }
 
   void Start(bool soundManager = true, const std::string& characterMixer = "\"CharacterMixer\"") {
     std::string manager =
@@ -69,7 +66,7 @@ TEST_F(MenuVolumeTest, NoStoredValueAppliesAndStoresFullVolume) {
   EXPECT_FLOAT_EQ(Level(rcc), 0);
   EXPECT_FLOAT_EQ(Level(character), 0);
   EXPECT_FLOAT_EQ(Pref("RCC_MasterVolume"), 1);
-  EXPECT_FLOAT_EQ(SoundManager::Instance->SfxVolume(), 1);
+  EXPECT_FLOAT_EQ(SoundManager::Instance()->SfxVolume(), 1);
   EXPECT_FLOAT_EQ(Music().value(), 1) << "the music slider shows the sound manager's volume";
   EXPECT_EQ(log.Count(LogLevel::Warning) + log.Count(LogLevel::Error), 0u);
 }

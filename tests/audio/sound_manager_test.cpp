@@ -4,7 +4,6 @@
 #include "audio/sound_manager.h"
 #include "platform/audio/audio_assets.h"
 #include "platform/audio/registration.h"
-#include "platform/engine/process_state.h"
 
 namespace freeride {
 namespace {
@@ -14,12 +13,10 @@ class SoundManagerTest : public ::testing::Test {
   void SetUp() override {
     RegisterAudioComponents(ComponentRegistry::Global());
     RegisterGameAudioComponents(ComponentRegistry::Global());
-    ProcessState::ResetAll();
     AddAudioClip(world, "Menu", 60);
     AddAudioClip(world, "Game", 60);
     AddAudioClip(world, "Click", 0.2f);
   }
-  void TearDown() override { ProcessState::ResetAll(); }
 
   SoundManager* Make() {
     world.LoadSceneFromJson("Splash", R"({"objects": [{"name": "Managers",
@@ -29,7 +26,7 @@ class SoundManagerTest : public ::testing::Test {
                    {"name": "Sfx", "components": [{"type": "AudioSource", "playOnAwake": false}]}]}]})",
                             "Splash.json");
     world.Step();
-    return SoundManager::Instance.get();
+    return SoundManager::Instance().get();
   }
   AudioSource& Music() { return *world.Find("Music")->GetComponent<AudioSource>(); }
   void Load(const std::string& name) { world.LoadSceneFromJson(name, R"({"objects": []})", name + ".json"); }
@@ -45,7 +42,6 @@ TEST_F(SoundManagerTest, DefaultsAndStoredSwitches) {
   EXPECT_EQ(m->MusicVolume(), 1);
 
   // Only a stored 1 means on: 2 counts as off.
-  ProcessState::ResetAll();
   World fresh;
   fresh.prefs().SetInt("MusicOn", 2);
   fresh.prefs().SetInt("SfxOn", 1);
@@ -54,8 +50,8 @@ TEST_F(SoundManagerTest, DefaultsAndStoredSwitches) {
   AddAudioClip(fresh, "Click", 0.2f);
   fresh.LoadSceneFromJson(
       "Splash", R"({"objects": [{"name": "M", "components": [{"type": "SoundManager"}]}]})", "S.json");
-  EXPECT_FALSE(SoundManager::Instance->IsMusicOn());
-  EXPECT_TRUE(SoundManager::Instance->IsSfxOn());
+  EXPECT_FALSE(SoundManager::Instance()->IsMusicOn());
+  EXPECT_TRUE(SoundManager::Instance()->IsSfxOn());
 }
 
 TEST_F(SoundManagerTest, VolumesAreClampedAndStored) {
@@ -98,7 +94,7 @@ TEST_F(SoundManagerTest, SecondManagerDestroysItself) {
       "Menu", R"({"objects": [{"name": "Other", "components": [{"type": "SoundManager"}]}]})", "Menu.json");
   world.Step();
   EXPECT_TRUE(firstRef);
-  EXPECT_EQ(SoundManager::Instance.get(), first);
+  EXPECT_EQ(SoundManager::Instance().get(), first);
   EXPECT_EQ(world.Find("Other", true), nullptr);
 }
 

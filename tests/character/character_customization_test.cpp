@@ -68,7 +68,7 @@ TEST(WrapIndex, WrapsAtBothEnds) {
 TEST_F(OutfitTest, NextAndPreviousWrapAndSaveAndNotify) {
   Open();
   int notified = 0;
-  CharacterCustomization::OnCustomizationChanged.Subscribe([&] { ++notified; });
+  CharacterCustomization::OnCustomizationChanged().Subscribe([&] { ++notified; });
   Tap("BtnPrevious");
   EXPECT_EQ(Material("PreviewFullShirt"), "FullShirt3");
   EXPECT_EQ(world.prefs().GetInt("FullShirtIndex", -1), 3);
@@ -219,7 +219,7 @@ TEST_F(OutfitTest, WithNoSelectionNextSavesAndConfirmReportsNone) {
   for (auto* b : {"BtnFullShirt", "BtnHalfShirt", "BtnJeanz", "BtnShorts", "BtnHair", "BtnCap"})
     EXPECT_EQ(Tint(b), kWhite) << b;
   int notified = 0;
-  CharacterCustomization::OnCustomizationChanged.Subscribe([&] { ++notified; });
+  CharacterCustomization::OnCustomizationChanged().Subscribe([&] { ++notified; });
   Tap("BtnNext");
   EXPECT_TRUE(log.Contains(LogLevel::Info, "No clothing selected."));
   EXPECT_EQ(notified, 1);

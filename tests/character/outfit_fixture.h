@@ -12,7 +12,6 @@
 #include "character/skinned_mesh_renderer.h"
 #include "helpers/recording_ad_gate.h"
 #include "platform/engine/log.h"
-#include "platform/engine/process_state.h"
 #include "platform/engine/trail.h"
 #include "platform/ui/registration.h"
 
@@ -25,10 +24,8 @@ class OutfitTest : public ::testing::Test {
   void SetUp() override {
     RegisterUiComponents(ComponentRegistry::Global());
     RegisterCharacterComponents(ComponentRegistry::Global());
-    ProcessState::ResetAll();
     gate = &RecordingAdGate::Install();
   }
-  void TearDown() override { ProcessState::ResetAll(); }
 
   // `materials` per garment, `heads` hair and cap models each, on the screen and on the player alike.
   static Json Scene(int materials = 4, int heads = 3, bool withScreen = true) {

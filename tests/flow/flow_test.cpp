@@ -6,7 +6,6 @@
 #include "platform/device/device.h"
 #include "platform/device/quality_settings.h"
 #include "platform/engine/log.h"
-#include "platform/engine/process_state.h"
 #include "platform/engine/trail.h"
 
 namespace freeride {
@@ -16,13 +15,9 @@ class FlowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterAllComponents(ComponentRegistry::Global());
-    ProcessState::ResetAll();
     Device::Reset();
   }
-  void TearDown() override {
-    ProcessState::ResetAll();
-    Device::Reset();
-  }
+  void TearDown() override { Device::Reset(); }
 };
 
 TEST_F(FlowTest, QualityPresetFollowsSystemMemory) {

@@ -6,7 +6,6 @@
 
 #include "garage/registration.h"
 #include "platform/engine/log.h"
-#include "platform/engine/process_state.h"
 #include "platform/engine/world.h"
 #include "platform/packages/character/player_character.h"
 #include "platform/packages/character/registration.h"
@@ -22,7 +21,6 @@ bool Near(Vector3 a, Vector3 b, float eps = 1e-4f) {
 class CarRepositionerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ProcessState::ResetAll();
     RegisterUiComponents(ComponentRegistry::Global());
     RegisterCharacterPackageComponents(ComponentRegistry::Global());
     RegisterGarageComponents(ComponentRegistry::Global());
@@ -34,7 +32,6 @@ class CarRepositionerTest : public ::testing::Test {
     repositioner->car = car->transform();
     repositioner->repositionButton = button;
   }
-  void TearDown() override { ProcessState::ResetAll(); }
 
   // Enough frames for a physics step or two.
   void Frames(int n = 3) { world.StepFrames(n); }
@@ -93,10 +90,10 @@ TEST_F(CarRepositionerTest, TheButtonIsOfferedOnlyToThePlayerOnFootNearTheStoppe
   Frames();
   EXPECT_TRUE(button->gameObject()->activeSelf());
 
-  PlayerCharacter::isInVehicle = true;
+  PlayerCharacter::isInVehicle() = true;
   Frames();
   EXPECT_FALSE(button->gameObject()->activeSelf());
-  PlayerCharacter::isInVehicle = false;
+  PlayerCharacter::isInVehicle() = false;
   Frames();
   EXPECT_TRUE(button->gameObject()->activeSelf());
 

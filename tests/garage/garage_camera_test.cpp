@@ -9,11 +9,7 @@ namespace {
 
 class GarageCameraTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ProcessState::ResetAll();
-    testing::RegisterGarageTestTypes();
-  }
-  void TearDown() override { ProcessState::ResetAll(); }
+  void SetUp() override { testing::RegisterGarageTestTypes(); }
 };
 
 // The camera opens with the garage and keeps the car on show in the same place of its view: the car the

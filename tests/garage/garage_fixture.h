@@ -8,7 +8,6 @@
 #include "garage/registration.h"
 #include "garage/vehicle_selection.h"
 #include "helpers/recording_ad_gate.h"
-#include "platform/engine/process_state.h"
 #include "platform/engine/world.h"
 #include "platform/packages/character/registration.h"
 #include "platform/packages/vehicle/registration.h"

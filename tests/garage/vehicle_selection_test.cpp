@@ -42,11 +42,7 @@ std::vector<std::string> StoredKeys() {
 
 class GarageTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ProcessState::ResetAll();
-    testing::RegisterGarageTestTypes();
-  }
-  void TearDown() override { ProcessState::ResetAll(); }
+  void SetUp() override { testing::RegisterGarageTestTypes(); }
 };
 
 // Runs a check in its first Update, after every Start of the frame and before its routines resume.
@@ -684,7 +680,7 @@ TEST_F(GarageTest, ClosingTheGarageAsksForTheInterstitialAndRestoresTheRightHud)
     g.Boot();
     g.hud->SetActive(false);
     g.playerCanvas->SetEnabled(false);
-    PlayerCharacter::isInVehicle = inVehicle;
+    PlayerCharacter::isInVehicle() = inVehicle;
     g.gate.calls.clear();
 
     g.garage->SelectBtn("garage_select");

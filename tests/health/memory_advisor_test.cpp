@@ -16,7 +16,6 @@
 #include "platform/device/anr_supervisor.h"
 #include "platform/device/device.h"
 #include "platform/engine/log.h"
-#include "platform/engine/process_state.h"
 #include "platform/engine/world.h"
 
 namespace freeride {
@@ -29,14 +28,12 @@ class MemoryAdvisorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterHealthComponents(ComponentRegistry::Global());
-    ProcessState::ResetAll();
     Device::Reset();
   }
   void TearDown() override {
     RestoreJavaClasses();
     JavaClassRegistry::Unregister(android::ANRSupervisorClass);
     Device::Reset();
-    ProcessState::ResetAll();
   }
 
   MemoryAdvisor* AddAdvisor(const std::string& name = "Managers") {
@@ -112,7 +109,7 @@ TEST_F(MemoryAdvisorTest, ClassesAtAndAroundEveryThreshold) {
 TEST_F(MemoryAdvisorTest, NotifiesOnEveryChangeBeforeTheFieldChanges) {
   std::vector<std::tuple<State, int64_t, State>> heard;  // new state, RAM, memoryState at the time
   int sub = MemoryAdvisor::AddOnMemoryStateChanged(
-      [&](State s, int64_t avl) { heard.emplace_back(s, avl, MemoryAdvisor::sInstance->memoryState); });
+      [&](State s, int64_t avl) { heard.emplace_back(s, avl, MemoryAdvisor::Instance()->memoryState); });
   SetCritical();
   auto* advisor = AddAdvisor();
   world.Step();                     // the first reading, at start
@@ -156,12 +153,12 @@ TEST_F(MemoryAdvisorTest, NotifiesOnEveryChangeBeforeTheFieldChanges) {
 
 TEST_F(MemoryAdvisorTest, UnsupportedSdkLevelsReadAsOkWithoutSettingUp) {
   for (int level : {21, 34}) {
-    ProcessState::ResetAll();
     Device::SetSdkLevel(level);
     SetCritical();
     auto* advisor = AddAdvisor("Advisor" + std::to_string(level));
     std::vector<std::pair<State, int64_t>> heard;
-    MemoryAdvisor::AddOnMemoryStateChanged([&](State s, int64_t avl) { heard.emplace_back(s, avl); });
+    int subscription =
+        MemoryAdvisor::AddOnMemoryStateChanged([&](State s, int64_t avl) { heard.emplace_back(s, avl); });
 
     advisor->memoryState = State::Critical;  // as a reading before would have left it
     advisor->CalculateMemoryState();
@@ -179,10 +176,11 @@ TEST_F(MemoryAdvisorTest, UnsupportedSdkLevelsReadAsOkWithoutSettingUp) {
     EXPECT_EQ(advisor->GetMemoryState(true), State::Critical) << level;
     EXPECT_TRUE(advisor->memoryInfo);
     EXPECT_EQ(advisor->_sdkVer, 22);
+    MemoryAdvisor::RemoveOnMemoryStateChanged(subscription);  // `heard` ends with this round
   }
   // An empty list matches no level.
-  MemoryAdvisor::sInstance->_advisorSDKs.clear();
-  EXPECT_FALSE(MemoryAdvisor::sInstance->isSDKMatched(33));
+  MemoryAdvisor::Instance()->_advisorSDKs.clear();
+  EXPECT_FALSE(MemoryAdvisor::Instance()->isSDKMatched(33));
 }
 
 TEST_F(MemoryAdvisorTest, JavaFailuresReachTheCallerAndLeaveTheStateAlone) {
@@ -229,14 +227,14 @@ TEST_F(MemoryAdvisorTest, OneSurvivingAdvisorAndAFrontThatKeepsACopy) {
   EXPECT_TRUE(second->destroyRequested());
   world.Step();
   EXPECT_EQ(world.Find("Second"), nullptr);
-  EXPECT_EQ(MemoryAdvisor::sInstance.get(), first);
+  EXPECT_EQ(MemoryAdvisor::Instance().get(), first);
   EXPECT_EQ(heard, 1);  // the copy on its way out took no reading
   EXPECT_EQ(first->memoryState, State::Critical);
 
   auto* front = world.CreateObject("Front")->AddComponent<CheckMemoryState>();
   auto* spare = world.CreateObject("Spare")->AddComponent<CheckMemoryState>();
   front->memoryAdvisor = first;
-  EXPECT_EQ(CheckMemoryState::Instance.get(), front);
+  EXPECT_EQ(CheckMemoryState::Instance().get(), front);
   EXPECT_TRUE(front->IsEnoughMemory());  // nothing copied yet
   front->CheckMemory();
   EXPECT_FALSE(front->IsEnoughMemory());
@@ -247,13 +245,13 @@ TEST_F(MemoryAdvisorTest, OneSurvivingAdvisorAndAFrontThatKeepsACopy) {
 
   // All three survive a scene load; the spare never takes over.
   world.LoadSceneFromJson("Next", R"({"objects": [{"name": "Fresh"}]})", "Next.json");
-  EXPECT_EQ(MemoryAdvisor::sInstance.get(), first);
-  EXPECT_EQ(CheckMemoryState::Instance.get(), front);
+  EXPECT_EQ(MemoryAdvisor::Instance().get(), first);
+  EXPECT_EQ(CheckMemoryState::Instance().get(), front);
   EXPECT_EQ(world.Find("Spare")->GetComponent<CheckMemoryState>(), spare);
   spare->gameObject()->SetActive(false);
   front->gameObject()->SetActive(false);
   spare->gameObject()->SetActive(true);
-  EXPECT_EQ(CheckMemoryState::Instance.get(), front);
+  EXPECT_EQ(CheckMemoryState::Instance().get(), front);
 
   try {
     spare->CheckMemory();
@@ -262,13 +260,13 @@ TEST_F(MemoryAdvisorTest, OneSurvivingAdvisorAndAFrontThatKeepsACopy) {
     EXPECT_EQ(std::string(e.what()), "CheckMemoryState on 'Spare' has no memoryAdvisor");
   }
 
-  ProcessState::ResetAll();
-  EXPECT_FALSE(MemoryAdvisor::sInstance);
-  EXPECT_FALSE(CheckMemoryState::Instance);
+  World restarted;
+  EXPECT_FALSE(MemoryAdvisor::Instance());
+  EXPECT_FALSE(CheckMemoryState::Instance());
   const int before = heard;
   SetCritical();
   first->CalculateMemoryState();
-  EXPECT_EQ(heard, before);  // the subscribers went with the process
+  EXPECT_EQ(heard, before);  // the subscribers stayed with the other World
 }
 
 TEST_F(MemoryAdvisorTest, SubscribingFromManyThreadsLosesNothing) {
@@ -282,10 +280,10 @@ TEST_F(MemoryAdvisorTest, SubscribingFromManyThreadsLosesNothing) {
     std::atomic<int> finished{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
-      threads.emplace_back([&, t] {
+      threads.push_back(World::StartThread([&, t] {
         work(t);
         ++finished;
-      });
+      }));
     for (bool critical = true; finished < kThreads; critical = !critical) {
       critical ? SetCritical() : SetOK();
       advisor->CalculateMemoryState();
@@ -323,14 +321,14 @@ TEST_F(MemoryAdvisorTest, AuthoredOnThePersistentManagers) {
       {"type": "CheckMemoryState", "memoryAdvisor": "Managers"}]}]})",
                           "Splash.json");
   world.Step();
-  ASSERT_TRUE(CheckMemoryState::Instance);
-  ASSERT_TRUE(MemoryAdvisor::sInstance);
-  EXPECT_EQ(CheckMemoryState::Instance->memoryAdvisor.get(), MemoryAdvisor::sInstance.get());
-  EXPECT_EQ(MemoryAdvisor::sInstance->memoryState, State::ApproachingLimit);  // read at start
-  EXPECT_EQ(CheckMemoryState::Instance->gameObject()->scene(), 0);            // survives scene loads
+  ASSERT_TRUE(CheckMemoryState::Instance());
+  ASSERT_TRUE(MemoryAdvisor::Instance());
+  EXPECT_EQ(CheckMemoryState::Instance()->memoryAdvisor.get(), MemoryAdvisor::Instance().get());
+  EXPECT_EQ(MemoryAdvisor::Instance()->memoryState, State::ApproachingLimit);  // read at start
+  EXPECT_EQ(CheckMemoryState::Instance()->gameObject()->scene(), 0);           // survives scene loads
   SetCritical();
-  ASSERT_TRUE(ComponentRegistry::Call(*CheckMemoryState::Instance, "CheckMemory", {}));
-  EXPECT_EQ(CheckMemoryState::Instance->_memorystate, State::Critical);
+  ASSERT_TRUE(ComponentRegistry::Call(*CheckMemoryState::Instance(), "CheckMemory", {}));
+  EXPECT_EQ(CheckMemoryState::Instance()->_memorystate, State::Critical);
 }
 
 }  // namespace

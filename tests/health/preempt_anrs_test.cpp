@@ -10,7 +10,6 @@
 #include "health/registration.h"
 #include "platform/device/anr_supervisor.h"
 #include "platform/engine/log.h"
-#include "platform/engine/process_state.h"
 #include "platform/engine/world.h"
 
 namespace freeride {
@@ -40,13 +39,9 @@ class PreemptANRsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterHealthComponents(ComponentRegistry::Global());
-    ProcessState::ResetAll();
     world.SetSetting("health.anrThresholdSeconds", 0.2);
   }
-  void TearDown() override {
-    JavaClassRegistry::Unregister(android::ANRSupervisorClass);
-    ProcessState::ResetAll();
-  }
+  void TearDown() override { JavaClassRegistry::Unregister(android::ANRSupervisorClass); }
   World world;
   ErrorLines errors;
 };

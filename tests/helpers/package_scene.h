@@ -2,7 +2,6 @@
 // loaded as the scene "Test": the set-up of the character package's scene tests.
 #pragma once
 
-#include "platform/engine/process_state.h"
 #include "platform/engine/world.h"
 #include "platform/packages/character/registration.h"
 #include "platform/packages/vehicle/registration.h"
@@ -11,7 +10,6 @@
 namespace freeride {
 
 inline void LoadPackageScene(World& world, const char* json) {
-  ProcessState::ResetAll();
   RegisterPhysicsComponents(ComponentRegistry::Global());
   RegisterVehiclePackageComponents(ComponentRegistry::Global());
   RegisterCharacterPackageComponents(ComponentRegistry::Global());

@@ -2,7 +2,6 @@
 
 #include "platform/device/device.h"
 #include "platform/engine/log.h"
-#include "platform/engine/process_state.h"
 #include "platform/engine/trail.h"
 #include "platform/engine/world.h"
 #include "platform/sdk/analytics/analytics_service.h"
@@ -21,14 +20,12 @@ class FirebaseAnalyticsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterAnalyticsComponents(ComponentRegistry::Global());
-    ProcessState::ResetAll();
     AnalyticsSimSettings::Restore();
     Device::SetReachability(kOnline);
   }
   void TearDown() override {
     Device::Reset();
     AnalyticsSimSettings::Restore();
-    ProcessState::ResetAll();
   }
   // A wrapper on its own root object; it starts with the next frame.
   FirebaseAnalytics* AddWrapper(const std::string& name = "Analytics") {
@@ -50,10 +47,10 @@ TEST_F(FirebaseAnalyticsTest, ReadyAfterTheFirstFrameWithCollectionOnAndALogLine
   auto* wrapper = AddWrapper();
   Analytics::SetAnalyticsCollectionEnabled(false);
   world.Step();  // Start runs the check; it completes on its worker as the frame ends
-  EXPECT_EQ(FirebaseAnalytics::Instance.get(), wrapper);
-  EXPECT_TRUE(FirebaseAnalytics::isReady);
-  EXPECT_TRUE(FirebaseAnalytics::isInitialized);
-  EXPECT_FALSE(FirebaseAnalytics::resolutionFailed);
+  EXPECT_EQ(FirebaseAnalytics::Instance().get(), wrapper);
+  EXPECT_TRUE(FirebaseAnalytics::isReady());
+  EXPECT_TRUE(FirebaseAnalytics::isInitialized());
+  EXPECT_FALSE(FirebaseAnalytics::resolutionFailed());
   EXPECT_FALSE(log.ContainsText("initialized"));  // the log line waits for the main thread
 
   world.Step();
@@ -71,16 +68,15 @@ TEST_F(FirebaseAnalyticsTest, FailedOrUnstartableChecksMarkResolutionFailed) {
             "Could not resolve all Firebase dependencies: UnavailableMissing"},
            {{.checkThrows = true}, nullptr},
        }) {
-    ProcessState::ResetAll();
     log.Clear();
     AnalyticsSimSettings::Process() = c.settings;
     World w;
     w.CreateObject("A")->AddComponent<FirebaseAnalytics>();
     w.StepFrames(2);
-    EXPECT_TRUE(FirebaseAnalytics::resolutionFailed);
-    EXPECT_FALSE(FirebaseAnalytics::isReady);
-    EXPECT_FALSE(FirebaseAnalytics::isInitialized);
-    EXPECT_TRUE(FirebaseAnalytics::Instance);
+    EXPECT_TRUE(FirebaseAnalytics::resolutionFailed());
+    EXPECT_FALSE(FirebaseAnalytics::isReady());
+    EXPECT_FALSE(FirebaseAnalytics::isInitialized());
+    EXPECT_TRUE(FirebaseAnalytics::Instance());
     if (c.message) {
       EXPECT_TRUE(log.Contains(LogLevel::Info, c.message));
     } else {
@@ -102,8 +98,8 @@ TEST_F(FirebaseAnalyticsTest, OfflineAtLaunchSendsDesignEventsOnlyForGood) {
   AnalyticsEvents::SendPair(AnalyticsEvents::SelectedCar(0));
   EXPECT_EQ(Services(), std::vector<std::string>{"design selected_car_1"});
   EXPECT_TRUE(log.Contains(LogLevel::Info, "Analytics Event: selected_car_1"));
-  EXPECT_FALSE(FirebaseAnalytics::isReady);
-  EXPECT_FALSE(FirebaseAnalytics::resolutionFailed);
+  EXPECT_FALSE(FirebaseAnalytics::isReady());
+  EXPECT_FALSE(FirebaseAnalytics::resolutionFailed());
 }
 
 TEST_F(FirebaseAnalyticsTest, EventPairWithAndWithoutALiveWrapper) {
@@ -165,31 +161,31 @@ TEST_F(FirebaseAnalyticsTest, SecondWrapperKeepsTheFirstAndChecksAgain) {
   world.LoadSceneFromJson(
       "Next", R"({"objects": [{"name": "Second", "components": [{"type": "FirebaseAnalytics"}]}]})",
       "Next.json");
-  EXPECT_EQ(FirebaseAnalytics::Instance.get(), first);  // survived the scene load
+  EXPECT_EQ(FirebaseAnalytics::Instance().get(), first);  // survived the scene load
   world.Step();
-  EXPECT_EQ(FirebaseAnalytics::Instance.get(), first);
+  EXPECT_EQ(FirebaseAnalytics::Instance().get(), first);
   EXPECT_EQ(log.Count(LogLevel::Info), 1u);
   world.Step();
   EXPECT_EQ(log.Count(LogLevel::Info), 2u);  // the second check reported too
-  EXPECT_TRUE(FirebaseAnalytics::isReady);
+  EXPECT_TRUE(FirebaseAnalytics::isReady());
 
   // A second check that fails leaves the earlier success standing.
   AnalyticsSimSettings::Process().checkStatus = DependencyStatus::UnavailableOther;
   FirebaseAnalytics::InitializedFirebase();
   world.Step();
-  EXPECT_TRUE(FirebaseAnalytics::isReady);
-  EXPECT_TRUE(FirebaseAnalytics::resolutionFailed);
+  EXPECT_TRUE(FirebaseAnalytics::isReady());
+  EXPECT_TRUE(FirebaseAnalytics::resolutionFailed());
 }
 
-TEST_F(FirebaseAnalyticsTest, ProcessResetForgetsTheWrapperAndTheFlags) {
+TEST_F(FirebaseAnalyticsTest, ANewWorldHasNoWrapperAndNoFlags) {
   AddWrapper();
   world.Step();
-  ASSERT_TRUE(FirebaseAnalytics::isReady);
-  ProcessState::ResetAll();
-  EXPECT_FALSE(FirebaseAnalytics::Instance);
-  EXPECT_FALSE(FirebaseAnalytics::isReady);
-  EXPECT_FALSE(FirebaseAnalytics::isInitialized);
-  EXPECT_FALSE(FirebaseAnalytics::resolutionFailed);
+  ASSERT_TRUE(FirebaseAnalytics::isReady());
+  World restarted;
+  EXPECT_FALSE(FirebaseAnalytics::Instance());
+  EXPECT_FALSE(FirebaseAnalytics::isReady());
+  EXPECT_FALSE(FirebaseAnalytics::isInitialized());
+  EXPECT_FALSE(FirebaseAnalytics::resolutionFailed());
 }
 
 TEST(AnalyticsEventNames, CatalogueIsOneBased) {

@@ -6,7 +6,6 @@
 #include <sstream>
 
 #include "platform/engine/log.h"
-#include "platform/engine/process_state.h"
 #include "platform/prefs/sqlite_pref_store.h"
 #include "platform/sdk/remoteconfig/remote_config_test_support.h"
 #include "services/remote_config_registration.h"
@@ -55,7 +54,6 @@ class Launch {
  public:
   Launch(const std::filesystem::path& data, const std::filesystem::path& assets,
          const std::string& list = kAuthoredList) {
-    ProcessState::ResetAll();
     WorldOptions o;
     o.dataDir = data;
     o.assetsDir = assets;
@@ -64,7 +62,7 @@ class Launch {
     world->LoadSceneFromJson("Splash", Scene(list), "Splash.json");
   }
   ~Launch() { world->Abandon(); }
-  RemoteConfigManager& store() { return *RemoteConfigManager::Instance; }
+  RemoteConfigManager& store() { return *RemoteConfigManager::Instance(); }
   // Runs frames until a fetch was applied (the store logs "RemoteConfigInIt").
   bool UntilApplied(LogCapture& log, size_t times = 1) {
     return StepUntil(*world, [&] {
@@ -86,15 +84,11 @@ size_t Applied(const LogCapture& log) {
 class RemoteConfigManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ProcessState::ResetAll();
     rc_test::ResetHostWideState();
     RegisterRemoteConfigComponents(ComponentRegistry::Global());
     RemoteConfigService::SetDefaultConnectivityCheck([this] { return online; });
   }
-  void TearDown() override {
-    rc_test::ResetHostWideState();
-    ProcessState::ResetAll();
-  }
+  void TearDown() override { rc_test::ResetHostWideState(); }
   RemoteConfigSimulator& sim() { return RemoteConfigSimulator::Shared(); }
 
   bool online = true;
@@ -321,12 +315,12 @@ TEST_F(RemoteConfigManagerTest, TwoStartUpRunsApplyEveryFetchTwiceToTheSameResul
 TEST_F(RemoteConfigManagerTest, OneStoreWakesAndSurvivesSceneLoads) {
   LogCapture log;
   Launch launch(data.path(), assets.path());
-  Ref<RemoteConfigManager> first = RemoteConfigManager::Instance;
+  Ref<RemoteConfigManager> first = RemoteConfigManager::Instance();
   ASSERT_TRUE(first);
   EXPECT_EQ(first->gameObject()->scene(), 0);  // kept across scene loads
   launch.world->LoadSceneFromJson("Menu", Scene(kAuthoredList, "SecondStore"), "Menu.json");
   launch.world->StepFrames(2);
-  EXPECT_EQ(RemoteConfigManager::Instance, first);
+  EXPECT_EQ(RemoteConfigManager::Instance(), first);
   EXPECT_TRUE(first);
   EXPECT_EQ(launch.world->Find("SecondStore"), nullptr);
   EXPECT_EQ(launch.world->FindObjectsOfType<RemoteConfigManager>().size(), 1u);
@@ -362,7 +356,7 @@ TEST_F(RemoteConfigManagerTest, AuthoredListIsCheckedWhenLoadedAndWhenRead) {
   world.LoadSceneFromJson(
       "Splash", Scene(R"([{"placeholderName": "AdTime", "variableType": "BoolType", "boolValue": true}])"),
       "Splash.json");
-  auto& store = *RemoteConfigManager::Instance;
+  auto& store = *RemoteConfigManager::Instance();
   EXPECT_TRUE(log.ContainsText("'AdTime' is authored as BoolType but is read as IntegerType"));
   EXPECT_TRUE(log.ContainsText("no variable for 'RateUsTimer'"));
   log.Clear();

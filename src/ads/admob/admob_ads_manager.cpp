@@ -10,14 +10,17 @@
 
 namespace freeride {
 
-RewardCallback AdmobAdsManager::onRewardedInterstitialCompleteAction;
-RewardCallback AdmobAdsManager::onRewardedInterstitialSkipAction;
-Ref<AdmobAdsManager> AdmobAdsManager::instance;
+namespace {
+struct RewardedInterstitialCallbacks {
+  RewardCallback complete, skip;
+};
+}  // namespace
 
-void AdmobAdsManager::ResetStatics() {
-  onRewardedInterstitialCompleteAction = nullptr;
-  onRewardedInterstitialSkipAction = nullptr;
-  instance = nullptr;
+RewardCallback& AdmobAdsManager::onRewardedInterstitialCompleteAction() {
+  return World::Get().Local<RewardedInterstitialCallbacks>().complete;
+}
+RewardCallback& AdmobAdsManager::onRewardedInterstitialSkipAction() {
+  return World::Get().Local<RewardedInterstitialCallbacks>().skip;
 }
 
 void AdmobAdsManager::Describe(TypeTable<AdmobAdsManager>& t) {
@@ -28,12 +31,14 @@ void AdmobAdsManager::Describe(TypeTable<AdmobAdsManager>& t) {
       .Op("FailedToLoadRewardedIntersitial", &AdmobAdsManager::FailedToLoadRewardedIntersitial);
 }
 
-AdmobAdsManager* AdmobAdsManager::Instance() {
+Ref<AdmobAdsManager>& AdmobAdsManager::Instance() {
+  Ref<AdmobAdsManager>& instance = World::Get().Local<Ref<AdmobAdsManager>>();
   if (!instance) instance = FindObjectOfType<AdmobAdsManager>();
-  return instance.get();
+  return instance;
 }
 
 void AdmobAdsManager::OnEnable() {
+  Ref<AdmobAdsManager>& instance = World::Get().Local<Ref<AdmobAdsManager>>();  // as set, unsearched
   if (!instance) {
     instance = this;
   } else if (instance.get() != this) {
@@ -62,7 +67,7 @@ void AdmobAdsManager::InitializeAds() {
     Log::Info("Admob_AlReady_Initializes");
     return;
   }
-  auto* store = RemoteConfigManager::Instance.get();
+  auto* store = RemoteConfigManager::Instance().get();
   if (!IsInternetAvailable() || !store || store->GetRemoteConfigBoolValue(AD_Placeholders::HideAllAds))
     return;
   // The view state and the callbacks belong to the main thread.
@@ -78,7 +83,7 @@ void AdmobAdsManager::InitializeAds() {
 
 Routine AdmobAdsManager::RequestAdmobAds() {
   co_await Wait::Realtime(0.2);
-  auto* store = RemoteConfigManager::Instance.get();
+  auto* store = RemoteConfigManager::Instance().get();
   if (store && store->GetRemoteConfigBoolValue(AD_Placeholders::CanShowRewardedInterstitial))
     RequestAdmobRewardedInterstitial();
 }
@@ -129,10 +134,10 @@ void AdmobAdsManager::ShowRewardedInterstitialAd(RewardCallback RewardFuction, R
     Invoke("RequestAdmobRewardedInterstitial", 0.2f);
     return;
   }
-  onRewardedInterstitialCompleteAction = nullptr;
-  onRewardedInterstitialSkipAction = nullptr;
-  onRewardedInterstitialCompleteAction = std::move(RewardFuction);
-  onRewardedInterstitialSkipAction = std::move(skipFunction);
+  onRewardedInterstitialCompleteAction() = nullptr;
+  onRewardedInterstitialSkipAction() = nullptr;
+  onRewardedInterstitialCompleteAction() = std::move(RewardFuction);
+  onRewardedInterstitialSkipAction() = std::move(skipFunction);
   isRewardedInterstitialGranted = false;
   rewardedInterstitialViewState = AdsViewState::IsShowing;
   rewardedInterstitialView->Show([self = Ref(this)](const admob::Reward& reward) {
@@ -150,7 +155,7 @@ void AdmobAdsManager::ShowRewardInterstitial(RewardCallback rewardFunction, Rewa
 void AdmobAdsManager::ShowRewardInterstitialWithTimer(RewardCallback, RewardCallback, RewardCallback) {}
 
 void AdmobAdsManager::UserEarnedRewardCallback(const admob::Reward&) {
-  if (!onRewardedInterstitialCompleteAction) return;
+  if (!onRewardedInterstitialCompleteAction()) return;
   isRewardedInterstitialGranted = true;
   StartRoutine(OnRewardedInterstitialCompleteEventDelayed(0.1f));
 }
@@ -171,9 +176,9 @@ void AdmobAdsManager::RegisterEventHandlers(const std::shared_ptr<admob::Rewarde
     auto* me = self.get();
     if (!me) return;
     me->rewardedInterstitialViewState = AdsViewState::Idle;
-    if (onRewardedInterstitialSkipAction)
+    if (onRewardedInterstitialSkipAction())
       me->StartRoutine(me->OnRewardedInterstitialSkippedEventDelayed(0.2f));
-    if (auto* mediation = AdsManagerWrapper::Instance.get()) {
+    if (auto* mediation = AdsManagerWrapper::Instance().get()) {
       mediation->AdShown = true;
       mediation->setTime1ForAds();
     }
@@ -194,10 +199,10 @@ void AdmobAdsManager::RegisterEventHandlers(const std::shared_ptr<admob::Rewarde
 
 Routine AdmobAdsManager::OnRewardedInterstitialCompleteEventDelayed(float time) {
   co_await Wait::Realtime(time);
-  if (auto complete = std::move(onRewardedInterstitialCompleteAction)) {
+  if (auto complete = std::move(onRewardedInterstitialCompleteAction())) {
     // Cleared before it runs: the callback may start the next showing.
-    onRewardedInterstitialCompleteAction = nullptr;
-    onRewardedInterstitialSkipAction = nullptr;
+    onRewardedInterstitialCompleteAction() = nullptr;
+    onRewardedInterstitialSkipAction() = nullptr;
     complete();
   }
   rewardedInterstitialViewState = AdsViewState::Idle;
@@ -207,9 +212,9 @@ Routine AdmobAdsManager::OnRewardedInterstitialCompleteEventDelayed(float time) 
 
 Routine AdmobAdsManager::OnRewardedInterstitialSkippedEventDelayed(float time) {
   co_await Wait::Realtime(time);
-  if (auto skip = std::move(onRewardedInterstitialSkipAction)) {
-    onRewardedInterstitialSkipAction = nullptr;
-    onRewardedInterstitialCompleteAction = nullptr;
+  if (auto skip = std::move(onRewardedInterstitialSkipAction())) {
+    onRewardedInterstitialSkipAction() = nullptr;
+    onRewardedInterstitialCompleteAction() = nullptr;
     skip();
   }
   StartRoutine(UnloadRewardedInterstitialAction(0.2f));
@@ -217,8 +222,8 @@ Routine AdmobAdsManager::OnRewardedInterstitialSkippedEventDelayed(float time) {
 
 Routine AdmobAdsManager::UnloadRewardedInterstitialAction(float time) {
   co_await Wait::Realtime(time);
-  onRewardedInterstitialCompleteAction = nullptr;
-  onRewardedInterstitialSkipAction = nullptr;
+  onRewardedInterstitialCompleteAction() = nullptr;
+  onRewardedInterstitialSkipAction() = nullptr;
 }
 
 void AdmobAdsManager::SendPaidEvent(const admob::AdValue& adValue, const std::string& adUnitIt) {

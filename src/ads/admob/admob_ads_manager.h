@@ -19,9 +19,9 @@ namespace freeride {
 
 class AdmobAdsManager : public Component {
  public:
-  static RewardCallback onRewardedInterstitialCompleteAction;
-  static RewardCallback onRewardedInterstitialSkipAction;
-  static Ref<AdmobAdsManager> instance;
+  // The current World's callbacks of the rewarded interstitial on screen.
+  static RewardCallback& onRewardedInterstitialCompleteAction();
+  static RewardCallback& onRewardedInterstitialSkipAction();
 
   ::freeride::AdsType AdsType = ::freeride::AdsType::TestAds;  // authored
   std::string rewardedInterstitialId;                          // the ad unit in use, chosen at start
@@ -33,8 +33,9 @@ class AdmobAdsManager : public Component {
   int32_t rewardedInterFailedCount = 0;  // never reset
   bool isRewardedInterstitialGranted = false;
 
-  // `instance`, or else the first AdmobAdsManager in the loaded scenes; never creates one.
-  static AdmobAdsManager* Instance();
+  // The current World's one: the first to be enabled, or else (found now and kept) the first
+  // AdmobAdsManager in the loaded scenes; never creates one.
+  static Ref<AdmobAdsManager>& Instance();
 
   void SetAdIds();
   void InitializeAds();
@@ -62,7 +63,6 @@ class AdmobAdsManager : public Component {
   // The network's published sample unit for rewarded interstitials, served in test mode.
   static constexpr const char* kTestRewardedInterstitialId = admob::kSampleRewardedInterstitialUnit;
 
-  static void ResetStatics();
   static void Describe(TypeTable<AdmobAdsManager>& t);
 
  protected:

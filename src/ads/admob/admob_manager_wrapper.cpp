@@ -6,7 +6,9 @@
 
 namespace freeride {
 
-Ref<AdmobManagerWrapper> AdmobManagerWrapper::Instance;
+Ref<AdmobManagerWrapper>& AdmobManagerWrapper::Instance() {
+  return World::Get().Local<Ref<AdmobManagerWrapper>>();
+}
 
 void AdmobManagerWrapper::Describe(TypeTable<AdmobManagerWrapper>& t) {
   t.Field("AppOpenController", &AdmobManagerWrapper::AppOpenController)
@@ -18,16 +20,16 @@ void AdmobManagerWrapper::Describe(TypeTable<AdmobManagerWrapper>& t) {
 }
 
 void AdmobManagerWrapper::OnEnable() {
-  if (Instance && Instance.get() != this) {
+  if (Instance() && Instance().get() != this) {
     Destroy(gameObject());
     return;
   }
-  Instance = this;
+  Instance() = this;
   DontDestroyOnLoad(gameObject());
 }
 
 void AdmobManagerWrapper::Start() {
-  if (Instance.get() != this) return;  // a second copy on its way out
+  if (Instance().get() != this) return;  // a second copy on its way out
   admob::RequestConfiguration configuration;
   configuration.TestDeviceIds = {"SIMULATOR"};
   admob::MobileAds::SetRequestConfiguration(configuration);

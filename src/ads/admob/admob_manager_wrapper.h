@@ -18,7 +18,7 @@ namespace freeride {
 
 class AdmobManagerWrapper : public Component {
  public:
-  static Ref<AdmobManagerWrapper> Instance;
+  static Ref<AdmobManagerWrapper>& Instance();  // the current World's one
 
   bool Initialized = false;
   // Authored: the controllers, each on its own scene object.
@@ -35,7 +35,6 @@ class AdmobManagerWrapper : public Component {
 
   // The revenue in currency units, as reported: micro-units divided in single precision.
   static double RevenueOf(const admob::AdValue& adValue);
-  static void ResetStatics() { Instance = nullptr; }
   static void Describe(TypeTable<AdmobManagerWrapper>& t);
 
  protected:

@@ -1,9 +1,13 @@
 #include "platform/audio/audio_output.h"
 
+#include <atomic>
+
 namespace freeride {
 namespace {
 
-AudioOutput* active = nullptr;
+// The host's one sound output (the device, or a file); made and ended on the main thread, read by the
+// World it is attached to.
+std::atomic<AudioOutput*> active{nullptr};
 
 // A World's end of the output: publishes its model after every frame, and once more when the game
 // goes to the background, since no frame runs there to say it is muted.
@@ -28,7 +32,8 @@ AudioOutput::AudioOutput() {
 }
 
 AudioOutput::~AudioOutput() {
-  if (active == this) active = nullptr;
+  AudioOutput* self = this;
+  active.compare_exchange_strong(self, nullptr);
 }
 
 AudioOutput* AudioOutput::Active() {

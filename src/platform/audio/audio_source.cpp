@@ -1,6 +1,7 @@
 #include "platform/audio/audio_source.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "platform/engine/log.h"
@@ -19,7 +20,7 @@ double AudioSource::Now() {
 }
 
 uint64_t AudioSource::NextPlayId() {
-  static uint64_t next = 0;  // main thread
+  static std::atomic<uint64_t> next{0};  // unique among every World's voices
   return ++next;
 }
 

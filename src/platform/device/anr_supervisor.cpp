@@ -61,7 +61,7 @@ void ANRSupervisor::Start() {
   if (!created_) Create();
   World* world = World::Current();
   Beat(world ? world->time().frameCount : 0);  // a stall counts from now, not from an old frame
-  thread_ = std::thread([this] { Watch(); });
+  thread_ = World::StartThread([this] { Watch(); });
 }
 
 void ANRSupervisor::GenerateANROnMainThreadTEST() {

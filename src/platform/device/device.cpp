@@ -12,6 +12,8 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/engine/outside_world.h"
+
 namespace freeride {
 namespace {
 
@@ -27,8 +29,14 @@ struct DeviceState {
   std::string urlOpener;
 };
 
-std::mutex g_mutex;
-DeviceState g_state;
+// The calling thread's outside world's phone: each session has its own; its threads read it too.
+struct Phone {
+  std::mutex mutex;
+  DeviceState state;
+};
+Phone& ThePhone() {
+  return OutsideWorld::Current().Get<Phone>();
+}
 
 // MB * 1 MiB without overflow for any figure the host can give.
 bool MBToBytes(int64_t mb, int64_t& bytes) {
@@ -40,16 +48,18 @@ bool MBToBytes(int64_t mb, int64_t& bytes) {
 }  // namespace
 
 void Device::Reset() {
-  std::lock_guard lock(g_mutex);
-  g_state = DeviceState{};
+  Phone& d = ThePhone();
+  std::lock_guard lock(d.mutex);
+  d.state = DeviceState{};
 }
 
 void Device::UseSimulatedPhone() {
-  std::lock_guard lock(g_mutex);
-  g_state = DeviceState{};
-  g_state.systemMemoryMB = kSimulatedMemoryMB;
-  g_state.availableBytes = kSimulatedAvailableMB * kMiB;
-  g_state.heapUsedBytes = kSimulatedHeapUsedMB * kMiB;
+  Phone& d = ThePhone();
+  std::lock_guard lock(d.mutex);
+  d.state = DeviceState{};
+  d.state.systemMemoryMB = kSimulatedMemoryMB;
+  d.state.availableBytes = kSimulatedAvailableMB * kMiB;
+  d.state.heapUsedBytes = kSimulatedHeapUsedMB * kMiB;
 }
 
 RamFigures Device::RealRam() {
@@ -117,24 +127,27 @@ NetworkReachability Device::DetectReachability() {
 
 int Device::SystemMemoryMB() {
   {
-    std::lock_guard lock(g_mutex);
-    if (g_state.systemMemoryMB) return *g_state.systemMemoryMB;
+    Phone& d = ThePhone();
+    std::lock_guard lock(d.mutex);
+    if (d.state.systemMemoryMB) return *d.state.systemMemoryMB;
   }
   return static_cast<int>(RealRam().totalBytes / kMiB);
 }
 
 bool Device::SetSystemMemoryMB(int mb) {
   if (mb <= 0) return false;
-  std::lock_guard lock(g_mutex);
-  g_state.systemMemoryMB = mb;
+  Phone& d = ThePhone();
+  std::lock_guard lock(d.mutex);
+  d.state.systemMemoryMB = mb;
   return true;
 }
 
 RamFigures Device::Ram() {
   DeviceState s;
   {
-    std::lock_guard lock(g_mutex);
-    s = g_state;
+    Phone& d = ThePhone();
+    std::lock_guard lock(d.mutex);
+    s = d.state;
   }
   RamFigures r;
   if (!s.systemMemoryMB || !s.availableBytes) r = RealRam();
@@ -156,8 +169,9 @@ bool Device::SetAvailableMemoryMB(int64_t mb) {
 
 bool Device::SetAvailableMemoryBytes(int64_t bytes) {
   if (bytes < 0) return false;
-  std::lock_guard lock(g_mutex);
-  g_state.availableBytes = bytes;
+  Phone& d = ThePhone();
+  std::lock_guard lock(d.mutex);
+  d.state.availableBytes = bytes;
   return true;
 }
 
@@ -165,9 +179,10 @@ HeapFigures Device::Heap() {
   int64_t maxBytes;
   std::optional<int64_t> used;
   {
-    std::lock_guard lock(g_mutex);
-    maxBytes = g_state.heapMaxBytes;
-    used = g_state.heapUsedBytes;
+    Phone& d = ThePhone();
+    std::lock_guard lock(d.mutex);
+    maxBytes = d.state.heapMaxBytes;
+    used = d.state.heapUsedBytes;
   }
   HeapFigures h;
   h.maxBytes = maxBytes;
@@ -191,65 +206,75 @@ bool Device::SetHeap(int64_t usedMB, int64_t maxMB) {
 
 bool Device::SetHeapBytes(int64_t usedBytes, int64_t maxBytes) {
   if (usedBytes < 0 || maxBytes <= 0) return false;
-  std::lock_guard lock(g_mutex);
-  g_state.heapUsedBytes = usedBytes;
-  g_state.heapMaxBytes = maxBytes;
+  Phone& d = ThePhone();
+  std::lock_guard lock(d.mutex);
+  d.state.heapUsedBytes = usedBytes;
+  d.state.heapMaxBytes = maxBytes;
   return true;
 }
 
 bool Device::SetHeapCeilingMB(int64_t maxMB) {
   int64_t max = 0;
   if (!MBToBytes(maxMB, max) || max == 0) return false;
-  std::lock_guard lock(g_mutex);
-  g_state.heapMaxBytes = max;
+  Phone& d = ThePhone();
+  std::lock_guard lock(d.mutex);
+  d.state.heapMaxBytes = max;
   return true;
 }
 
 void Device::ClearMemoryOverrides() {
-  std::lock_guard lock(g_mutex);
+  Phone& d = ThePhone();
+  std::lock_guard lock(d.mutex);
   DeviceState fresh;
-  g_state.systemMemoryMB = fresh.systemMemoryMB;
-  g_state.availableBytes = fresh.availableBytes;
-  g_state.heapUsedBytes = fresh.heapUsedBytes;
-  g_state.heapMaxBytes = fresh.heapMaxBytes;
+  d.state.systemMemoryMB = fresh.systemMemoryMB;
+  d.state.availableBytes = fresh.availableBytes;
+  d.state.heapUsedBytes = fresh.heapUsedBytes;
+  d.state.heapMaxBytes = fresh.heapMaxBytes;
 }
 
 int Device::SdkLevel() {
-  std::lock_guard lock(g_mutex);
-  return g_state.sdkLevel;
+  Phone& d = ThePhone();
+  std::lock_guard lock(d.mutex);
+  return d.state.sdkLevel;
 }
 
 void Device::SetSdkLevel(int level) {
-  std::lock_guard lock(g_mutex);
-  g_state.sdkLevel = level;
+  Phone& d = ThePhone();
+  std::lock_guard lock(d.mutex);
+  d.state.sdkLevel = level;
 }
 
 NetworkReachability Device::Reachability() {
   {
-    std::lock_guard lock(g_mutex);
-    if (g_state.reachability) return *g_state.reachability;
+    Phone& d = ThePhone();
+    std::lock_guard lock(d.mutex);
+    if (d.state.reachability) return *d.state.reachability;
   }
   return DetectReachability();
 }
 
 void Device::SetReachability(NetworkReachability r) {
-  std::lock_guard lock(g_mutex);
-  g_state.reachability = r;
+  Phone& d = ThePhone();
+  std::lock_guard lock(d.mutex);
+  d.state.reachability = r;
 }
 
 void Device::ClearReachabilityOverride() {
-  std::lock_guard lock(g_mutex);
-  g_state.reachability.reset();
+  Phone& d = ThePhone();
+  std::lock_guard lock(d.mutex);
+  d.state.reachability.reset();
 }
 
 void Device::SetUrlOpener(std::string program) {
-  std::lock_guard lock(g_mutex);
-  g_state.urlOpener = std::move(program);
+  Phone& d = ThePhone();
+  std::lock_guard lock(d.mutex);
+  d.state.urlOpener = std::move(program);
 }
 
 std::string Device::UrlOpener() {
-  std::lock_guard lock(g_mutex);
-  return g_state.urlOpener;
+  Phone& d = ThePhone();
+  std::lock_guard lock(d.mutex);
+  return d.state.urlOpener;
 }
 
 }  // namespace freeride

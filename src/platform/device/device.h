@@ -1,7 +1,8 @@
 // The simulated phone the game runs on: memory, Android level, network and how addresses are opened.
-// It belongs to the device, not to the game's process: the host's `restart` keeps every setting, so
-// nothing here is part of ProcessState. Real figures come from the OS until the host overrides them;
-// Reset() goes back to that (a test), UseSimulatedPhone() to a stated phone (a scripted session).
+// It belongs to the outside world (outside_world.h), not to the game's World: the host's `restart`
+// keeps every setting, and each session has its own phone. Real figures come from the OS until the host
+// overrides them; Reset() goes back to that (a test), UseSimulatedPhone() to a stated phone (a scripted
+// session).
 #pragma once
 
 #include <cstdint>
@@ -25,8 +26,8 @@ struct HeapFigures {
   int64_t freeBytes = 0;
 };
 
-// Static: the one device of the process. Thread-safe. "MB" is 1,048,576 bytes throughout, as the
-// phone's own figures are.
+// Static: the phone of the calling thread's outside world. Thread-safe. "MB" is 1,048,576 bytes throughout,
+// as the phone's own figures are.
 class Device {
  public:
   static constexpr int kDefaultSdkLevel = 33;

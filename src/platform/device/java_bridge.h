@@ -97,8 +97,8 @@ struct JavaClass {
   Constructor construct;
 };
 
-// The classes the bridge knows, process-wide (Java classes outlive the game's process state). The
-// built-in Android classes are there from the start. Thread-safe.
+// The classes the bridge knows, process-wide (they ship with the application, so every session and
+// World shares them). The built-in Android classes are there from the start. Thread-safe.
 class JavaClassRegistry {
  public:
   static void Register(std::string name, JavaClass cls);  // replaces a class of the same name

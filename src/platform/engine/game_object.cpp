@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "platform/engine/assert.h"
 #include "platform/engine/guard.h"
 #include "platform/engine/log.h"
 #include "platform/engine/world.h"
@@ -23,6 +24,7 @@ Object::~Object() {
 }
 
 Object* Object::Resolve(uint64_t id) {
+  FREERIDE_ASSERT(id < g_nextId.load());  // a handle names an object that was made
   auto* w = World::Current();
   return w ? w->Lookup(id) : nullptr;
 }

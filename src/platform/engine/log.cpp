@@ -6,6 +6,8 @@
 #include <map>
 #include <mutex>
 
+#include "platform/engine/outside_world.h"
+
 namespace freeride {
 namespace {
 
@@ -16,9 +18,9 @@ struct Sinks {
   int console = 0;
 };
 
+// The calling thread's outside world's: a session's log lines go to that session's sinks.
 Sinks& TheSinks() {
-  static Sinks s;
-  return s;
+  return OutsideWorld::Current().Get<Sinks>();
 }
 
 void ConsoleSink(LogLevel level, std::string_view message) {

@@ -33,7 +33,8 @@ class Log {
     Write(LogLevel::Error, fmt::format(f, std::forward<A>(args)...));
   }
 
-  // Sinks are process-wide; the returned id removes the sink again.
+  // Sinks belong to the calling thread's outside world (each session has its own); the returned id
+  // removes the sink again.
   static int AddSink(Sink sink);
   static void RemoveSink(int id);
 

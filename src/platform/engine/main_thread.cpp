@@ -1,35 +1,20 @@
 #include "platform/engine/main_thread.h"
 
-#include <deque>
-#include <mutex>
-
 #include "platform/engine/log.h"
-#include "platform/engine/routine.h"
+#include "platform/engine/world.h"
 
 namespace freeride {
-namespace {
-struct Queue {
-  std::mutex mutex;
-  std::deque<std::function<void()>> items;
-};
-Queue& TheQueue() {
-  static Queue q;
-  return q;
-}
-}  // namespace
 
-void MainThread::Post(std::function<void()> fn) {
-  auto& q = TheQueue();
-  std::lock_guard lock(q.mutex);
-  q.items.push_back(std::move(fn));
+void MainThreadQueue::Post(std::function<void()> fn) {
+  std::lock_guard lock(mutex_);
+  items_.push_back(std::move(fn));
 }
 
-void MainThread::Drain() {
-  auto& q = TheQueue();
-  std::unique_lock lock(q.mutex);
-  if (q.items.empty()) return;  // most frames: no deque is made (making one allocates)
+void MainThreadQueue::Drain() {
+  std::unique_lock lock(mutex_);
+  if (items_.empty()) return;  // most frames: no deque is made (making one allocates)
   std::deque<std::function<void()>> batch;
-  batch.swap(q.items);
+  batch.swap(items_);
   lock.unlock();
   // Work posted by this batch waits for the next frame, so a chain of posts cannot stall a frame.
   for (auto& fn : batch) {
@@ -41,25 +26,23 @@ void MainThread::Drain() {
   }
 }
 
-void MainThread::Clear() {
-  auto& q = TheQueue();
-  std::deque<std::function<void()>> dropped;
-  {
-    std::lock_guard lock(q.mutex);
-    dropped.swap(q.items);
-  }
+size_t MainThreadQueue::Pending() const {
+  std::lock_guard lock(mutex_);
+  return items_.size();
+}
+
+void MainThread::Post(std::function<void()> fn) {
+  if (World* world = World::Current()) world->mainThread().Post(std::move(fn));
 }
 
 size_t MainThread::Pending() {
-  auto& q = TheQueue();
-  std::lock_guard lock(q.mutex);
-  return q.items.size();
+  World* world = World::Current();
+  return world ? world->mainThread().Pending() : 0;
 }
 
-namespace detail {
-void PostToMainThread(std::function<void()> fn) {
-  MainThread::Post(std::move(fn));
+MainThreadQueue* MainThread::Queue() {
+  World* world = World::Current();
+  return world ? &world->mainThread() : nullptr;
 }
-}  // namespace detail
 
 }  // namespace freeride

@@ -12,6 +12,8 @@
 #include <utility>
 #include <variant>
 
+#include "platform/engine/main_thread.h"
+
 namespace freeride {
 
 class Component;
@@ -89,12 +91,8 @@ struct RoutineHandle {
 
 // ---------------------------------------------------------------------------------------------------
 // Asynchronous results. A service completes an Async<T> from any thread; the coroutine awaiting it
-// resumes on the main thread at the start of the next frame. If the awaiting coroutine was destroyed
-// in the meantime (its World ended), the completion finds no waiter and does nothing.
-
-namespace detail {
-void PostToMainThread(std::function<void()> fn);
-}
+// resumes on its World's thread at the start of that World's next frame. If the awaiting coroutine was
+// destroyed in the meantime (its World ended), the completion finds no waiter and does nothing.
 
 template <class T>
 class Async {
@@ -102,6 +100,7 @@ class Async {
     std::mutex mutex;
     std::optional<T> value;
     std::coroutine_handle<> waiter;
+    MainThreadQueue* queue = nullptr;  // the waiter's World's; alive while there is a waiter
   };
 
  public:
@@ -130,6 +129,7 @@ class Async {
       std::lock_guard lock(state->mutex);
       if (state->value) return false;
       state->waiter = h;
+      state->queue = MainThread::Queue();
       suspended = true;
       return true;
     }
@@ -152,8 +152,9 @@ class Async {
   Awaiter operator co_await() const { return Awaiter(state_); }
 
  private:
-  static void Wake(const std::shared_ptr<State>& state) {
-    detail::PostToMainThread([weak = std::weak_ptr<State>(state)] {
+  static void Wake(const std::shared_ptr<State>& state) {  // with the state locked
+    if (!state->queue) return;  // awaited where no World ran: nothing could resume it
+    state->queue->Post([weak = std::weak_ptr<State>(state)] {
       auto s = weak.lock();
       if (!s) return;
       std::coroutine_handle<> h;

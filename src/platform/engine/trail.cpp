@@ -3,6 +3,8 @@
 #include <map>
 #include <mutex>
 
+#include "platform/engine/outside_world.h"
+
 namespace freeride {
 namespace {
 struct Sinks {
@@ -10,9 +12,9 @@ struct Sinks {
   std::map<int, Trail::Sink> sinks;
   int next = 1;
 };
+// The calling thread's outside world's: each session's trail is its own.
 Sinks& TheSinks() {
-  static Sinks s;
-  return s;
+  return OutsideWorld::Current().Get<Sinks>();
 }
 }  // namespace
 

@@ -14,6 +14,7 @@ class Trail {
  public:
   using Sink = std::function<void(std::string_view)>;
   static void Emit(std::string_view line);  // thread-safe
+  // Sinks belong to the calling thread's outside world, as the log's do.
   static int AddSink(Sink sink);
   static void RemoveSink(int id);
 };

@@ -5,9 +5,10 @@
 
 namespace freeride {
 namespace {
-uint64_t g_stamp = 0;
-uint64_t g_hierarchyStamp = 0;
-uint64_t g_physicsStamp = 0;
+// Per thread: a World's transforms are only touched on its thread, and the stamps only need to grow.
+thread_local uint64_t g_stamp = 0;
+thread_local uint64_t g_hierarchyStamp = 0;
+thread_local uint64_t g_physicsStamp = 0;
 }  // namespace
 
 void Transform::Touch() {

@@ -4,15 +4,22 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/engine/assert.h"
 #include "platform/engine/guard.h"
 #include "platform/engine/log.h"
-#include "platform/engine/main_thread.h"
+#include "platform/engine/outside_world.h"
 #include "platform/engine/scene_loader.h"
 #include "platform/prefs/memory_pref_store.h"
 
 namespace freeride {
 namespace {
-World* g_current = nullptr;
+// The current World: the one the static facades (Time, Prefs, Ref, MainThread, every type's Instance()
+// and other game-wide state) reach. Each thread has its own. A World's constructor makes it current on
+// the thread that constructs it and its destructor puts back the one that was current before, so Worlds
+// nest and end in reverse order on their thread; a thread the game starts (World::StartThread) begins
+// with the World of the thread that started it. Two threads therefore run two games without sharing
+// anything through here.
+thread_local World* g_current = nullptr;
 // Scaled time accumulates in steps of 1/60 s; a wait that ends "at" 3 s must not miss by rounding.
 constexpr double kTimeEpsilon = 1e-7;
 }  // namespace
@@ -75,6 +82,9 @@ World::World(WorldOptions options)
 }
 
 World::~World() {
+  FREERIDE_ASSERT(phase_ == Phase::Live);  // not from inside its own frame, and only once
+  FREERIDE_ASSERT(g_current == this);      // Worlds end on their thread, innermost first
+  phase_ = Phase::Ending;
   if (!abandoned_) {
     // Roots only, gathered first: tearing a root down frees its children.
     std::vector<GameObject*> roots;
@@ -95,7 +105,7 @@ World::~World() {
   behaviours_.clear();
   ticked_.clear();
   systemOrder_.clear();
-  systems_.clear();
+  for (auto& sys : systems_) sys.reset();
   assets_.clear();
   live_.clear();
   g_current = previous_;
@@ -110,16 +120,30 @@ World& World::Get() {
   return *g_current;
 }
 
+std::thread World::StartThread(std::function<void()> body) {
+  return std::thread([world = g_current, &outside = OutsideWorld::Current(), body = std::move(body)] {
+    g_current = world;
+    OutsideWorld::Scope scope(outside);
+    body();
+  });
+}
+
 void World::Register(Object* object) {
-  live_[object->GetInstanceID()] = object;
+  [[maybe_unused]] bool added = live_.emplace(object->GetInstanceID(), object).second;
+  FREERIDE_ASSERT(added);  // ids are never reused
 }
 void World::Unregister(Object* object) {
-  live_.erase(object->GetInstanceID());
+  auto it = live_.find(object->GetInstanceID());
+  if (it == live_.end()) return;  // made where this World was not current
+  FREERIDE_ASSERT(it->second == object);
+  live_.erase(it);
 }
 
 Object* World::Lookup(uint64_t id) const {
   auto it = live_.find(id);
-  return it == live_.end() ? nullptr : it->second;
+  if (it == live_.end()) return nullptr;  // destroyed, or another World's
+  FREERIDE_ASSERT(it->second->GetInstanceID() == id);
+  return it->second;
 }
 
 // ---- objects
@@ -378,7 +402,14 @@ void World::Step(double dt) {
     time_.realtime += dt;
     return;
   }
-  MainThread::Drain();
+  FREERIDE_ASSERT(phase_ == Phase::Live);  // one frame at a time, and not once the World is ending
+  FREERIDE_ASSERT(g_current == this);      // the facades of its components reach this World
+  phase_ = Phase::InFrame;
+  struct FrameEnd {  // also when a frame is cut short by an exception
+    Phase& phase;
+    ~FrameEnd() { phase = Phase::Live; }
+  } frameEnd{phase_};
+  mainThread_.Drain();
   // New components start at the time the frame begins, so a routine started there waits exactly its
   // length: a 5 s wait begun at start-up ends in the frame that reaches 5 s.
   RunStarts();
@@ -460,7 +491,9 @@ void World::RunStarts() {
   while (!startQueue_.empty()) {
     auto batch = std::exchange(startQueue_, {});
     for (uint64_t id : batch) {
-      auto* c = static_cast<Component*>(Lookup(id));
+      Object* o = Lookup(id);
+      FREERIDE_ASSERT(!o || dynamic_cast<Component*>(o));  // only components queue to start
+      auto* c = static_cast<Component*>(o);
       if (c && c->live_ && !c->started_ && !c->destroyRequested_) {
         c->started_ = true;
         Guarded(c, "Start", [c] { c->Start(); });

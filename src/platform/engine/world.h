@@ -2,36 +2,27 @@
 // delayed calls, the preference store, settings, assets and the platform's systems.
 #pragma once
 
-#include <atomic>
+#include <array>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/engine/game_object.h"
+#include "platform/engine/main_thread.h"
 #include "platform/engine/notification.h"
 #include "platform/engine/routine.h"
+#include "platform/engine/type_slot.h"
 #include "platform/engine/type_table.h"
 #include "platform/prefs/pref_store.h"
 
 namespace freeride {
-
-namespace detail {
-// Each system type gets a small number of its own, so finding a World's system is an index, not a hash
-// of the type's name.
-inline size_t NextSystemSlot() {
-  static std::atomic<size_t> next{0};
-  return next++;
-}
-template <class T>
-size_t SystemSlot() {
-  static const size_t slot = NextSystemSlot();
-  return slot;
-}
-}  // namespace detail
 
 // A platform service that lives as long as its World and may take part in the frame loop.
 class WorldSystem {
@@ -72,9 +63,15 @@ class World {
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
-  // The World the static facades reach; the most recently constructed one still alive.
+  // The World the static facades reach from the calling thread (see world.cpp): each thread has its
+  // own, the innermost World constructed there and still alive.
   static World* Current();
   static World& Get();  // Current(), which must exist
+
+  // Starts a thread for the game's own work (an SDK's callbacks, a watchdog, a file writer). It runs in
+  // the calling thread's World and outside world, so the static facades, the log and the trail reach the
+  // same game from there; its owner joins it before that World ends.
+  static std::thread StartThread(std::function<void()> body);
 
   // ---- objects
   GameObject* CreateObject(std::string name, Transform* parent = nullptr);
@@ -147,8 +144,9 @@ class World {
 
   template <class T>
   T& System() {
-    size_t slot = detail::SystemSlot<T>();
-    if (slot >= systems_.size()) systems_.resize(slot + 1);
+    size_t slot = detail::TypeSlot<WorldSystem, T>();
+    if (slot >= systems_.size())
+      throw std::logic_error("more kinds of World system than a World has room for");
     auto& sys = systems_[slot];
     if (!sys) {
       sys = std::make_unique<T>();
@@ -158,9 +156,19 @@ class World {
   }
   template <class T>
   T* FindSystem() const {
-    size_t slot = detail::SystemSlot<T>();
+    size_t slot = detail::TypeSlot<WorldSystem, T>();
     return slot < systems_.size() ? static_cast<T*>(systems_[slot].get()) : nullptr;
   }
+  // The World's one value of type T: the state a game type keeps for the whole game (its single
+  // instance, a flag every screen reads), made on first use, value-initialised, gone with the World.
+  // Keyed by the type alone, so T must be the owner's own: Ref<Owner>, or a struct of the owner's.
+  template <class T>
+  T& Local() {
+    return System<LocalValue<T>>().value;
+  }
+
+  // Work other threads hand to this World (MainThread::Post), run at the start of each frame.
+  MainThreadQueue& mainThread() { return mainThread_; }
 
   // Assets are named objects that scenes refer to (clips, mixers …); the World owns them.
   Object* AddAsset(std::type_index type, const std::string& name, std::unique_ptr<Object> asset);
@@ -181,6 +189,13 @@ class World {
 
   struct RoutineEntry;
   struct InvokeEntry;
+  template <class T>
+  struct LocalValue final : WorldSystem {
+    T value{};
+  };
+  // Where the World is in its life: frames run only while it is Live, one at a time, and it ends
+  // outside a frame.
+  enum class Phase { Live, InFrame, Ending };
 
   void Register(Object* object);
   void Unregister(Object* object);
@@ -203,6 +218,7 @@ class World {
 
   std::filesystem::path assetsDir_;
   std::filesystem::path dataDir_;
+  MainThreadQueue mainThread_;
   std::unique_ptr<PrefStore> prefs_;
   ComponentRegistry* registry_;
   Json settings_;
@@ -222,7 +238,10 @@ class World {
   std::vector<Task<void>::Handle> tasks_;
   uint64_t nextRoutineId_ = 1;
 
-  std::vector<std::unique_ptr<WorldSystem>> systems_;  // by system slot
+  // By system slot. A fixed table, so that a thread the game started may find a system that exists while
+  // the World's own thread adds another.
+  static constexpr size_t kSystemSlots = 128;
+  std::array<std::unique_ptr<WorldSystem>, kSystemSlots> systems_{};
   std::vector<WorldSystem*> systemOrder_;
   std::map<std::pair<std::type_index, std::string>, std::unique_ptr<Object>> assets_;
 
@@ -237,6 +256,7 @@ class World {
   bool background_ = false;
   bool quit_ = false;
   bool abandoned_ = false;
+  Phase phase_ = Phase::Live;
 };
 
 // ---- static facades, reaching the current World

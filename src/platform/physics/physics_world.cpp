@@ -322,9 +322,14 @@ struct PhysicsWorld::Config {
     info.m_defaultMaxPersistentManifoldPoolSize = 1024;
     info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
     configuration = std::make_unique<btDefaultCollisionConfiguration>(info);
-    gDeactivationTime = kSleepSeconds;
+    // Bullet's sleep timer is one for the process; set once, as Worlds on other threads read it.
+    static const bool sleepTimeSet = (gDeactivationTime = kSleepSeconds, true);
+    static_cast<void>(sleepTimeSet);
   }
   std::unique_ptr<btDefaultCollisionConfiguration> configuration;
+  // What joints to the world hang from. Bullet's own (btTypedConstraint::getFixedBody) is one for the
+  // process and every joint on it writes to it, so each World has its own, alike.
+  btRigidBody fixedBody{0, nullptr, nullptr};
 };
 
 PhysicsWorld::PhysicsWorld() = default;
@@ -917,7 +922,7 @@ void PhysicsWorld::SyncJoint(CharacterJoint& j) {
   auto frames = [&] { return std::pair{Translation(-comA) * st.frameA, Translation(-rb->com) * st.frameB}; };
   if (!st.constraint) {
     auto [fa, fb] = frames();
-    btRigidBody& bodyA = a ? *a : btTypedConstraint::getFixedBody();
+    btRigidBody& bodyA = a ? *a : config_->fixedBody;
     st.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(bodyA, *b, fa, fb, RO_XYZ);
     for (int axis = 0; axis < 6; ++axis) {
       if (axis < 3) st.constraint->setLimit(axis, 0, 0);

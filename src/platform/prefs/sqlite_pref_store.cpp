@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/engine/log.h"
+#include "platform/engine/world.h"
 
 namespace freeride {
 namespace {
@@ -353,7 +354,8 @@ void Finalize(std::span<const Statement> statements) {
 // kWalLimitFactor times `pages` is cut short by the saving thread itself (SqlitePrefStore::TruncateWal).
 class SqlitePrefStore::Checkpointer {
  public:
-  Checkpointer(sqlite3* db, int pages) : db_(db), pages_(pages), thread_([this] { Run(); }) {}
+  Checkpointer(sqlite3* db, int pages)
+      : db_(db), pages_(pages), thread_(World::StartThread([this] { Run(); })) {}
 
   ~Checkpointer() {
     {

@@ -42,11 +42,10 @@ TEST_F(AdmobAdsManagerTest, StartChoosesTheAdUnitInitialisesAndLoads) {
   for (AdsType type : {AdsType::LiveAds, AdsType::TestAds}) {
     SCOPED_TRACE(EnumName(type));
     world.reset();
-    ProcessState::ResetAll();
     world = std::make_unique<World>();
     AddRemoteConfig();
     auto* m = AddManager(type);
-    EXPECT_EQ(AdmobAdsManager::Instance(), m);
+    EXPECT_EQ(AdmobAdsManager::Instance().get(), m);
     Steps(1);
     EXPECT_EQ(m->rewardedInterstitialId,
               type == AdsType::LiveAds ? kAdmobRewardedInter : "ca-app-pub-3940256099942544/5354046379");
@@ -66,7 +65,6 @@ TEST_F(AdmobAdsManagerTest, NoInitialisationWithoutNetworkStoreOrWhileAdsAreHidd
   for (Case c : {Offline, NoStore, AdsHidden}) {
     SCOPED_TRACE(c);
     world.reset();
-    ProcessState::ResetAll();
     world = std::make_unique<World>();
     Device::SetReachability(c == Offline ? kOffline : kOnline);
     if (c != NoStore) AddRemoteConfig({{P::HideAllAds, c == AdsHidden}});
@@ -91,7 +89,7 @@ TEST_F(AdmobAdsManagerTest, ShowWhileLoadingShowsNothingAndItsDelayedRequestIsIg
   Show(m, calls);
   EXPECT_FALSE(AdDisplay::Get().IsOpen());
   EXPECT_TRUE(m->IsInvoking("RequestAdmobRewardedInterstitial"));
-  EXPECT_FALSE(AdmobAdsManager::onRewardedInterstitialCompleteAction);
+  EXPECT_FALSE(AdmobAdsManager::onRewardedInterstitialCompleteAction());
   Seconds(0.25);
   EXPECT_EQ(Loads(), 1);
   ASSERT_TRUE(StepUntil([m] { return m->IsRewardedInterstitialAdReady(); }));
@@ -144,7 +142,7 @@ TEST_F(AdmobAdsManagerTest, ClosedWithoutRewardRunsTheSkipCallback200msLaterAndD
   double closedAt = Time::UtcNow();
   AdDisplay::Get().Finish(AdOutcome::Closed);
   EXPECT_TRUE(mediation->AdShown);
-  EXPECT_NEAR(AdsManagerWrapper::Time1ForAds, closedAt, 1e-6);  // the spacing between ads restarts
+  EXPECT_NEAR(AdsManagerWrapper::Time1ForAds(), closedAt, 1e-6);  // the spacing between ads restarts
   EXPECT_FALSE(m->isRewardedInterstitialGranted);
   Seconds(0.15);
   EXPECT_EQ(calls.skip, 0);
@@ -239,9 +237,9 @@ TEST_F(AdmobAdsManagerTest, OneInstanceFoundInTheScenesAndASecondComponentRemove
   Steps(1);
   EXPECT_EQ(otherObject->GetComponent<AdmobAdsManager>(), nullptr);  // the component, not its object
   EXPECT_FALSE(otherObject->destroyRequested());
-  AdmobAdsManager::instance = nullptr;
-  EXPECT_EQ(AdmobAdsManager::Instance(), first);
-  EXPECT_EQ(AdmobAdsManager::instance.get(), first);
+  AdmobAdsManager::Instance() = nullptr;
+  EXPECT_EQ(AdmobAdsManager::Instance().get(), first);
+  EXPECT_EQ(AdmobAdsManager::Instance().get(), first);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ class AdmobControllersTest : public AdmobTest {
 
 TEST_F(AdmobControllersTest, WrapperInitialisesTheSdkAndLoadsTheFourFullScreenFormats) {
   BuildManagers();
-  EXPECT_EQ(AdmobManagerWrapper::Instance.get(), wrapper);
+  EXPECT_EQ(AdmobManagerWrapper::Instance().get(), wrapper);
   Steps(1);
   EXPECT_EQ(sim().requestConfiguration().TestDeviceIds, std::vector<std::string>{"SIMULATOR"});
   EXPECT_TRUE(sim().raiseAdEventsOnMainThread());
@@ -213,7 +213,7 @@ TEST_F(AdmobControllersTest, PaidEventWithoutTheAdmobManager) {
   Loaded();
   world->Destroy(wrapper);
   Steps(1);
-  ASSERT_FALSE(AdmobManagerWrapper::Instance);
+  ASSERT_FALSE(AdmobManagerWrapper::Instance());
   auto& design = World::Get().System<DesignEventSimulator>();
 
   // App-open: its paid line and nothing else.

@@ -15,7 +15,6 @@
 #include "platform/device/screen.h"
 #include "platform/device/system_info.h"
 #include "platform/engine/log.h"
-#include "platform/engine/process_state.h"
 #include "platform/engine/trail.h"
 #include "platform/engine/world.h"
 
@@ -86,7 +85,6 @@ TEST_F(DeviceTest, SystemMemoryIsRealUntilOverriddenAndSurvivesARestart) {
   EXPECT_EQ(ram.totalBytes, 4499 * kMiB);
   EXPECT_LE(ram.availableBytes, ram.totalBytes);  // the real figure, capped at the smaller phone
 
-  ProcessState::ResetAll();
   {
     World restarted;
     EXPECT_EQ(SystemInfo::systemMemorySize(), 4499);
@@ -137,7 +135,7 @@ TEST_F(DeviceTest, ReachabilityIsDetectedUntilTheHostSetsIt) {
   for (auto r : {NetworkReachability::NotReachable, NetworkReachability::ReachableViaCarrierDataNetwork,
                  NetworkReachability::ReachableViaLocalAreaNetwork}) {
     Device::SetReachability(r);
-    ProcessState::ResetAll();  // the network is the phone's, not the game's
+    World restarted;  // the network is the phone's, not the game's
     EXPECT_EQ(Application::internetReachability(), r);
   }
   Device::ClearReachabilityOverride();

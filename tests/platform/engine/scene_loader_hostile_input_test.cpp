@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "platform/engine/process_state.h"
 #include "platform/engine/world.h"
 
 namespace freeride {
@@ -34,7 +33,6 @@ TEST(SceneLoaderHostileInput, FailsWithALoadErrorNamingTheFile) {
            Nested(100000, "[", "]", "1") + "}]}]}",
        "Bad.json: nested more than 128 levels deep"},
   };
-  ProcessState::ResetAll();
   World world;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

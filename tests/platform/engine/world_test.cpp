@@ -218,9 +218,11 @@ TEST_F(WorldTest, MainThreadPostFromManyThreadsRunsOnTheNextFrame) {
   int counter = 0;  // touched only on the main thread
   std::vector<std::thread> threads;
   for (int t = 0; t < 8; ++t)
-    threads.emplace_back([&counter] {
+    threads.push_back(World::StartThread([&counter] {
       for (int i = 0; i < 250; ++i) MainThread::Post([&counter] { ++counter; });
-    });
+    }));
+  // A thread the game did not start has no World to hand work to.
+  threads.emplace_back([&counter] { MainThread::Post([&counter] { counter += 1000; }); });
   for (auto& t : threads) t.join();
   EXPECT_EQ(counter, 0);
   world.Step();
@@ -251,7 +253,7 @@ TEST_F(WorldTest, TaskAwaitsAsyncResultsOnTheMainThread) {
   };
   world.Spawn(parent());
   EXPECT_EQ(log, (std::vector<std::string>{"start"}));
-  std::thread worker([&] { result.Complete(41); });
+  std::thread worker([&] { result.Complete(41); });  // any thread, even one the game did not start
   worker.join();
   EXPECT_EQ(log.size(), 1u);  // resumes on the main thread, at the next frame
   world.Step();

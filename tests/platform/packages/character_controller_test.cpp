@@ -8,7 +8,6 @@
 #include "helpers/package_scene.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/layers.h"
-#include "platform/engine/process_state.h"
 #include "platform/engine/world.h"
 #include "platform/input/cross_platform_input_manager.h"
 #include "platform/packages/character/character_movement.h"
@@ -23,7 +22,6 @@ namespace {
 class CharacterControllerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ProcessState::ResetAll();
     RegisterPhysicsComponents(ComponentRegistry::Global());
     RegisterCharacterPackageComponents(ComponentRegistry::Global());
     Box("Ground", {0, -0.5f, 0}, {60, 1, 60});  // top at y 0
@@ -32,7 +30,6 @@ class CharacterControllerTest : public ::testing::Test {
     body = player->AddComponent<CharacterController>();
     walker = player->AddComponent<CharacterMovement>();
   }
-  void TearDown() override { ProcessState::ResetAll(); }
 
   GameObject* Box(const char* name, Vector3 pos, Vector3 size, Quaternion rot = Quaternion::identity()) {
     auto* obj = world.CreateObject(name);
@@ -181,7 +178,6 @@ class LeavingACarTest : public ::testing::Test {
     player->EnterVehicle();
     world.StepFrames(1);
   }
-  void TearDown() override { ProcessState::ResetAll(); }
   bool Fits() const { return player->gameObject()->GetComponent<CharacterController>()->Fits(Feet()); }
   Vector3 Feet() const { return player->transform()->position(); }
 
@@ -190,9 +186,9 @@ class LeavingACarTest : public ::testing::Test {
 };
 
 TEST_F(LeavingACarTest, StepsOutAtTheDoorWhenItIsFree) {
-  ASSERT_TRUE(PlayerCharacter::isInVehicle);
+  ASSERT_TRUE(PlayerCharacter::isInVehicle());
   player->ExitVehicle();
-  EXPECT_FALSE(PlayerCharacter::isInVehicle);
+  EXPECT_FALSE(PlayerCharacter::isInVehicle());
   EXPECT_NEAR(Vector3::Distance(Feet(), {-1.5f, 0, 0}), 0, 1e-4f);
 }
 
@@ -203,7 +199,7 @@ TEST_F(LeavingACarTest, StepsOutAtTheNearestFreeSpotWhenTheDoorIsBlocked) {
   crate->AddComponent<BoxCollider>()->size = {1, 1.2f, 1};
   world.StepFrames(1);
   player->ExitVehicle();
-  EXPECT_FALSE(PlayerCharacter::isInVehicle);
+  EXPECT_FALSE(PlayerCharacter::isInVehicle());
   EXPECT_TRUE(Fits());
   EXPECT_LT(Vector3::Distance(Feet(), {-1.5f, 0, 0}), 2.5f);  // still on the door's side
   EXPECT_NEAR(Feet().y, 0, 1e-4f);
@@ -216,7 +212,7 @@ TEST_F(LeavingACarTest, StepsOutAboveRaisedGroundByTheDoor) {
   kerb->AddComponent<BoxCollider>()->size = {1.9f, 0.3f, 6};
   world.StepFrames(1);
   player->ExitVehicle();
-  EXPECT_FALSE(PlayerCharacter::isInVehicle);
+  EXPECT_FALSE(PlayerCharacter::isInVehicle());
   EXPECT_NEAR(Vector3::Distance(Feet(), {-1.5f, 0.5f, 0}), 0, 1e-4f);
 }
 
@@ -227,14 +223,14 @@ TEST_F(LeavingACarTest, NeverStepsOutThroughAWallAndStaysInWhenBoxedIn) {
   wall->AddComponent<BoxCollider>()->size = {0.1f, 2, 12};
   world.StepFrames(1);
   player->ExitVehicle();
-  EXPECT_FALSE(PlayerCharacter::isInVehicle);
+  EXPECT_FALSE(PlayerCharacter::isInVehicle());
   EXPECT_GT(Feet().x, -1.1f);
   EXPECT_TRUE(Fits());
 
   // Walls close round the car on every side: the driver stays in.
   player->transform()->SetPosition({-0.8f, 0, 3});
   player->EnterVehicle();
-  ASSERT_TRUE(PlayerCharacter::isInVehicle);
+  ASSERT_TRUE(PlayerCharacter::isInVehicle());
   for (Vector3 pos : {Vector3{1.1f, 1, 0}, Vector3{0, 1, 2.3f}, Vector3{0, 1, -2.3f}}) {
     auto* w = world.CreateObject("Wall");
     w->transform()->SetPosition(pos);
@@ -242,7 +238,7 @@ TEST_F(LeavingACarTest, NeverStepsOutThroughAWallAndStaysInWhenBoxedIn) {
   }
   world.StepFrames(1);
   player->ExitVehicle();
-  EXPECT_TRUE(PlayerCharacter::isInVehicle);
+  EXPECT_TRUE(PlayerCharacter::isInVehicle());
   EXPECT_TRUE(player->riding());
 }
 

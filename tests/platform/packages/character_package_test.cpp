@@ -2,7 +2,6 @@
 
 #include "platform/audio/audio_assets.h"
 #include "platform/engine/log.h"
-#include "platform/engine/process_state.h"
 #include "platform/engine/world.h"
 #include "platform/input/cross_platform_input_manager.h"
 #include "platform/input/input.h"
@@ -54,7 +53,6 @@ const char* kScene = R"({"objects": [
 class CharacterPackageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ProcessState::ResetAll();
     RegisterUiComponents(ComponentRegistry::Global());
     RegisterVehiclePackageComponents(ComponentRegistry::Global());
     RegisterPhysicsComponents(ComponentRegistry::Global());
@@ -64,7 +62,6 @@ class CharacterPackageTest : public ::testing::Test {
     player = world.Find("Player")->GetComponent<PlayerCharacter>();
     car0 = world.Find("Car0")->GetComponent<Vehicle>();
   }
-  void TearDown() override { ProcessState::ResetAll(); }
   Button* ButtonNamed(const char* name) { return world.Find(name, true)->GetComponent<Button>(); }
   bool DrivingHud() {
     return world.Find("DrivingCanvas")->GetComponent<Canvas>()->enabled() &&
@@ -79,11 +76,11 @@ class CharacterPackageTest : public ::testing::Test {
 TEST_F(CharacterPackageTest, EnteringTakesTheNearestActiveCarAndLeavingStepsOutByItsDoor) {
   auto& manager = VehicleSceneManager::Instance();
   EXPECT_EQ(player->audioMixer.get(), world.FindAsset<AudioMixer>("CharacterMixer"));
-  EXPECT_FALSE(PlayerCharacter::isInVehicle);
+  EXPECT_FALSE(PlayerCharacter::isInVehicle());
   EXPECT_EQ(manager.activePlayerVehicle(), car0);  // registered when the scene woke
 
   ASSERT_TRUE(ButtonNamed("EnterVehicleButton")->Click());
-  EXPECT_TRUE(PlayerCharacter::isInVehicle);
+  EXPECT_TRUE(PlayerCharacter::isInVehicle());
   EXPECT_EQ(manager.activePlayerVehicle(), car0);  // not the hidden Car1, nor Car2 further away
   EXPECT_TRUE(manager.playerInControl());
   EXPECT_TRUE(car0->isControlled());
@@ -97,7 +94,7 @@ TEST_F(CharacterPackageTest, EnteringTakesTheNearestActiveCarAndLeavingStepsOutB
   Vector3 carAt = car0->transform()->position();
   EXPECT_GT(carAt.x, 4);  // Car0 faces +X
   ASSERT_TRUE(ButtonNamed("ExitVehicleButton")->Click());
-  EXPECT_FALSE(PlayerCharacter::isInVehicle);
+  EXPECT_FALSE(PlayerCharacter::isInVehicle());
   EXPECT_FALSE(manager.playerInControl());
   EXPECT_EQ(manager.activePlayerVehicle(), car0);  // still the car the garage dresses
   EXPECT_TRUE(player->gameObject()->activeSelf());
@@ -109,7 +106,7 @@ TEST_F(CharacterPackageTest, EnteringTakesTheNearestActiveCarAndLeavingStepsOutB
   player->transform()->SetPosition({-20, 0, 0});
   LogCapture log;
   player->EnterVehicle();
-  EXPECT_FALSE(PlayerCharacter::isInVehicle);
+  EXPECT_FALSE(PlayerCharacter::isInVehicle());
   EXPECT_TRUE(log.Contains(LogLevel::Warning, "No vehicle within 4 units to enter."));
   player->ExitVehicle();  // not riding: nothing happens
   EXPECT_TRUE(Near(player->transform()->position(), {-20, 0, 0}));
@@ -117,7 +114,7 @@ TEST_F(CharacterPackageTest, EnteringTakesTheNearestActiveCarAndLeavingStepsOutB
 
 TEST_F(CharacterPackageTest, SwitchingCarsWhileSeatedMovesTheDriverAndAReloadEndsTheRide) {
   player->EnterVehicle();
-  ASSERT_TRUE(PlayerCharacter::isInVehicle);
+  ASSERT_TRUE(PlayerCharacter::isInVehicle());
   // The garage shows Car1 and hides Car0 while the player sits in it.
   world.Find("Car1", true)->SetActive(true);
   car0->gameObject()->SetActive(false);
@@ -129,15 +126,18 @@ TEST_F(CharacterPackageTest, SwitchingCarsWhileSeatedMovesTheDriverAndAReloadEnd
 
   // Restarting the scene while seated: the new player starts on foot.
   player->EnterVehicle();
-  ASSERT_TRUE(PlayerCharacter::isInVehicle);
+  ASSERT_TRUE(PlayerCharacter::isInVehicle());
   world.LoadSceneFromJson("GamePlay", kScene, "GamePlay.json");
-  EXPECT_FALSE(PlayerCharacter::isInVehicle);
+  EXPECT_FALSE(PlayerCharacter::isInVehicle());
   EXPECT_FALSE(VehicleSceneManager::Instance().playerInControl());
 
-  // A new process starts on foot too.
-  PlayerCharacter::isInVehicle = true;
-  ProcessState::ResetAll();
-  EXPECT_FALSE(PlayerCharacter::isInVehicle);
+  // A new World starts on foot too, and leaves this one's flag alone.
+  PlayerCharacter::isInVehicle() = true;
+  {
+    World restarted;
+    EXPECT_FALSE(PlayerCharacter::isInVehicle());
+  }
+  EXPECT_TRUE(PlayerCharacter::isInVehicle());
 }
 
 TEST_F(CharacterPackageTest, OrbitCameraTurnsByTheSharedLookAxesAndFollowsTheCarWhileDriving) {
@@ -184,22 +184,22 @@ TEST_F(CharacterPackageTest, OrbitCameraTurnsByTheSharedLookAxesAndFollowsTheCar
 }
 
 TEST_F(CharacterPackageTest, PointerPositionHandlerTakesTheHandedOverPositionOrTheMouse) {
-  EXPECT_FALSE(PointerPositionHandler::Instance);
+  EXPECT_FALSE(PointerPositionHandler::Instance());
   auto* first = world.CreateObject("Pointer")->AddComponent<PointerPositionHandler>();
   auto* second = world.CreateObject("Pointer2")->AddComponent<PointerPositionHandler>();
-  EXPECT_EQ(PointerPositionHandler::Instance.get(), first);
+  EXPECT_EQ(PointerPositionHandler::Instance().get(), first);
   first->SetJoystickPointerPosition({120, 48});
   Input::SetMousePosition({5, 6});
-  EXPECT_EQ(PointerPositionHandler::Instance->PointerPosition(), (Vector2{120, 48}));
+  EXPECT_EQ(PointerPositionHandler::Instance()->PointerPosition(), (Vector2{120, 48}));
   first->useJoystickPointer = false;
   EXPECT_EQ(first->PointerPosition(), (Vector2{5, 6}));
 
   world.Destroy(first->gameObject());
   world.Step();
-  EXPECT_FALSE(PointerPositionHandler::Instance);  // a later-enabled handler takes over
+  EXPECT_FALSE(PointerPositionHandler::Instance());  // a later-enabled handler takes over
   second->gameObject()->SetActive(false);
   second->gameObject()->SetActive(true);
-  EXPECT_EQ(PointerPositionHandler::Instance.get(), second);
+  EXPECT_EQ(PointerPositionHandler::Instance().get(), second);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include "helpers/package_scene.h"
 #include "platform/engine/game_object.h"
-#include "platform/engine/process_state.h"
 #include "platform/engine/world.h"
 #include "platform/packages/character/orbit_camera.h"
 #include "platform/packages/character/player_character.h"
@@ -34,7 +33,6 @@ class ChaseCameraTest : public ::testing::Test {
     car = world.Find("Car")->transform();
     world.StepFrames(1);
   }
-  void TearDown() override { ProcessState::ResetAll(); }
   Vector3 Eye() const { return camera->transform()->position(); }
 
   World world;

@@ -57,7 +57,6 @@ class PlayerControlsTest : public ::testing::Test {
     player = world.Find("Player")->GetComponent<PlayerCharacter>();
     world.StepFrames(1);
   }
-  void TearDown() override { ProcessState::ResetAll(); }
   static float Axis(const char* name) { return CrossPlatformInputManager::GetAxis(name); }
   void Press(const char* key) {
     Input::SetKey(key, true);

@@ -7,7 +7,6 @@
 #include "app/registration.h"
 #include "garage/car_repositioner.h"
 #include "helpers/driving_scene.h"
-#include "platform/engine/process_state.h"
 #include "platform/engine/world.h"
 #include "platform/packages/character/character_body.h"
 #include "platform/packages/character/character_controller.h"
@@ -35,11 +34,7 @@ Json Walker(Vector3 at) {
 
 class DrivingTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ProcessState::ResetAll();
-    RegisterAllComponents(ComponentRegistry::Global());
-  }
-  void TearDown() override { ProcessState::ResetAll(); }
+  void SetUp() override { RegisterAllComponents(ComponentRegistry::Global()); }
 
   // The car, driven by the player; facing +Z at the origin of the straight.
   Vehicle* Load(const std::string& car, const Json& extra = Json::array()) {

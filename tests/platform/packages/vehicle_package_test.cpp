@@ -7,7 +7,6 @@
 
 #include "platform/audio/audio_assets.h"
 #include "platform/engine/log.h"
-#include "platform/engine/process_state.h"
 #include "platform/engine/world.h"
 #include "platform/packages/vehicle/changeable_wheels.h"
 #include "platform/packages/vehicle/registration.h"
@@ -30,11 +29,7 @@ bool Near(Quaternion a, Quaternion b) {
 
 class VehiclePackageTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ProcessState::ResetAll();
-    RegisterVehiclePackageComponents(ComponentRegistry::Global());
-  }
-  void TearDown() override { ProcessState::ResetAll(); }
+  void SetUp() override { RegisterVehiclePackageComponents(ComponentRegistry::Global()); }
 
   // A car with two modelled wheels (the right one turned round, as mirrored wheels are) and a spare
   // wheel collider without a model.
@@ -158,7 +153,7 @@ TEST_F(VehiclePackageTest, SceneAuthorsWheelSetsAndVehiclesAndTheFirstEnabledIns
        {"name": "FLModel"}]}
   ]})";
   world.LoadSceneFromJson("GamePlay", scene, "GamePlay.json");
-  ChangeableWheels* sets = ChangeableWheels::Instance.get();
+  ChangeableWheels* sets = ChangeableWheels::Instance().get();
   ASSERT_NE(sets, nullptr);
   EXPECT_EQ(sets->gameObject()->name(), "WheelSets");
   ASSERT_EQ(sets->wheels.size(), 3u);

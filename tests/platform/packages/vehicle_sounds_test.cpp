@@ -9,7 +9,6 @@
 #include "helpers/driving_scene.h"
 #include "platform/audio/audio_assets.h"
 #include "platform/engine/game_object.h"
-#include "platform/engine/process_state.h"
 #include "platform/packages/vehicle/vehicle.h"
 #include "platform/packages/vehicle/vehicle_scene_manager.h"
 #include "platform/packages/vehicle/vehicle_settings.h"
@@ -22,11 +21,9 @@ namespace {
 class VehicleSoundsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ProcessState::ResetAll();
     RegisterAllComponents(ComponentRegistry::Global());
     LoadAudioAssets(world);
   }
-  void TearDown() override { ProcessState::ResetAll(); }
 
   // `name`, with the player at its wheel or not, once its sounds are made.
   void Load(const std::string& name, const Json& extra = Json::array(), bool driven = true) {

@@ -16,12 +16,13 @@ namespace freeride {
 
 namespace {
 constexpr float kExitLift = 0.5f;  // how much higher a spot beside the car is tried again
-}
+struct InVehicle {
+  bool value = false;
+};
+}  // namespace
 
-bool PlayerCharacter::isInVehicle = false;
-
-void PlayerCharacter::ResetStatics() {
-  isInVehicle = false;
+bool& PlayerCharacter::isInVehicle() {
+  return World::Get().Local<InVehicle>().value;
 }
 
 void PlayerCharacter::Describe(TypeTable<PlayerCharacter>& t) {
@@ -67,7 +68,7 @@ void PlayerCharacter::EnterVehicle() {
   manager.SetActivePlayerVehicle(car);
   manager.SetPlayerInControl(true);
   riding_ = true;
-  isInVehicle = true;
+  isInVehicle() = true;
   if (auto* c = playerCanvas.get()) c->SetEnabled(false);
   if (auto* c = drivingCanvas.get()) c->SetEnabled(true);
   Log::Info("Player entered vehicle {}", car->gameObject()->name());
@@ -90,7 +91,7 @@ void PlayerCharacter::ExitVehicle() {
   }
   VehicleSceneManager::Instance().SetPlayerInControl(false);
   riding_ = false;
-  isInVehicle = false;
+  isInVehicle() = false;
   if (auto* c = drivingCanvas.get()) c->SetEnabled(false);
   if (auto* c = playerCanvas.get()) c->SetEnabled(true);
   gameObject()->SetActive(true);
@@ -146,7 +147,7 @@ void PlayerCharacter::OnDestroy() {
   // A scene reload takes the riding character with it; the new one starts on foot.
   if (!riding_) return;
   riding_ = false;
-  isInVehicle = false;
+  isInVehicle() = false;
   if (auto* manager = World::Get().FindSystem<VehicleSceneManager>()) manager->SetPlayerInControl(false);
 }
 

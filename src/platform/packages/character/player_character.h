@@ -18,8 +18,8 @@ class PlayerCharacter : public Component {
  public:
   static constexpr const char* DefaultMixerName = "CharacterMixer";
 
-  // Shared by the add-on: a player character sits in a vehicle.
-  static bool isInVehicle;
+  // Shared by the add-on: a player character sits in a vehicle (the current World's flag).
+  static bool& isInVehicle();
 
   Ref<AudioMixer> audioMixer;  // authored; the "CharacterMixer" asset when left empty
   float enterDistance = 4;     // how far from a car's centre the player may get in
@@ -34,7 +34,6 @@ class PlayerCharacter : public Component {
   // The car the character drives (the active player vehicle while riding), or null.
   Vehicle* vehicle() const;
 
-  static void ResetStatics();
   static void Describe(TypeTable<PlayerCharacter>& t);
 
  protected:

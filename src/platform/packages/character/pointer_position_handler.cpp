@@ -4,10 +4,8 @@
 
 namespace freeride {
 
-Ref<PointerPositionHandler> PointerPositionHandler::Instance;
-
-void PointerPositionHandler::ResetStatics() {
-  Instance = nullptr;
+Ref<PointerPositionHandler>& PointerPositionHandler::Instance() {
+  return World::Get().Local<Ref<PointerPositionHandler>>();
 }
 
 void PointerPositionHandler::Describe(TypeTable<PointerPositionHandler>& t) {
@@ -15,7 +13,7 @@ void PointerPositionHandler::Describe(TypeTable<PointerPositionHandler>& t) {
 }
 
 void PointerPositionHandler::OnEnable() {
-  if (!Instance) Instance = this;
+  if (!Instance()) Instance() = this;
 }
 
 Vector2 PointerPositionHandler::PointerPosition() const {

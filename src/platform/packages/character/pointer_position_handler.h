@@ -11,7 +11,7 @@ namespace freeride {
 class PointerPositionHandler : public Component {
  public:
   // The first handler that was enabled, while it lives.
-  static Ref<PointerPositionHandler> Instance;
+  static Ref<PointerPositionHandler>& Instance();  // the current World's one
 
   bool useJoystickPointer = true;   // authored: the handed-over position wins over the mouse
   Vector2 joystickPointerPosition;  // screen pixels, set by the touch code
@@ -19,7 +19,6 @@ class PointerPositionHandler : public Component {
   void SetJoystickPointerPosition(Vector2 position) { joystickPointerPosition = position; }
   Vector2 PointerPosition() const;  // screen pixels
 
-  static void ResetStatics();
   static void Describe(TypeTable<PointerPositionHandler>& t);
 
  protected:

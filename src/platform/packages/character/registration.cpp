@@ -1,6 +1,5 @@
 #include "platform/packages/character/registration.h"
 
-#include "platform/engine/process_state.h"
 #include "platform/packages/character/character_body.h"
 #include "platform/packages/character/character_controller.h"
 #include "platform/packages/character/character_movement.h"
@@ -23,10 +22,6 @@ void RegisterCharacterPackageComponents(ComponentRegistry& registry) {
   registry.Register<ChaseCamera>("ChaseCamera");
   registry.Register<PlayerControls>("PlayerControls");
   registry.Register<TouchAxisButton>("TouchAxisButton");
-  ProcessState::AddReset("packages.character", [] {
-    PlayerCharacter::ResetStatics();
-    PointerPositionHandler::ResetStatics();
-  });
 }
 
 }  // namespace freeride

@@ -6,10 +6,8 @@
 
 namespace freeride {
 
-Ref<ChangeableWheels> ChangeableWheels::Instance;
-
-void ChangeableWheels::ResetStatics() {
-  Instance = nullptr;
+Ref<ChangeableWheels>& ChangeableWheels::Instance() {
+  return World::Get().Local<Ref<ChangeableWheels>>();
 }
 
 void ChangeableWheels::Describe(TypeTable<ChangeableWheels>& t) {
@@ -17,7 +15,7 @@ void ChangeableWheels::Describe(TypeTable<ChangeableWheels>& t) {
 }
 
 void ChangeableWheels::OnEnable() {
-  if (!Instance) Instance = this;
+  if (!Instance()) Instance() = this;
 }
 
 bool ChangeableWheels::ChangeWheels(Vehicle* vehicle, GameObject* wheel, bool applyRadius) {

@@ -17,7 +17,7 @@ struct WheelRecord {
 class ChangeableWheels : public Component {
  public:
   // The first changeable-wheels component that was enabled, while it lives.
-  static Ref<ChangeableWheels> Instance;
+  static Ref<ChangeableWheels>& Instance();  // the current World's one
 
   std::vector<WheelRecord> wheels;  // authored
 
@@ -27,7 +27,6 @@ class ChangeableWheels : public Component {
   // either way. False, with a warning, when there is no vehicle or no template.
   static bool ChangeWheels(Vehicle* vehicle, GameObject* wheel, bool applyRadius);
 
-  static void ResetStatics();
   static void Describe(TypeTable<ChangeableWheels>& t);
 
  protected:

@@ -1,6 +1,5 @@
 #include "platform/packages/vehicle/registration.h"
 
-#include "platform/engine/process_state.h"
 #include "platform/packages/vehicle/changeable_wheels.h"
 #include "platform/packages/vehicle/vehicle.h"
 #include "platform/packages/vehicle/vehicle_sounds.h"
@@ -15,7 +14,6 @@ void RegisterVehiclePackageComponents(ComponentRegistry& registry) {
   registry.Register<WheelModel>("WheelModel");
   registry.Register<ChangeableWheels>("ChangeableWheels");
   registry.Register<VehicleSounds>("VehicleSounds");
-  ProcessState::AddReset("packages.vehicle", [] { ChangeableWheels::ResetStatics(); });
 }
 
 }  // namespace freeride

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/engine/outside_world.h"
+
 namespace freeride {
 
 bool AdDisplay::Open(std::string network, std::string format, std::function<void(AdOutcome)> finish,
@@ -180,9 +182,9 @@ struct FillTable {
   std::mutex mutex;
   std::map<std::pair<std::string, std::string>, bool> off;
 };
+// The calling thread's outside world's: each session's networks fill as that session says.
 FillTable& Fills() {
-  static FillTable t;
-  return t;
+  return OutsideWorld::Current().Get<FillTable>();
 }
 }  // namespace
 

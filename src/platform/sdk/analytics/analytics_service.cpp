@@ -6,6 +6,7 @@
 
 #include "platform/engine/log.h"
 #include "platform/engine/main_thread.h"
+#include "platform/engine/outside_world.h"
 #include "platform/engine/trail.h"
 
 namespace freeride {
@@ -19,8 +20,7 @@ AnalyticsService& Analytics::Service() {
 }
 
 AnalyticsSimSettings& AnalyticsSimSettings::Process() {
-  static AnalyticsSimSettings settings;
-  return settings;
+  return OutsideWorld::Current().Get<AnalyticsSimSettings>();
 }
 
 namespace {
@@ -63,7 +63,7 @@ void AnalyticsSimulator::CheckAndFixDependenciesAsync(Continuation continuation)
   check->framesLeft = std::max(0, settings.checkExtraFrames);
   Check* c = check.get();
   DependencyStatus status = settings.checkStatus;
-  c->worker = std::thread([c, status, fn = std::move(continuation)] {
+  c->worker = World::StartThread([c, status, fn = std::move(continuation)] {
     {
       std::unique_lock lock(c->mutex);
       c->cv.wait(lock, [c] { return c->go || c->cancelled; });

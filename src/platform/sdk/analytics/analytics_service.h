@@ -61,9 +61,9 @@ class Analytics {
   }
 };
 
-// How the simulated platform behaves. It stands for the world outside the game, so it lives for the
-// whole host process and a game restart (a new process state) keeps it; it has no process-state reset.
-// Tests put it back with Restore(). Main thread only.
+// How the simulated platform behaves. It stands for the world outside the game, so it lives in the
+// outside world (each session has its own) and a game restart keeps it. Tests put it back with
+// Restore(). The session's thread only.
 struct AnalyticsSimSettings {
   DependencyStatus checkStatus = DependencyStatus::Available;  // what the dependency check yields
   bool checkThrows = false;                                    // starting the dependency check throws

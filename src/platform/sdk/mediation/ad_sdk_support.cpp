@@ -4,6 +4,8 @@
 
 #include "platform/engine/log.h"
 #include "platform/engine/main_thread.h"
+#include "platform/engine/outside_world.h"
+#include "platform/engine/world.h"
 
 namespace freeride {
 
@@ -17,14 +19,19 @@ double AdNetworkSimSettings::Revenue(const std::string& format) const {
   return it == revenue.end() ? 0.0 : it->second;
 }
 
+namespace {
+// Both networks of the calling thread's outside world.
+struct Networks {
+  AdNetworkSimSettings mediation, admob;
+};
+}  // namespace
+
 AdNetworkSimSettings& AdNetworkSimSettings::Mediation() {
-  static AdNetworkSimSettings settings;
-  return settings;
+  return OutsideWorld::Current().Get<Networks>().mediation;
 }
 
 AdNetworkSimSettings& AdNetworkSimSettings::Admob() {
-  static AdNetworkSimSettings settings;
-  return settings;
+  return OutsideWorld::Current().Get<Networks>().admob;
 }
 
 void AdNetworkSimSettings::RestoreAll() {
@@ -62,7 +69,7 @@ void AdCallbackDispatcher::Deliver(AdCallbackThread where, std::function<void()>
     std::lock_guard lock(mutex_);
     if (stop_) return;
     queue_.emplace_back(std::move(fn), toMainThread);
-    if (!worker_.joinable()) worker_ = std::thread([this] { Run(); });
+    if (!worker_.joinable()) worker_ = World::StartThread([this] { Run(); });
   }
   cv_.notify_one();
 }

@@ -60,8 +60,9 @@ class SdkEvent {
 
 enum class AdCallbackThread { Main, Worker };
 
-// How one simulated ad network behaves. It stands for the world outside the game, so it lives for the
-// whole host process and a game restart keeps it; tests put it back with Restore(). Main thread only.
+// How one simulated ad network behaves. It stands for the world outside the game, so it lives in the
+// outside world (each session has its own) and a game restart keeps it; tests put it back with
+// RestoreAll(). The session's thread only.
 struct AdNetworkSimSettings {
   double initLatency = 0.5;  // realtime seconds from the initialise call to its report
   double loadLatency = 0.5;  // realtime seconds from a load request to its completion

@@ -18,24 +18,32 @@
 #include "platform/engine/json_parse.h"
 #include "platform/engine/log.h"
 #include "platform/engine/main_thread.h"
+#include "platform/engine/outside_world.h"
+#include "platform/engine/world.h"
 #include "platform/sdk/remoteconfig/file_config_source.h"
 #include "platform/sdk/remoteconfig/remote_config_simulator.h"
 
 namespace freeride {
 namespace {
 
-// Host-wide choices; the host sets them once at start-up, on the main thread.
+// The host's choices for the services it boots: the outside world's, set on its session's thread before
+// the game boots.
+struct HostChoices {
+  std::optional<RemoteConfigSourceChoice> sourceOverride;
+  std::function<bool()> connectivity;
+  HttpSourceOptions http;
+};
+HostChoices& Choices() {
+  return OutsideWorld::Current().Get<HostChoices>();
+}
 std::optional<RemoteConfigSourceChoice>& SourceOverride() {
-  static std::optional<RemoteConfigSourceChoice> choice;
-  return choice;
+  return Choices().sourceOverride;
 }
 std::function<bool()>& DefaultConnectivity() {
-  static std::function<bool()> check;
-  return check;
+  return Choices().connectivity;
 }
 HttpSourceOptions& DefaultHttp() {
-  static HttpSourceOptions options;
-  return options;
+  return Choices().http;
 }
 
 // Cache files beyond this are ignored. Room for the wrapper around an accepted body, and for the larger
@@ -117,7 +125,7 @@ struct RemoteConfigService::Worker {
       std::lock_guard lock(mutex);
       jobs.emplace_back(std::move(source), std::move(job));
     }
-    if (!thread.joinable()) thread = std::thread([this] { Loop(); });
+    if (!thread.joinable()) thread = World::StartThread([this] { Loop(); });
     cv.notify_one();
   }
   void Loop() {

@@ -1,14 +1,14 @@
 #include "platform/sdk/remoteconfig/remote_config_simulator.h"
 
 #include "platform/engine/log.h"
+#include "platform/engine/outside_world.h"
 #include "platform/engine/world.h"
 #include "platform/sdk/remoteconfig/file_config_source.h"
 
 namespace freeride {
 
 RemoteConfigSimulator& RemoteConfigSimulator::Shared() {
-  static RemoteConfigSimulator simulator;
-  return simulator;
+  return OutsideWorld::Current().Get<RemoteConfigSimulator>();
 }
 
 bool RemoteConfigSimulator::LoadPublished(const std::filesystem::path& file, std::string* error) {

@@ -1,6 +1,6 @@
 // The simulated remote configuration service: the values it publishes and its failure switches. It
-// models the outside world, so it is process-wide and outlives Worlds and the host's `restart`; only
-// Reset() (tests, a new session) clears it. Thread-safe.
+// models the outside world, so it lives in the outside world (each session has its own) and outlives
+// Worlds and the host's `restart`; only Reset() (tests, a new session) clears it. Thread-safe.
 #pragma once
 
 #include <filesystem>

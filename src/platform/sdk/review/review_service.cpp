@@ -3,16 +3,23 @@
 #include <atomic>
 
 #include "platform/engine/main_thread.h"
+#include "platform/engine/outside_world.h"
 #include "platform/engine/trail.h"
 
 namespace freeride {
 namespace {
-std::atomic<ReviewOutcome> g_outcome{ReviewOutcome::Ok};
-std::atomic<int> g_nextTicket{1};
+// The store's review service of the calling thread's outside world.
+struct Store {
+  std::atomic<ReviewOutcome> outcome{ReviewOutcome::Ok};
+  std::atomic<int> nextTicket{1};
+};
+Store& TheStore() {
+  return OutsideWorld::Current().Get<Store>();
+}
 
 // The service answers on a later frame, as a store round trip does; a silent one never does.
 void Finish(const std::shared_ptr<ReviewOperation>& op, ReviewErrorCode error) {
-  if (g_outcome.load() == ReviewOutcome::Silent) return;
+  if (TheStore().outcome.load() == ReviewOutcome::Silent) return;
   MainThread::Post([op, error] {
     if (error != ReviewErrorCode::NoError) Trail::Emit("review error");
     op->Error = error;
@@ -24,8 +31,8 @@ void Finish(const std::shared_ptr<ReviewOperation>& op, ReviewErrorCode error) {
 std::shared_ptr<ReviewOperation> ReviewManager::RequestReviewFlow() {
   Trail::Emit("review request");
   auto op = std::make_shared<ReviewOperation>();
-  bool fails = g_outcome.load() == ReviewOutcome::FailRequest;
-  if (!fails) op->result = std::make_shared<PlayReviewInfo>(PlayReviewInfo{g_nextTicket++});
+  bool fails = TheStore().outcome.load() == ReviewOutcome::FailRequest;
+  if (!fails) op->result = std::make_shared<PlayReviewInfo>(PlayReviewInfo{TheStore().nextTicket++});
   Finish(op, fails ? ReviewErrorCode::ErrorRequestingFlow : ReviewErrorCode::NoError);
   return op;
 }
@@ -34,16 +41,16 @@ std::shared_ptr<ReviewOperation> ReviewManager::LaunchReviewFlow(
     const std::shared_ptr<PlayReviewInfo>& info) {
   Trail::Emit("review launch");
   auto op = std::make_shared<ReviewOperation>();
-  bool fails = !info || g_outcome.load() == ReviewOutcome::FailLaunch;
+  bool fails = !info || TheStore().outcome.load() == ReviewOutcome::FailLaunch;
   Finish(op, fails ? ReviewErrorCode::ErrorLaunchingFlow : ReviewErrorCode::NoError);
   return op;
 }
 
 void ReviewManager::SetOutcome(ReviewOutcome outcome) {
-  g_outcome = outcome;
+  TheStore().outcome = outcome;
 }
 ReviewOutcome ReviewManager::Outcome() {
-  return g_outcome.load();
+  return TheStore().outcome.load();
 }
 
 bool ReviewManager::ParseOutcome(const std::string& text, ReviewOutcome& out) {

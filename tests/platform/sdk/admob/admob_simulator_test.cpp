@@ -9,7 +9,6 @@
 #include "platform/device/device.h"
 #include "platform/engine/log.h"
 #include "platform/engine/main_thread.h"
-#include "platform/engine/process_state.h"
 #include "platform/engine/trail.h"
 #include "platform/engine/world.h"
 
@@ -21,7 +20,6 @@ constexpr const char* kUnit = "ca-app-pub-2222222222222222/3000000001";
 class AdmobSimulatorTest : public ::testing::Test {
  protected:
   AdmobSimulatorTest() {
-    ProcessState::ResetAll();
     Device::SetReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
     AdFill::Restore();
     AdNetworkSimSettings::RestoreAll();
@@ -210,7 +208,7 @@ TEST_F(AdmobSimulatorTest, WorkerModeRaisesOffTheMainThreadUnlessAskedToHandEven
     world.StepSeconds(0.6);
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!done && std::chrono::steady_clock::now() < end) {
-      if (toMain) MainThread::Drain();
+      if (toMain) world.mainThread().Drain();
       std::this_thread::yield();
     }
     ASSERT_TRUE(done);

@@ -5,7 +5,6 @@
 
 #include "platform/device/device.h"
 #include "platform/engine/log.h"
-#include "platform/engine/process_state.h"
 #include "platform/engine/trail.h"
 #include "platform/engine/world.h"
 #include "platform/render/ui_draw_list.h"
@@ -26,7 +25,6 @@ constexpr const char* kUnit = "0123456789abcdef";
 class AdOverlayTest : public ::testing::Test {
  protected:
   AdOverlayTest() {
-    ProcessState::ResetAll();
     Device::SetReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
     AdFill::Restore();
     AdNetworkSimSettings::RestoreAll();

@@ -4,7 +4,6 @@
 #include <thread>
 
 #include "platform/engine/log.h"
-#include "platform/engine/process_state.h"
 #include "platform/engine/trail.h"
 #include "platform/engine/world.h"
 #include "platform/sdk/analytics/analytics_service.h"
@@ -30,10 +29,7 @@ WorldOptions InDir(const std::filesystem::path& dir) {
 
 class AnalyticsServicesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ProcessState::ResetAll();
-    AnalyticsSimSettings::Restore();
-  }
+  void SetUp() override { AnalyticsSimSettings::Restore(); }
   void TearDown() override { AnalyticsSimSettings::Restore(); }
 };
 
@@ -144,9 +140,9 @@ TEST_F(AnalyticsServicesTest, DependencyCheckThatCannotStartThrowsAndOneCutShort
   EXPECT_EQ(calls, 0);
 }
 
-TEST_F(AnalyticsServicesTest, SimulatorSettingsOutliveTheProcessState) {
+TEST_F(AnalyticsServicesTest, SimulatorSettingsOutliveTheWorld) {
   AnalyticsSimSettings::Process().checkStatus = DependencyStatus::UnavailableDisabled;
-  ProcessState::ResetAll();  // what the host's restart does
+  World restarted;  // what the host's restart does
   EXPECT_EQ(AnalyticsSimSettings::Process().checkStatus, DependencyStatus::UnavailableDisabled);
 }
 

@@ -6,7 +6,6 @@
 
 #include "platform/device/device.h"
 #include "platform/engine/log.h"
-#include "platform/engine/process_state.h"
 #include "platform/engine/trail.h"
 #include "platform/engine/world.h"
 #include "platform/sdk/mediation/mediation_sdk.h"
@@ -26,7 +25,6 @@ class PauseProbe : public Component {
 class MediationSimulatorTest : public ::testing::Test {
  protected:
   MediationSimulatorTest() {
-    ProcessState::ResetAll();
     Device::SetReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
     AdFill::Restore();
     AdNetworkSimSettings::RestoreAll();
