@@ -323,13 +323,12 @@ int RunSimulate(const SimulateOptions& o, std::ostream& out, std::ostream& err) 
     jobs[c].label = c == 0 ? "A" : "B";
   }
 
-  // Work in chunks, a few per thread, so that long and short sessions even out across threads; which
+  // A thread takes the next session when it is done with one, so that long and short sessions even out to
+  // the end of the run (chunks of a hundred left one thread playing its last alone for seconds); which
   // thread plays a session never changes its result.
   std::deque<SimTask> tasks;
-  int chunk = std::max(1, (total + threads * 4 - 1) / (threads * 4));
   for (int c = 0; c < static_cast<int>(configs.size()); ++c)
-    for (int first = 0; first < o.sessions; first += chunk)
-      tasks.push_back({c, first, std::min(chunk, o.sessions - first)});
+    for (int i = 0; i < o.sessions; ++i) tasks.push_back({c, i, 1});
 
   std::vector<ConfigRun> runs(configs.size());
   for (size_t c = 0; c < configs.size(); ++c) {
