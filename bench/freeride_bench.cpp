@@ -327,7 +327,8 @@ LoadResult MeasureLoads(Gameplay& game, int loads) {
   return {Summarise(std::move(load)), Summarise(std::move(first))};
 }
 
-// The player drives Car0 round a circle in GamePlay while every other body rests. A frame of exactly one
+// The player drives Car0 round a circle in the map's open area while every other body rests (from the
+// garage, the circle ran into its walls and the chain prop). A frame of exactly one
 // fixed step (0.02 s) stands for the physics step: the car's wheel casts and forces, every other
 // FixedUpdate and the physics system's step, plus the frame's own work (the frame tick above). Then the
 // whole frame at 60 Hz, as a player's.
@@ -347,6 +348,8 @@ DrivingResult MeasureDriving(Gameplay& game, int frames) {
     r.error = "no Car0 with a Vehicle in GamePlay";
     return r;
   }
+  game.Run("move Car0 135 0 110\nmove Player 132 0 110\n");
+  for (int i = 0; i < 60; ++i) game.Step();  // down on its wheels
   game.Run(
       "call Player PlayerCharacter.EnterVehicle\ncall Car0 Vehicle.SetThrottle 0.5\n"
       "call Car0 Vehicle.SetSteer 0.3\n");
@@ -1078,7 +1081,8 @@ std::string Markdown(const Report& r) {
   add("## Driving\n\n");
   if (r.driving.error.empty()) {
     add(fmt::format(
-        "The player drives Car0 round a circle in GamePlay (at {:.0f} km/h when the sample ended); {} of {} "
+        "The player drives Car0 round a circle in GamePlay's open area (at {:.0f} km/h when the sample "
+        "ended); {} of {} "
         "rigidbodies awake then. *Fixed step*: frames of exactly one 0.02 s physics step (the car's wheel "
         "casts and forces, every FixedUpdate, the physics system's step, and the frame's own work); "
         "*frame*: frames at 60 Hz, as a player's. Every frame is timed on its own.\n\n",
