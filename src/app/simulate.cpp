@@ -91,9 +91,10 @@ std::optional<json> ReadConfig(const std::filesystem::path& file, std::ostream& 
 
 // ---- sessions on threads
 
+// One session: the configuration it plays and its number.
 struct SimTask {
   int config = 0;
-  int first = 0, count = 0;
+  int session = 0;
 };
 
 // Sessions' data directories live only as long as their session. In memory they cost nothing to sync,
@@ -162,21 +163,17 @@ bool RunThreads(int threads, std::deque<SimTask> tasks, const std::vector<SimJob
         tasks.pop_front();
       }
       const SimJob& job = jobs[static_cast<size_t>(task.config)];
-      for (int i = task.first; i < task.first + task.count; ++i) {
-        try {
-          if (!root) root.emplace("freeride-sim", scratch);
-          SessionResult r = SimulateSession(job, i, root->path());
-          std::lock_guard lock(mutex);
-          sink(task, r);
-        } catch (const std::exception& e) {
-          // The game and the platform keep a failing call to itself; what escapes a session (a trail that
-          // cannot be written, a data directory that cannot be made) fails the run, naming the session.
-          std::lock_guard lock(mutex);
-          if (!failed) *error = fmt::format("session {} of {} failed: {}", i, job.label, e.what());
-          failed = true;
-        }
+      try {
+        if (!root) root.emplace("freeride-sim", scratch);
+        SessionResult r = SimulateSession(job, task.session, root->path());
         std::lock_guard lock(mutex);
-        if (stopped()) return;
+        sink(task, r);
+      } catch (const std::exception& e) {
+        // The game and the platform keep a failing call to itself; what escapes a session (a trail that
+        // cannot be written, a data directory that cannot be made) fails the run, naming the session.
+        std::lock_guard lock(mutex);
+        if (!failed) *error = fmt::format("session {} of {} failed: {}", task.session, job.label, e.what());
+        failed = true;
       }
     }
   };
@@ -186,7 +183,7 @@ bool RunThreads(int threads, std::deque<SimTask> tasks, const std::vector<SimJob
   return !failed && !Interrupt::Signal();
 }
 
-// An ostream over a file descriptor: a worker's results, the report file.
+// An ostream over a file descriptor: the report file.
 class FdBuf : public std::streambuf {
  public:
   explicit FdBuf(int fd) : fd_(fd) { setp(buf_, buf_ + sizeof buf_); }
@@ -328,7 +325,7 @@ int RunSimulate(const SimulateOptions& o, std::ostream& out, std::ostream& err) 
   // thread plays a session never changes its result.
   std::deque<SimTask> tasks;
   for (int c = 0; c < static_cast<int>(configs.size()); ++c)
-    for (int i = 0; i < o.sessions; ++i) tasks.push_back({c, i, 1});
+    for (int i = 0; i < o.sessions; ++i) tasks.push_back({c, i});
 
   std::vector<ConfigRun> runs(configs.size());
   for (size_t c = 0; c < configs.size(); ++c) {

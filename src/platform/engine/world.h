@@ -144,15 +144,7 @@ class World {
 
   template <class T>
   T& System() {
-    size_t slot = detail::TypeSlot<WorldSystem, T>();
-    if (slot >= systems_.size())
-      throw std::logic_error("more kinds of World system than a World has room for");
-    auto& sys = systems_[slot];
-    if (!sys) {
-      sys = std::make_unique<T>();
-      systemOrder_.push_back(sys.get());
-    }
-    return static_cast<T&>(*sys);
+    return Slot<T>(true);
   }
   template <class T>
   T* FindSystem() const {
@@ -164,7 +156,7 @@ class World {
   // Keyed by the type alone, so T must be the owner's own: Ref<Owner>, or a struct of the owner's.
   template <class T>
   T& Local() {
-    return System<LocalValue<T>>().value;
+    return Slot<LocalValue<T>>(false).value;
   }
 
   // Work other threads hand to this World (MainThread::Post), run at the start of each frame.
@@ -196,6 +188,21 @@ class World {
   // Where the World is in its life: frames run only while it is Live, one at a time, and it ends
   // outside a frame.
   enum class Phase { Live, InFrame, Ending };
+
+  // The system in T's slot, made on first use; only a system `inFrameLoop` hears the frame loop's hooks (a
+  // Local value has none).
+  template <class T>
+  T& Slot(bool inFrameLoop) {
+    size_t slot = detail::TypeSlot<WorldSystem, T>();
+    if (slot >= systems_.size())
+      throw std::logic_error("more kinds of World system than a World has room for");
+    auto& sys = systems_[slot];
+    if (!sys) {
+      sys = std::make_unique<T>();
+      if (inFrameLoop) systemOrder_.push_back(sys.get());
+    }
+    return static_cast<T&>(*sys);
+  }
 
   void Register(Object* object);
   void Unregister(Object* object);
