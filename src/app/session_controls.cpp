@@ -41,7 +41,7 @@ bool StandsOnSomething(GameObject& obj) {
   // Anything else stands on its lowest point: the bottom of its box, or its origin.
   Vector3 foot = obj.transform()->position();
   if (auto* box = obj.GetComponent<BoxCollider>(); box && !box->isTrigger)
-    foot = obj.transform()->TransformPoint(box->center - Vector3::up() * (box->size->y / 2));
+    foot = obj.transform()->TransformPoint(box->center.value() - Vector3::up() * (box->size->y / 2));
   Vector3 from = foot + Vector3::up() * 0.5f;
   return physics.CapsuleCast(from, from, 0.05f, Vector3::down(), hit, 0.5f + kFootReach,
                              Physics::DefaultRaycastLayers, &obj);

@@ -1,13 +1,13 @@
 // A field of a physics component that code and scene data set freely (`body.mass = 2`). Every write bumps
 // the thread's authored stamp: while it, the generation of physics components and every transform with
 // physics under it stand still, the physics system knows Bullet has everything as authored without
-// reading a single component. Reads convert to the value; members of a struct value are read through ->
-// and written by assigning the whole value.
+// reading a single component. Reads convert to the value (or take value(), where an operator of the
+// value's own type is wanted); members of a struct value are read through -> and written by assigning
+// the whole value.
 #pragma once
 
 #include <concepts>
 #include <cstdint>
-#include <type_traits>
 
 #include "platform/engine/type_table.h"
 
@@ -43,20 +43,6 @@ class Authored {
   friend bool operator==(const Authored& a, const T& b) requires std::equality_comparable<T> {
     return a.value_ == b;
   }
-
-  // Arithmetic as on the value (Vector3's operators are members, which a conversion does not reach).
-  template <class U>
-  requires std::is_class_v<T> && requires(const T& t, const U& u) { t + u; }
-  friend auto operator+(const Authored& a, const U& b) { return a.value() + b; }
-  template <class U>
-  requires std::is_class_v<T> && requires(const T& t, const U& u) { t - u; }
-  friend auto operator-(const Authored& a, const U& b) { return a.value() - b; }
-  template <class U>
-  requires std::is_class_v<T> && requires(const T& t, const U& u) { t* u; }
-  friend auto operator*(const Authored& a, const U& b) { return a.value() * b; }
-  template <class U>
-  requires std::is_class_v<T> && requires(const T& t, const U& u) { t / u; }
-  friend auto operator/(const Authored& a, const U& b) { return a.value() / b; }
 
  private:
   T value_{};
