@@ -21,11 +21,13 @@
 #include "platform/engine/math.h"
 #include "platform/engine/notification.h"
 #include "platform/engine/type_table.h"
+#include "platform/packages/vehicle/vehicle_powertrain.h"
 #include "platform/packages/vehicle/vehicle_settings.h"
 #include "platform/packages/vehicle/wheel_collider.h"
 
 namespace freeride {
 
+class PhysicsWorld;
 class Rigidbody;
 
 enum class DriveType { Front, Rear, All };
@@ -96,10 +98,10 @@ class Vehicle : public Component {
   // For the car's sounds and the dashboard. The engine runs only while someone drives: 0 rpm otherwise.
   float engineRPM() const { return engineRPM_; }
   float idleRPM() const { return engineIdleRPM; }
-  float maxEngineRPM() const { return std::max(engineRedlineRPM, engineIdleRPM + 1); }
+  float maxEngineRPM() const;
   float throttleInput() const { return throttle_; }     // 0..1, the pedal after the gearbox's choice
   float sidewaysSlip() const { return sidewaysSlip_; }  // m/s, the fastest sideways slide of a wheel
-  int gear() const { return gear_; }                    // 1.., or -1 in reverse
+  int gear() const { return gearbox_.gear; }            // 1.., or -1 in reverse
   float steerAngle() const { return steerAngle_; }      // degrees of the front wheels, right positive
   int groundedWheels() const;
 
@@ -127,13 +129,25 @@ class Vehicle : public Component {
     Quaternion base;  // the model's rotation in the car's frame as authored
   };
 
+  struct Contact;    // a grounded wheel's ray hit and load
+  struct WheelStep;  // what every wheel of a step shares
+
   Rigidbody* Body();
   const std::vector<WheelCollider*>& Wheels();
+  EngineSpec Engine() const;
+  PowertrainSpec Powertrain() const;
+  // One step of the car, in order: the suspension (CastWheels), the engine and gearbox, each tyre
+  // (DriveWheel), the preset's aids on the chassis.
   void Drive(Rigidbody& body, const std::vector<WheelCollider*>& wheels, float pedal, bool handbrake,
              bool control);
+  void TakePlacement(Rigidbody& body, PhysicsWorld& physics);
+  // Casts each wheel and finds its load; the wheels on the ground.
+  int CastWheels(Rigidbody& body, const std::vector<WheelCollider*>& wheels, PhysicsWorld& physics,
+                 float weight, std::vector<Contact>& contacts);
+  // Brakes, drives and pushes one wheel; m/s its tyre slid sideways at (0 in the air).
+  float DriveWheel(Rigidbody& body, const WheelCollider& collider, Wheel& w, const Contact& c,
+                   const WheelStep& step);
   void PlaceModels(const std::vector<WheelCollider*>& wheels, Quaternion rotation);
-  float EngineTorqueAt(float rpm) const;
-  void ChooseGear(float pedal, float forwardSpeed, float wheelRPM, bool grounded);
 
   Ref<Rigidbody> body_;
   std::vector<Ref<WheelCollider>> wheelRefs_;
@@ -148,9 +162,7 @@ class Vehicle : public Component {
   float throttle_ = 0;
   float engineRPM_ = 0;
   float sidewaysSlip_ = 0;
-  int gear_ = 1;
-  float shiftTimer_ = 0;
-  float standing_ = 0;  // seconds stood on the brake
+  GearboxState gearbox_;
 };
 
 }  // namespace freeride
