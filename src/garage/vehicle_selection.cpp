@@ -388,14 +388,13 @@ void VehicleSelection::ApplyDrivingMode(int i) {
     Log::Warning("⚠ The vehicle physics settings hold no behavior presets!");
     return;
   }
-  const int count = static_cast<int>(settings->behaviorPresets.size());
-  if (i < 0 || i >= count) {
-    Log::Warning("⚠ Invalid behavior index {}! There are only {} behaviors.", i, count);
+  const BehaviorPreset* preset = settings->SelectBehavior(i);
+  if (!preset) {
+    Log::Warning("⚠ Invalid behavior index {}! There are only {} behaviors.", i,
+                 settings->behaviorPresets.size());
     return;
   }
-  settings->selectedBehaviorIndex = i;
-  settings->overrideBehavior = true;
-  const std::string& name = settings->behaviorPresets[i].name;
+  const std::string& name = preset->name;
   Log::Info("✅ Applied behavior preset: {}", name);
   if (ActiveVehicle()) Log::Info("Updated active vehicle to use behavior {}", name);
 }

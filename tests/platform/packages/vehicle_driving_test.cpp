@@ -127,8 +127,7 @@ TEST_F(DrivingTest, OnTheSkidpadTheTractionHelperSlidesLessThanTheDriftMode) {
   std::map<std::string, float> slide;
   for (int preset : {1, 2}) {
     Vehicle* car = Load("Car1");
-    VehicleSettings::Instance()->selectedBehaviorIndex = preset;
-    VehicleSettings::Instance()->overrideBehavior = true;
+    ASSERT_NE(VehicleSettings::Instance()->SelectBehavior(preset), nullptr);
     ASSERT_GT(Accelerate(car, 50), 0);
     car->SetSteer(0.1f);  // a wide circle, throttle flat: the rear of this car steps out
     float sum = 0;

@@ -255,6 +255,12 @@ TEST_F(SettingsFileTest, LoadsGroupPresetsSelectionAndOverride) {
   s->selectedBehaviorIndex = 0;
   s->overrideBehavior = false;
   EXPECT_FLOAT_EQ(car->CurrentBehavior().maxSteerAngle, car->maxSteerAngle);
+
+  // The run-time choice (the garage's driving mode): a preset outside the list changes nothing.
+  EXPECT_EQ(s->SelectBehavior(3), nullptr);
+  EXPECT_FALSE(s->overrideBehavior);
+  ASSERT_NE(s->SelectBehavior(1), nullptr);
+  EXPECT_EQ(car->CurrentBehavior().name, "Racing");
 }
 
 TEST_F(SettingsFileTest, BadEntriesAreReportedAndLeftOutAndABrokenFileLeavesNoSettings) {

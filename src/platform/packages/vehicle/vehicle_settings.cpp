@@ -63,6 +63,13 @@ const BehaviorPreset* VehicleSettings::SelectedBehavior() const {
   return &behaviorPresets[selectedBehaviorIndex];
 }
 
+const BehaviorPreset* VehicleSettings::SelectBehavior(int index) {
+  if (index < 0 || index >= static_cast<int>(behaviorPresets.size())) return nullptr;
+  selectedBehaviorIndex = index;
+  overrideBehavior = true;
+  return &behaviorPresets[index];
+}
+
 VehicleSettings* VehicleSettings::Instance() {
   auto* world = World::Current();
   return world ? world->FindAsset<VehicleSettings>(AssetName) : nullptr;
