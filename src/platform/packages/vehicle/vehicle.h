@@ -3,10 +3,14 @@
 // wheel centre at its collider's place when the car stands still, so a car rests where it was put. The
 // tyres grip up to their friction times the load (a friction circle shared by driving, braking and
 // cornering) and slide with less; an engine with a torque curve turns the driven wheels through an
-// automatic gearbox. Driver aids (the behaviour preset) act on top: the steering helper turns the velocity
-// towards the heading, the traction helper cuts the engine when the driven wheels spin or the car slides
-// and eases the brakes off a locking wheel, the angular drag damps the yaw rate, the maximum steer angle
-// bounds the front wheels.
+// automatic gearbox; every car has anti-lock brakes. Driver aids (the behaviour preset) act on top: the
+// steering helper turns the velocity towards the heading, the traction helper closes the throttle when
+// the driven wheels spin or the car slides and holds the drive torque near the tyre's grip, the angular
+// drag damps the yaw rate, the maximum steer angle bounds the front wheels.
+//
+// The step is in parts, each pure over plain structs: the axle loads and suspension (vehicle_axles.h),
+// the engine and gearbox (vehicle_powertrain.h), the tyre (vehicle_tyre.h) and the driver aids
+// (vehicle_aids.h). This component casts the wheels, feeds the parts and applies what they return.
 //
 // Without a Rigidbody on its object a car stands as scenery. A car at rest sleeps with its rigidbody: nothing
 // is cast or pushed until a driver presses a pedal, something hits it or its wheels change.
@@ -45,33 +49,35 @@ class Vehicle : public Component {
   bool registerAsPlayerVehicle = false;  // becomes the active player vehicle whenever it is switched on
   // Engine and gearbox.
   float engineTorque = 260;          // N*m at the peak of the curve
-  float engineIdleRPM = 900;         //
-  float enginePeakTorqueRPM = 4200;  // the curve rises from 60% at idle to 100% here, then falls to 75%
-  float engineRedlineRPM = 6500;     // the fuel is cut above it
+  float engineIdleRPM = 900;         // rev/min
+  float enginePeakTorqueRPM = 4200;  // rev/min: the curve rises from 60% at idle to 100% here, then to 75%
+  float engineRedlineRPM = 6500;     // rev/min: the fuel is cut above it
+  // Engine turns per wheel turn, before the final drive: first gear to top.
   std::vector<float> gearRatios{3.6f, 2.2f, 1.5f, 1.15f, 0.92f, 0.76f};
-  float reverseRatio = 3.4f;
-  float finalDrive = 3.7f;
+  float reverseRatio = 3.4f;  // engine turns per wheel turn backwards, before the final drive
+  float finalDrive = 3.7f;    // times every gear
   DriveType drive = DriveType::Rear;
   float maxSpeed = 55;         // m/s forwards: the limiter
   float maxReverseSpeed = 12;  // m/s backwards
-  // Brakes: torque per wheel at full pedal; the handbrake locks the rear wheels.
-  float brakeTorque = 2400;
-  float handbrakeTorque = 4000;
-  // Resistance: air (N per (m/s)^2) and tyres rolling (a share of the load).
-  float airDrag = 0.4f;
-  float rollingResistance = 0.015f;
+  // Brakes at full pedal; the handbrake locks the rear wheels.
+  float brakeTorque = 2400;      // N*m per wheel
+  float handbrakeTorque = 4000;  // N*m per rear wheel
+  // Resistance.
+  float airDrag = 0.4f;              // N per (m/s)^2
+  float rollingResistance = 0.015f;  // share of a tyre's load (N) that drags it, at its radius
   // Wheels and suspension, the same for every wheel.
   float suspensionDistance = 0.2f;  // metres of travel, half of it above the rest place
   float suspensionSpring = 35000;   // N/m per wheel
   float suspensionDamper = 2400;    // N*s/m per wheel
   float tyreFriction = 1.0f;        // peak grip of the road, times each tyre's own grip
-  float wheelMass = 20;             // kg, for how quickly the wheels spin up and lock
-  // Own handling, used unless the settings' override flag selects a preset for every vehicle.
-  float steeringHelper = 0.5f;
-  float tractionHelper = 0.5f;
-  float angularDrag = 0.5f;
-  float maxSteerAngle = 35;
-  Vector3 exitOffset{-1.5f, 0, 0};  // where a driver steps out, in the car's frame (by the left door)
+  float wheelMass = 20;             // kg, half of it at the rim: how quickly the wheels spin up and lock
+  // Own handling, used unless the settings' override flag selects a preset for every vehicle; the same
+  // meaning and units as BehaviorPreset's fields.
+  float steeringHelper = 0.5f;      // 0..1
+  float tractionHelper = 0.5f;      // 0..1, on the engine only
+  float angularDrag = 0.5f;         // 1/s
+  float maxSteerAngle = 35;         // degrees
+  Vector3 exitOffset{-1.5f, 0, 0};  // m: where a driver steps out, in the car's frame (by the left door)
   std::string throttleAxis = "Vertical";
   std::string steerAxis = "Horizontal";
   std::string handbrakeAxis = "Handbrake";  // pulled while above 0.5

@@ -21,7 +21,9 @@ inline constexpr float kQuiet = 1e-3f;
 float AntiLockBrake(float asked, float gripTorque, float longSlip);
 
 // The traction helper's throttle cut: the share (0..1) of the throttle left while the driven wheels spin
-// (`spinning`, the most a grounded driven tyre spun by, m/s) or the car slides sideways (`sliding`, m/s).
+// (`spinning`, the most a grounded driven tyre spun by, m/s) or the car slides sideways (`sliding`, m/s):
+// `tractionHelper` of it is taken once the spin reaches 2 m/s or the slide 4 m/s, less below, none under
+// 0.5 and 1 m/s.
 float TractionCut(float tractionHelper, float spinning, float sliding);
 // The traction helper on one grounded driven wheel: the drive torque (N*m) pulled from `asked` towards the
 // tyre's limit (`gripTorque` times a little less once it slips by more than kPeakSlip, a little more else),

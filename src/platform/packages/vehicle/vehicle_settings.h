@@ -28,7 +28,7 @@ struct BehaviorPreset {
   // 0..1: how fast the steering helper turns the car's velocity towards its heading (a full helper takes
   // a tenth of the slip angle away each 0.02 s step).
   float steeringHelper = 0.5f;
-  // 0..1: the traction helper's strength, acting on the engine only: the share of the throttle it closes
+  // 0..1: the traction helper's strength, acting on the engine only: the most of the throttle it closes
   // while the driven wheels spin or the car slides sideways, and how far it pulls a driven tyre's torque
   // back to its grip. Low values let the car spin its wheels and drift. (The brakes' anti-lock is not part
   // of it: every car has that.)

@@ -15,9 +15,9 @@ class Vehicle;
 class VehicleSounds : public Component {
  public:
   // Authored tuning; the defaults suit the game's cars.
-  float minEnginePitch = 0.5f;     // at idle
-  float maxEnginePitch = 2.f;      // at the engine's top revolutions
-  float idleEngineVolume = 0.35f;  // with the pedal up; a full pedal is 1
+  float minEnginePitch = 0.5f;     // times the clip's own pitch, at idle
+  float maxEnginePitch = 2.f;      // times the clip's own pitch, at the engine's top revolutions
+  float idleEngineVolume = 0.35f;  // 0..1 with the pedal up; a full pedal is 1
   float skidStartSlip = 1.5f;      // m/s of sideways slip where the tyres start to squeal
   float skidFullSlip = 6;          // and where they squeal at full level
   // N*s of a knock at full level: about a car of the game's weight stopping dead from 50 km/h, so a
