@@ -680,7 +680,7 @@ TEST_F(GarageTest, ClosingTheGarageAsksForTheInterstitialAndRestoresTheRightHud)
     g.Boot();
     g.hud->SetActive(false);
     g.playerCanvas->SetEnabled(false);
-    PlayerCharacter::isInVehicle() = inVehicle;
+    VehicleSceneManager::Instance().SetPlayerInControl(inVehicle);
     g.gate.calls.clear();
 
     g.garage->SelectBtn("garage_select");

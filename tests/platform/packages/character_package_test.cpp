@@ -132,7 +132,7 @@ TEST_F(CharacterPackageTest, SwitchingCarsWhileSeatedMovesTheDriverAndAReloadEnd
   EXPECT_FALSE(VehicleSceneManager::Instance().playerInControl());
 
   // A new World starts on foot too, and leaves this one's flag alone.
-  PlayerCharacter::isInVehicle() = true;
+  VehicleSceneManager::Instance().SetPlayerInControl(true);
   {
     World restarted;
     EXPECT_FALSE(PlayerCharacter::isInVehicle());

@@ -16,13 +16,10 @@ namespace freeride {
 
 namespace {
 constexpr float kExitLift = 0.5f;  // how much higher a spot beside the car is tried again
-struct InVehicle {
-  bool value = false;
-};
 }  // namespace
 
-bool& PlayerCharacter::isInVehicle() {
-  return World::Get().Local<InVehicle>().value;
+bool PlayerCharacter::isInVehicle() {
+  return VehicleSceneManager::Instance().playerInControl();
 }
 
 void PlayerCharacter::Describe(TypeTable<PlayerCharacter>& t) {
@@ -68,7 +65,6 @@ void PlayerCharacter::EnterVehicle() {
   manager.SetActivePlayerVehicle(car);
   manager.SetPlayerInControl(true);
   riding_ = true;
-  isInVehicle() = true;
   if (auto* c = playerCanvas.get()) c->SetEnabled(false);
   if (auto* c = drivingCanvas.get()) c->SetEnabled(true);
   Log::Info("Player entered vehicle {}", car->gameObject()->name());
@@ -91,7 +87,6 @@ void PlayerCharacter::ExitVehicle() {
   }
   VehicleSceneManager::Instance().SetPlayerInControl(false);
   riding_ = false;
-  isInVehicle() = false;
   if (auto* c = drivingCanvas.get()) c->SetEnabled(false);
   if (auto* c = playerCanvas.get()) c->SetEnabled(true);
   gameObject()->SetActive(true);
@@ -147,7 +142,6 @@ void PlayerCharacter::OnDestroy() {
   // A scene reload takes the riding character with it; the new one starts on foot.
   if (!riding_) return;
   riding_ = false;
-  isInVehicle() = false;
   if (auto* manager = World::Get().FindSystem<VehicleSceneManager>()) manager->SetPlayerInControl(false);
 }
 
