@@ -387,7 +387,7 @@ struct CheckMemoryResult {
 
 CheckMemoryResult MeasureCheckMemory() {
   CheckMemoryResult r;
-  CheckMemoryState* front = CheckMemoryState::Instance().get();
+  CheckMemoryState* front = CheckMemoryState::Instance();
   if (!front) {
     r.why = "no CheckMemoryState instance in the gameplay scene";
     return r;

@@ -197,7 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
       FUZZ_CHECK(service.values().empty(), "a refused body left values behind");
     }
-    auto* store = RemoteConfigManager::Instance().get();
+    auto* store = RemoteConfigManager::Instance();
     FUZZ_CHECK(store && store->isInitialized, "the store did not take the fetch");
     // A refused body brings no values: the authored ones stay, and nothing is stored over them.
     for (auto& v : store->remoteConfigVariables)
@@ -212,7 +212,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto world = Launch();
     RemoteConfigService::Instance().UseSource(std::make_shared<PayloadSource>("not JSON"));
     world->Step();  // Start: the stored values, before any fetch completes
-    auto* store = RemoteConfigManager::Instance().get();
+    auto* store = RemoteConfigManager::Instance();
     FUZZ_CHECK(store && store->remoteConfigVariables.size() == applied.size(), "a second store");
     for (size_t i = 0; i < applied.size(); ++i)
       FUZZ_CHECK(SameLiveValue(store->remoteConfigVariables[i], applied[i]), "%s did not survive the restart",

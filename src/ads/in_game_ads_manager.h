@@ -12,7 +12,7 @@ namespace freeride {
 
 class InGameAdsManager : public Component {
  public:
-  static Ref<InGameAdsManager>& Instance();  // the current World's one
+  static InGameAdsManager* Instance();  // the current World's one, or null
   static constexpr const char* FirstSession = "IsFirstSession";
 
   bool IsFirstSession = true;

@@ -1,11 +1,12 @@
 #include "audio/sound_manager.h"
 
 #include <algorithm>
+#include "platform/engine/single_instance.h"
 
 namespace freeride {
 
-Ref<SoundManager>& SoundManager::Instance() {
-  return World::Get().Local<Ref<SoundManager>>();
+SoundManager* SoundManager::Instance() {
+  return InstanceOf<SoundManager>();
 }
 
 void SoundManager::Describe(TypeTable<SoundManager>& t) {
@@ -38,16 +39,11 @@ void SoundManager::Describe(TypeTable<SoundManager>& t) {
 }
 
 void SoundManager::Awake() {
-  if (!Instance()) {
-    Instance() = this;
-    DontDestroyOnLoad(gameObject());
-    sceneLoadedToken_ =
-        World::Get().sceneLoaded.Subscribe([self = Ref<SoundManager>(this)](const std::string& s) {
-          if (auto* m = self.get()) m->OnSceneLoaded(s);
-        });
-  } else {
-    Destroy(gameObject());
-  }
+  if (!ClaimInstanceOrDestroy(this, KeepAcrossLoads::Yes)) return;
+  sceneLoadedToken_ =
+      World::Get().sceneLoaded.Subscribe([self = Ref<SoundManager>(this)](const std::string& s) {
+        if (auto* m = self.get()) m->OnSceneLoaded(s);
+      });
   LoadSettings();
 }
 

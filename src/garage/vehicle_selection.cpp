@@ -79,7 +79,7 @@ void VehicleSelection::Start() {
     HighlightButton(buttons, 0);
   }
 
-  if (auto* changeable = ChangeableWheels::Instance().get()) {
+  if (auto* changeable = ChangeableWheels::Instance()) {
     wheelSets = changeable->wheels;
   } else {
     Log::Warning("No changeable wheels in the scene; the tyre sets cannot be fitted");

@@ -111,7 +111,7 @@ class AdNetworkTest : public ::testing::Test {
   }
   void SetSwitch(AD_Placeholders p, bool value) {
     switches_[p] = value;
-    if (auto* store = RemoteConfigManager::Instance().get())
+    if (auto* store = RemoteConfigManager::Instance())
       for (auto& v : store->remoteConfigVariables)
         if (v.placeholderName == p) v.boolValue = value;
     Publish();

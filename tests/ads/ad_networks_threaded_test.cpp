@@ -32,7 +32,7 @@ TEST_F(AdNetworksThreadedTest, RewardsFromWorkerThreadsRunOnceEachOnTheMainThrea
   manager->SetEnabled(true);
   const auto mainThread = std::this_thread::get_id();
   ASSERT_TRUE(StepUntilRealtime([&] { return manager->InitSucceded && wrapper->Initialized; }));
-  EXPECT_EQ(AdsManagerWrapper::Instance().get(), manager);
+  EXPECT_EQ(AdsManagerWrapper::Instance(), manager);
 
   constexpr int kRounds = 12;
   int mediationRewards = 0, admobRewards = 0;

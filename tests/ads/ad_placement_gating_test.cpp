@@ -132,7 +132,6 @@ TEST_F(GatingTest, MasterSwitchAndFormatSwitchDecline) {
 TEST_F(GatingTest, AMissingMemoryFrontIsAConfigurationErrorLoggedOnce) {
   Destroy(CheckMemoryState::Instance()->gameObject()->GetComponent<CheckMemoryState>());
   world->Step();
-  CheckMemoryState::Instance() = nullptr;
   logs.Clear();
   Zell_AdsManager::ShowInterstitial(AD_Placeholders::CanShowInterstitial, false, "a");
   Zell_AdsManager::ShowRewardedVideo([] {});

@@ -64,7 +64,7 @@ class AdsManagerWrapperTest : public ads_test::AdNetworkTest {
 
 TEST_F(AdsManagerWrapperTest, InitialisesOnStartAndLoadsRewardedAppOpenInterstitialAndRectangle) {
   auto* m = AddManager();
-  EXPECT_EQ(AdsManagerWrapper::Instance().get(), m);
+  EXPECT_EQ(AdsManagerWrapper::Instance(), m);
   EXPECT_FALSE(m->InitSucceded);
   Steps(1);
   EXPECT_TRUE(log.Contains(LogLevel::Info, "InitCalled"));
@@ -207,7 +207,7 @@ TEST_F(AdsManagerWrapperTest, ManyShowingsKeepOneRewardHandlerAndEachRewardReach
 TEST_F(AdsManagerWrapperTest, ClosedOrFailedWithoutRewardRunsNothing) {
   for (AdOutcome outcome : {AdOutcome::Closed, AdOutcome::Failed}) {
     SCOPED_TRACE(static_cast<int>(outcome));
-    auto* m = AdsManagerWrapper::Instance() ? AdsManagerWrapper::Instance().get() : InitializedManager();
+    auto* m = AdsManagerWrapper::Instance() ? AdsManagerWrapper::Instance() : InitializedManager();
     ASSERT_TRUE(StepUntil([m] { return m->IsRewardedVideoAvailable(); }));
     int rewards = 0;
     m->ShowRewardedVideo([&] { ++rewards; });
@@ -360,7 +360,7 @@ TEST_F(AdsManagerWrapperTest, PaidRevenueReportsTheImpressionOnlyWhenAnalyticsIs
   for (bool analytics : {false, true}) {
     SCOPED_TRACE(analytics);
     FirebaseAnalytics::isInitialized() = analytics;
-    auto* m = AdsManagerWrapper::Instance() ? AdsManagerWrapper::Instance().get() : InitializedManager();
+    auto* m = AdsManagerWrapper::Instance() ? AdsManagerWrapper::Instance() : InitializedManager();
     ASSERT_TRUE(StepUntil([m] { return m->isInterStitialAvailable(); }));
     auto& analyticsSim = World::Get().System<AnalyticsSimulator>();
     auto& attribution = World::Get().System<AttributionSimulator>();
@@ -528,7 +528,7 @@ TEST_F(AdsManagerWrapperTest, PanelTurnsOffOnceTheNetworkIsBack) {
 TEST_F(AdsManagerWrapperTest, ASecondManagerDestroysItsOwnObjectAndTheFirstStays) {
   auto* first = AddManager();
   auto* second = world->CreateObject("Copy")->AddComponent<AdsManagerWrapper>();
-  EXPECT_EQ(AdsManagerWrapper::Instance().get(), first);
+  EXPECT_EQ(AdsManagerWrapper::Instance(), first);
   EXPECT_TRUE(second->gameObject()->destroyRequested());
   EXPECT_EQ(first->gameObject()->scene(), 0);  // kept across scene loads
   Steps(2);

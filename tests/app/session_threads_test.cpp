@@ -35,7 +35,7 @@ TEST(SessionThreadsTest, TwoSessionsOnTwoThreadsShareNothing) {
     Device::SetSystemMemoryMB(n == 0 ? 3000 : 6000);
     session.Boot();
     VehicleSceneManager::Instance().SetPlayerInControl(n == 1);
-    seen[n].soundManager = SoundManager::Instance().id();
+    seen[n].soundManager = SoundManager::Instance()->GetInstanceID();
     meet.arrive_and_wait();  // both have booted and set their own state
     session.AdvanceFrames(120);
     seen[n].otherSoundManager = Object::Resolve(seen[1 - n].soundManager) != nullptr;

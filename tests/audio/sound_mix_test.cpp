@@ -156,7 +156,7 @@ wait 2
 )",
                             [&](World&) {
                               adOpen.push_back(AdDisplay::Get().IsOpen());
-                              if (auto* sound = SoundManager::Instance().get())
+                              if (auto* sound = SoundManager::Instance())
                                 for (auto& p : sound->sfxSource->history())
                                   chimed |= p.clip == "AdBreakChime";
                             });

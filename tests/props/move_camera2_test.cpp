@@ -171,7 +171,7 @@ TEST_F(MoveCamera2Test, AuthoredPadMovesItsMarkerAndHandsTheFingerOver) {
                           "Touch.json");
   world.Step();
   GameObject* marker = world.Find("Marker", true);
-  auto* handler = PointerPositionHandler::Instance().get();
+  auto* handler = PointerPositionHandler::Instance();
   ASSERT_NE(handler, nullptr);
   EXPECT_FALSE(marker->activeSelf());  // hidden until a finger is down
 

@@ -47,7 +47,7 @@ TEST_F(FirebaseAnalyticsTest, ReadyAfterTheFirstFrameWithCollectionOnAndALogLine
   auto* wrapper = AddWrapper();
   Analytics::SetAnalyticsCollectionEnabled(false);
   world.Step();  // Start runs the check; it completes on its worker as the frame ends
-  EXPECT_EQ(FirebaseAnalytics::Instance().get(), wrapper);
+  EXPECT_EQ(FirebaseAnalytics::Instance(), wrapper);
   EXPECT_TRUE(FirebaseAnalytics::isReady());
   EXPECT_TRUE(FirebaseAnalytics::isInitialized());
   EXPECT_FALSE(FirebaseAnalytics::resolutionFailed());
@@ -161,9 +161,9 @@ TEST_F(FirebaseAnalyticsTest, SecondWrapperKeepsTheFirstAndChecksAgain) {
   world.LoadSceneFromJson(
       "Next", R"({"objects": [{"name": "Second", "components": [{"type": "FirebaseAnalytics"}]}]})",
       "Next.json");
-  EXPECT_EQ(FirebaseAnalytics::Instance().get(), first);  // survived the scene load
+  EXPECT_EQ(FirebaseAnalytics::Instance(), first);  // survived the scene load
   world.Step();
-  EXPECT_EQ(FirebaseAnalytics::Instance().get(), first);
+  EXPECT_EQ(FirebaseAnalytics::Instance(), first);
   EXPECT_EQ(log.Count(LogLevel::Info), 1u);
   world.Step();
   EXPECT_EQ(log.Count(LogLevel::Info), 2u);  // the second check reported too

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ads/admob/admob_test_support.h"
+#include "platform/engine/single_instance.h"
 
 namespace freeride {
 namespace {
@@ -45,7 +46,7 @@ TEST_F(AdmobAdsManagerTest, StartChoosesTheAdUnitInitialisesAndLoads) {
     world = std::make_unique<World>();
     AddRemoteConfig();
     auto* m = AddManager(type);
-    EXPECT_EQ(AdmobAdsManager::Instance().get(), m);
+    EXPECT_EQ(AdmobAdsManager::Instance(), m);
     Steps(1);
     EXPECT_EQ(m->rewardedInterstitialId,
               type == AdsType::LiveAds ? kAdmobRewardedInter : "ca-app-pub-3940256099942544/5354046379");
@@ -237,9 +238,9 @@ TEST_F(AdmobAdsManagerTest, OneInstanceFoundInTheScenesAndASecondComponentRemove
   Steps(1);
   EXPECT_EQ(otherObject->GetComponent<AdmobAdsManager>(), nullptr);  // the component, not its object
   EXPECT_FALSE(otherObject->destroyRequested());
-  AdmobAdsManager::Instance() = nullptr;
-  EXPECT_EQ(AdmobAdsManager::Instance().get(), first);
-  EXPECT_EQ(AdmobAdsManager::Instance().get(), first);
+  ClaimInstance<AdmobAdsManager>(nullptr);  // as if nothing had claimed it yet
+  EXPECT_EQ(AdmobAdsManager::Instance(), first);
+  EXPECT_EQ(AdmobAdsManager::Instance(), first);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ class AdmobControllersTest : public AdmobTest {
 
 TEST_F(AdmobControllersTest, WrapperInitialisesTheSdkAndLoadsTheFourFullScreenFormats) {
   BuildManagers();
-  EXPECT_EQ(AdmobManagerWrapper::Instance().get(), wrapper);
+  EXPECT_EQ(AdmobManagerWrapper::Instance(), wrapper);
   Steps(1);
   EXPECT_EQ(sim().requestConfiguration().TestDeviceIds, std::vector<std::string>{"SIMULATOR"});
   EXPECT_TRUE(sim().raiseAdEventsOnMainThread());

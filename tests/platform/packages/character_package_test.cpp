@@ -187,7 +187,7 @@ TEST_F(CharacterPackageTest, PointerPositionHandlerTakesTheHandedOverPositionOrT
   EXPECT_FALSE(PointerPositionHandler::Instance());
   auto* first = world.CreateObject("Pointer")->AddComponent<PointerPositionHandler>();
   auto* second = world.CreateObject("Pointer2")->AddComponent<PointerPositionHandler>();
-  EXPECT_EQ(PointerPositionHandler::Instance().get(), first);
+  EXPECT_EQ(PointerPositionHandler::Instance(), first);
   first->SetJoystickPointerPosition({120, 48});
   Input::SetMousePosition({5, 6});
   EXPECT_EQ(PointerPositionHandler::Instance()->PointerPosition(), (Vector2{120, 48}));
@@ -199,7 +199,7 @@ TEST_F(CharacterPackageTest, PointerPositionHandlerTakesTheHandedOverPositionOrT
   EXPECT_FALSE(PointerPositionHandler::Instance());  // a later-enabled handler takes over
   second->gameObject()->SetActive(false);
   second->gameObject()->SetActive(true);
-  EXPECT_EQ(PointerPositionHandler::Instance().get(), second);
+  EXPECT_EQ(PointerPositionHandler::Instance(), second);
 }
 
 }  // namespace

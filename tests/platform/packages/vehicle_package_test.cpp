@@ -153,7 +153,7 @@ TEST_F(VehiclePackageTest, SceneAuthorsWheelSetsAndVehiclesAndTheFirstEnabledIns
        {"name": "FLModel"}]}
   ]})";
   world.LoadSceneFromJson("GamePlay", scene, "GamePlay.json");
-  ChangeableWheels* sets = ChangeableWheels::Instance().get();
+  ChangeableWheels* sets = ChangeableWheels::Instance();
   ASSERT_NE(sets, nullptr);
   EXPECT_EQ(sets->gameObject()->name(), "WheelSets");
   ASSERT_EQ(sets->wheels.size(), 3u);
