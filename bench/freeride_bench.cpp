@@ -165,8 +165,8 @@ class Gameplay {
 
   // Closes whatever full-screen ad the last frame opened; an ad's close may open the next one.
   void CloseAds() {
-    for (int guard = 0; guard < 10 && AdDisplay::Get().IsOpen(); ++guard) {
-      AdDisplay::Get().Finish(AdOutcome::Closed);
+    for (int guard = 0; guard < 10 && AdDisplay::Instance()->IsOpen(); ++guard) {
+      AdDisplay::Instance()->Finish(AdOutcome::Closed);
       ++adsClosed;
     }
   }

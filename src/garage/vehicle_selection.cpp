@@ -17,7 +17,7 @@ namespace freeride {
 namespace {
 
 Vehicle* ActiveVehicle() {
-  return VehicleSceneManager::Instance().activePlayerVehicle();
+  return VehicleSceneManager::Instance()->activePlayerVehicle();
 }
 
 // Stored indices are never written below 0; one that is (a damaged or edited store) counts as the free item.

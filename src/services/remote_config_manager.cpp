@@ -112,7 +112,7 @@ Task<void> RemoteConfigManager::Startup(Ref<RemoteConfigManager> self) {
   } else {
     co_return;
   }
-  RemoteConfigService& service = RemoteConfigService::Instance();
+  RemoteConfigService& service = *RemoteConfigService::Instance();
   if (service.CheckForInternetConnection()) {
     SourceResult ready = co_await InitializeRemoteConfigAsync(service);
     if (!ready.ok) {
@@ -155,7 +155,7 @@ void RemoteConfigManager::ApplyRemoteConfig(const ConfigResponse& response) {
 }
 
 void RemoteConfigManager::GetRemoteConfigValues() {
-  auto& service = RemoteConfigService::Instance();
+  auto& service = *RemoteConfigService::Instance();
   for (auto& v : remoteConfigVariables) {
     const char* key = PlaceholderKey(v.placeholderName);
     // A missing key takes the type's fallback; a value of the wrong type (a float timer, an integer

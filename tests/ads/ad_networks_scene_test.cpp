@@ -210,21 +210,21 @@ TEST_F(AdNetworksSceneTest, TheSdkKeyNeverLeavesTheGameAndAdUnitsOnlyReachTheRev
   }));
   // Every format of both networks shows and pays; some fail on the way.
   m->ShowInterstitial();
-  AdDisplay::Get().Finish(AdOutcome::Watched);
+  AdDisplay::Instance()->Finish(AdOutcome::Watched);
   m->ShowRewardedVideo([] {});
-  AdDisplay::Get().Finish(AdOutcome::Watched);
+  AdDisplay::Instance()->Finish(AdOutcome::Watched);
   m->ShowAppOpen();
-  AdDisplay::Get().Finish(AdOutcome::Closed);
+  AdDisplay::Instance()->Finish(AdOutcome::Closed);
   m->ShowBanner(BannerPosition::TopCenter);
   m->ShowRectBanner(BannerPosition::BottomLeft);
   admob->InterstitialController->ShowInterstitialAd();
-  AdDisplay::Get().Finish(AdOutcome::Failed);
+  AdDisplay::Instance()->Finish(AdOutcome::Failed);
   admob->RewardedVideoController->ShowRewardedAd([] {});
-  AdDisplay::Get().Finish(AdOutcome::Watched);
+  AdDisplay::Instance()->Finish(AdOutcome::Watched);
   admob->AppOpenController->ShowAppOpenAd();
-  AdDisplay::Get().Finish(AdOutcome::Closed);
+  AdDisplay::Instance()->Finish(AdOutcome::Closed);
   rewardedInter->ShowRewardedInterstitialAd([] {}, [] {}, nullptr);
-  AdDisplay::Get().Finish(AdOutcome::Watched);
+  AdDisplay::Instance()->Finish(AdOutcome::Watched);
   admob->bannerController->LoadAd();
   admob->MediumRectBannerController->ShowMRec();
   AdFill::Set("admob", "interstitial", false);

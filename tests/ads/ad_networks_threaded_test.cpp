@@ -44,7 +44,7 @@ TEST_F(AdNetworksThreadedTest, RewardsFromWorkerThreadsRunOnceEachOnTheMainThrea
       offMain = offMain || std::this_thread::get_id() != mainThread;
       ++mediationRewards;
     });
-    ASSERT_TRUE(AdDisplay::Get().Finish(AdOutcome::Watched));
+    ASSERT_TRUE(AdDisplay::Instance()->Finish(AdOutcome::Watched));
     ASSERT_TRUE(StepUntilRealtime([&] { return mediationRewards == round + 1; }));
 
     ASSERT_TRUE(StepUntilRealtime([&] { return rewarded->IsAdmobRewardedAdAvailable(); }));
@@ -52,7 +52,7 @@ TEST_F(AdNetworksThreadedTest, RewardsFromWorkerThreadsRunOnceEachOnTheMainThrea
       offMain = offMain || std::this_thread::get_id() != mainThread;
       ++admobRewards;
     });
-    ASSERT_TRUE(AdDisplay::Get().Finish(AdOutcome::Watched));
+    ASSERT_TRUE(AdDisplay::Instance()->Finish(AdOutcome::Watched));
     ASSERT_TRUE(StepUntilRealtime([&] { return admobRewards == round + 1; }));
   }
   // Whatever was still on its way has arrived; nothing ran twice.
@@ -73,7 +73,7 @@ TEST_F(AdNetworksThreadedTest, ARewardArrivingAfterTheManagerIsGoneDoesNothing) 
   Steps(1);
   // The SDK still holds the dead manager's handlers; the showing pays, rewards and hides on the worker.
   MediationSdk::ShowRewardedAd(MediationTestUnits::Rewarded);
-  ASSERT_TRUE(AdDisplay::Get().Finish(AdOutcome::Watched));
+  ASSERT_TRUE(AdDisplay::Instance()->Finish(AdOutcome::Watched));
   ASSERT_TRUE(
       StepUntilRealtime([&] { return MediationSdk::Simulator().Idle() && MainThread::Pending() == 0; }));
   Steps(5);

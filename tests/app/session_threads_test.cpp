@@ -34,7 +34,7 @@ TEST(SessionThreadsTest, TwoSessionsOnTwoThreadsShareNothing) {
     Session session(std::move(options));
     Device::SetSystemMemoryMB(n == 0 ? 3000 : 6000);
     session.Boot();
-    VehicleSceneManager::Instance().SetPlayerInControl(n == 1);
+    VehicleSceneManager::Instance()->SetPlayerInControl(n == 1);
     seen[n].soundManager = SoundManager::Instance()->GetInstanceID();
     meet.arrive_and_wait();  // both have booted and set their own state
     session.AdvanceFrames(120);

@@ -11,8 +11,8 @@ namespace {
 class SoundManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterAudioComponents(ComponentRegistry::Global());
-    RegisterGameAudioComponents(ComponentRegistry::Global());
+    RegisterAudioComponents(*ComponentRegistry::Instance());
+    RegisterGameAudioComponents(*ComponentRegistry::Instance());
     AddAudioClip(world, "Menu", 60);
     AddAudioClip(world, "Game", 60);
     AddAudioClip(world, "Click", 0.2f);

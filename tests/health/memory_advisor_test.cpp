@@ -27,7 +27,7 @@ constexpr int64_t kMiB = 1024 * 1024;
 class MemoryAdvisorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterHealthComponents(ComponentRegistry::Global());
+    RegisterHealthComponents(*ComponentRegistry::Instance());
     Device::Reset();
   }
   void TearDown() override {

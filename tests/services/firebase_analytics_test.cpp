@@ -19,7 +19,7 @@ constexpr auto kOnline = NetworkReachability::ReachableViaLocalAreaNetwork;
 class FirebaseAnalyticsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterAnalyticsComponents(ComponentRegistry::Global());
+    RegisterAnalyticsComponents(*ComponentRegistry::Instance());
     AnalyticsSimSettings::Restore();
     Device::SetReachability(kOnline);
   }
@@ -69,7 +69,7 @@ TEST_F(FirebaseAnalyticsTest, FailedOrUnstartableChecksMarkResolutionFailed) {
            {{.checkThrows = true}, nullptr},
        }) {
     log.Clear();
-    AnalyticsSimSettings::Process() = c.settings;
+    *AnalyticsSimSettings::Instance() = c.settings;
     World w;
     w.CreateObject("A")->AddComponent<FirebaseAnalytics>();
     w.StepFrames(2);
@@ -133,7 +133,7 @@ TEST_F(FirebaseAnalyticsTest, EventPairWithAndWithoutALiveWrapper) {
 }
 
 TEST_F(FirebaseAnalyticsTest, EventsBeforeTheCheckCompletesAreDroppedNotQueued) {
-  AnalyticsSimSettings::Process().checkExtraFrames = 1;
+  AnalyticsSimSettings::Instance()->checkExtraFrames = 1;
   AddWrapper();
   world.Step();
   FirebaseAnalytics::Event("early");
@@ -148,7 +148,7 @@ TEST_F(FirebaseAnalyticsTest, EventsBeforeTheCheckCompletesAreDroppedNotQueued) 
 TEST_F(FirebaseAnalyticsTest, ServiceFailureWhileLoggingIsLoggedAndSwallowed) {
   AddWrapper();
   world.Step();
-  AnalyticsSimSettings::Process().logEventThrows = true;
+  AnalyticsSimSettings::Instance()->logEventThrows = true;
   AnalyticsEvents::SendPairWithParameter("restart_btn_clicked");
   EXPECT_TRUE(log.Contains(LogLevel::Info, "Failed to log event"));
   EXPECT_TRUE(log.Contains(LogLevel::Info, "Analytics Event: restart_btn_clicked"));
@@ -170,7 +170,7 @@ TEST_F(FirebaseAnalyticsTest, SecondWrapperKeepsTheFirstAndChecksAgain) {
   EXPECT_TRUE(FirebaseAnalytics::isReady());
 
   // A second check that fails leaves the earlier success standing.
-  AnalyticsSimSettings::Process().checkStatus = DependencyStatus::UnavailableOther;
+  AnalyticsSimSettings::Instance()->checkStatus = DependencyStatus::UnavailableOther;
   FirebaseAnalytics::InitializedFirebase();
   world.Step();
   EXPECT_TRUE(FirebaseAnalytics::isReady());

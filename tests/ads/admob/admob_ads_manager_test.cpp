@@ -88,7 +88,7 @@ TEST_F(AdmobAdsManagerTest, ShowWhileLoadingShowsNothingAndItsDelayedRequestIsIg
   ASSERT_TRUE(StepUntil([m] { return m->rewardedInterstitialViewState == AdsViewState::IsLoading; }));
   Calls calls;
   Show(m, calls);
-  EXPECT_FALSE(AdDisplay::Get().IsOpen());
+  EXPECT_FALSE(AdDisplay::Instance()->IsOpen());
   EXPECT_TRUE(m->IsInvoking("RequestAdmobRewardedInterstitial"));
   EXPECT_FALSE(AdmobAdsManager::onRewardedInterstitialCompleteAction());
   Seconds(0.25);
@@ -104,7 +104,7 @@ TEST_F(AdmobAdsManagerTest, WatchedToTheEndRunsTheCompleteCallbackOnce100msLater
   Show(m, calls);
   EXPECT_EQ(m->rewardedInterstitialViewState, AdsViewState::IsShowing);
   EXPECT_TRUE(log.Contains(LogLevel::Info, "RewardInter"));
-  ASSERT_TRUE(AdDisplay::Get().Finish(AdOutcome::Watched));
+  ASSERT_TRUE(AdDisplay::Instance()->Finish(AdOutcome::Watched));
   EXPECT_TRUE(log.Contains(LogLevel::Info, "Rewarded interstitial ad full screen content opened."));
   EXPECT_TRUE(log.Contains(LogLevel::Info, "Rewarded interstitial ad full screen content closed."));
   EXPECT_EQ(m->rewardedInterstitialViewState, AdsViewState::Idle);
@@ -130,7 +130,7 @@ TEST_F(AdmobAdsManagerTest, RewardThenCloseOneSecondLaterRunsOnlyTheCompleteCall
   ASSERT_TRUE(sim().EarnReward());
   EXPECT_TRUE(m->isRewardedInterstitialGranted);
   Seconds(1);  // still on screen: the game is in the background
-  AdDisplay::Get().Finish(AdOutcome::Closed);
+  AdDisplay::Instance()->Finish(AdOutcome::Closed);
   Seconds(2);
   EXPECT_EQ(calls.complete, 1);
   EXPECT_EQ(calls.skip, 0);
@@ -141,7 +141,7 @@ TEST_F(AdmobAdsManagerTest, ClosedWithoutRewardRunsTheSkipCallback200msLaterAndD
   Calls calls;
   Show(m, calls);
   double closedAt = Time::UtcNow();
-  AdDisplay::Get().Finish(AdOutcome::Closed);
+  AdDisplay::Instance()->Finish(AdOutcome::Closed);
   EXPECT_TRUE(mediation->AdShown);
   EXPECT_NEAR(AdsManagerWrapper::Time1ForAds(), closedAt, 1e-6);  // the spacing between ads restarts
   EXPECT_FALSE(m->isRewardedInterstitialGranted);
@@ -160,14 +160,14 @@ TEST_F(AdmobAdsManagerTest, FailureToShowRunsTheSkipCallbackAndOffersTheSameAdAg
   auto* m = LoadedManager();
   Calls calls;
   Show(m, calls);
-  AdDisplay::Get().Finish(AdOutcome::Failed);
+  AdDisplay::Instance()->Finish(AdOutcome::Failed);
   EXPECT_EQ(m->rewardedInterstitialViewState, AdsViewState::IsLoaded);
   Seconds(0.3);
   EXPECT_EQ(calls.skip, 1);
   Seconds(0.3);  // past the unload that follows every delivery
   Show(m, calls);
-  EXPECT_TRUE(AdDisplay::Get().IsOpen());
-  AdDisplay::Get().Finish(AdOutcome::Watched);
+  EXPECT_TRUE(AdDisplay::Instance()->IsOpen());
+  AdDisplay::Instance()->Finish(AdOutcome::Watched);
   Seconds(0.3);
   EXPECT_EQ(calls.complete, 1);
   EXPECT_EQ(calls.skip, 1);
@@ -195,7 +195,7 @@ TEST_F(AdmobAdsManagerTest, PaidEventReportsTheSinglePrecisionRevenueInUsd) {
   auto* m = LoadedManager();
   Calls calls;
   Show(m, calls);
-  AdDisplay::Get().Finish(AdOutcome::Closed);
+  AdDisplay::Instance()->Finish(AdOutcome::Closed);
   ASSERT_EQ(attribution().reports().size(), 1u);
   const auto& r = attribution().reports()[0];
   EXPECT_EQ(r.eventName, "af_ad_revenue");
@@ -219,15 +219,15 @@ TEST_F(AdmobAdsManagerTest, WithoutInternetAShowRequestIsDroppedSilently) {
   Device::SetReachability(kOffline);
   Calls calls;
   Show(m, calls);
-  EXPECT_FALSE(AdDisplay::Get().IsOpen());
+  EXPECT_FALSE(AdDisplay::Instance()->IsOpen());
   EXPECT_FALSE(m->IsInvoking("RequestAdmobRewardedInterstitial"));
   EXPECT_EQ(m->rewardedInterstitialViewState, AdsViewState::IsLoaded);
   m->ShowRewardInterstitialWithTimer([&] { ++calls.complete; }, nullptr, nullptr);
   Device::SetReachability(kOnline);
   m->ShowRewardInterstitialWithTimer([&] { ++calls.complete; }, nullptr, nullptr);
-  EXPECT_FALSE(AdDisplay::Get().IsOpen());
+  EXPECT_FALSE(AdDisplay::Instance()->IsOpen());
   m->ShowRewardInterstitial([&] { ++calls.complete; }, nullptr, nullptr);  // forwards
-  EXPECT_TRUE(AdDisplay::Get().IsOpen());
+  EXPECT_TRUE(AdDisplay::Instance()->IsOpen());
 }
 
 TEST_F(AdmobAdsManagerTest, OneInstanceFoundInTheScenesAndASecondComponentRemoved) {

@@ -53,10 +53,10 @@ const char* kScene = R"({"objects": [
 class CharacterPackageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterUiComponents(ComponentRegistry::Global());
-    RegisterVehiclePackageComponents(ComponentRegistry::Global());
-    RegisterPhysicsComponents(ComponentRegistry::Global());
-    RegisterCharacterPackageComponents(ComponentRegistry::Global());
+    RegisterUiComponents(*ComponentRegistry::Instance());
+    RegisterVehiclePackageComponents(*ComponentRegistry::Instance());
+    RegisterPhysicsComponents(*ComponentRegistry::Instance());
+    RegisterCharacterPackageComponents(*ComponentRegistry::Instance());
     AddAudioMixer(world, "CharacterMixer", {"MasterVolume"}, {"Master"});
     world.LoadSceneFromJson("GamePlay", kScene, "GamePlay.json");
     player = world.Find("Player")->GetComponent<PlayerCharacter>();
@@ -74,7 +74,7 @@ class CharacterPackageTest : public ::testing::Test {
 };
 
 TEST_F(CharacterPackageTest, EnteringTakesTheNearestActiveCarAndLeavingStepsOutByItsDoor) {
-  auto& manager = VehicleSceneManager::Instance();
+  auto& manager = *VehicleSceneManager::Instance();
   EXPECT_EQ(player->audioMixer.get(), world.FindAsset<AudioMixer>("CharacterMixer"));
   EXPECT_FALSE(PlayerCharacter::isInVehicle());
   EXPECT_EQ(manager.activePlayerVehicle(), car0);  // registered when the scene woke
@@ -129,10 +129,10 @@ TEST_F(CharacterPackageTest, SwitchingCarsWhileSeatedMovesTheDriverAndAReloadEnd
   ASSERT_TRUE(PlayerCharacter::isInVehicle());
   world.LoadSceneFromJson("GamePlay", kScene, "GamePlay.json");
   EXPECT_FALSE(PlayerCharacter::isInVehicle());
-  EXPECT_FALSE(VehicleSceneManager::Instance().playerInControl());
+  EXPECT_FALSE(VehicleSceneManager::Instance()->playerInControl());
 
   // A new World starts on foot too, and leaves this one's flag alone.
-  VehicleSceneManager::Instance().SetPlayerInControl(true);
+  VehicleSceneManager::Instance()->SetPlayerInControl(true);
   {
     World restarted;
     EXPECT_FALSE(PlayerCharacter::isInVehicle());

@@ -104,7 +104,7 @@ void Vehicle::SetHandbrake(bool on) {
 }
 
 bool Vehicle::isControlled() const {
-  auto& manager = VehicleSceneManager::Instance();
+  auto& manager = *VehicleSceneManager::Instance();
   return manager.playerInControl() && manager.activePlayerVehicle() == this;
 }
 
@@ -123,7 +123,7 @@ int Vehicle::groundedWheels() const {
 }
 
 void Vehicle::OnEnable() {
-  if (registerAsPlayerVehicle) VehicleSceneManager::Instance().SetActivePlayerVehicle(this);
+  if (registerAsPlayerVehicle) VehicleSceneManager::Instance()->SetActivePlayerVehicle(this);
 }
 
 void Vehicle::OnDisable() {

@@ -12,7 +12,7 @@ class Vehicle;
 class VehicleSceneManager : public WorldSystem {
  public:
   // The current World's manager.
-  static VehicleSceneManager& Instance() { return World::Get().System<VehicleSceneManager>(); }
+  static VehicleSceneManager* Instance() { return &World::Get().System<VehicleSceneManager>(); }
 
   // The player's vehicle, or null (none set, destroyed, or switched off since).
   Vehicle* activePlayerVehicle() const;

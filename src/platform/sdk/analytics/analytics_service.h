@@ -70,8 +70,8 @@ struct AnalyticsSimSettings {
   int checkExtraFrames = 0;     // frames the check takes beyond the end of the frame it started in
   bool logEventThrows = false;  // logging an event throws (the platform failing inside the call)
 
-  static AnalyticsSimSettings& Process();
-  static void Restore() { Process() = {}; }
+  static AnalyticsSimSettings* Instance();
+  static void Restore() { *Instance() = {}; }
 };
 
 struct AnalyticsRecord {

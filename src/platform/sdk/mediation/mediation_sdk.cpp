@@ -241,12 +241,12 @@ void MediationSimulator::Show(const std::string& format, const std::string& adUn
   if (!IsFullScreen(format)) return;
   if (!initialized_) return FailShow(format, adUnit, placement, -5601, "The SDK is not initialized");
   if (!IsReady(format, adUnit)) return FailShow(format, adUnit, placement, -24, "The ad is not ready");
-  if (AdDisplay::Get().IsOpen())
+  if (AdDisplay::Instance()->IsOpen())
     return FailShow(format, adUnit, placement, -23, "Another full-screen ad is showing");
   units_[{format, adUnit}].state = UnitState::Empty;  // an ad is shown once
   showing_ = Showing{format, adUnit, placement};
   Emit(format, "show");
-  AdDisplay::Get().Open(
+  AdDisplay::Instance()->Open(
       kNetwork, format, [this](AdOutcome outcome) { Finish(outcome); }, [this] { EarnReward(); });
 }
 
@@ -412,7 +412,7 @@ bool MediationSimulator::ViewPointer(bool down, Vector2 position, const Rect& sc
   } else if (auto pressed = std::exchange(pressedView_, std::nullopt); pressed && pressed == at) {
     // A tap on the view: the network counts the click and opens the advertiser's page over the game.
     Raise(EventsFor(at->first).OnAdClickedEvent, at->second, Info(at->first, at->second, ""));
-    AdDisplay::Get().Open(kNetwork, "landing-page", nullptr);
+    AdDisplay::Instance()->Open(kNetwork, "landing-page", nullptr);
   }
   return at.has_value();
 }
