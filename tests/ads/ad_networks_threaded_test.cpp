@@ -57,7 +57,7 @@ TEST_F(AdNetworksThreadedTest, RewardsFromWorkerThreadsRunOnceEachOnTheMainThrea
   }
   // Whatever was still on its way has arrived; nothing ran twice.
   ASSERT_TRUE(StepUntilRealtime(
-      [&] { return MediationSdk::Simulator().Idle() && sim().Idle() && MainThread::Pending() == 0; }));
+      [&] { return MediationSimulator::Instance()->Idle() && sim().Idle() && MainThread::Pending() == 0; }));
   Steps(5);
   EXPECT_EQ(mediationRewards, kRounds);
   EXPECT_EQ(admobRewards, kRounds);
@@ -74,11 +74,11 @@ TEST_F(AdNetworksThreadedTest, ARewardArrivingAfterTheManagerIsGoneDoesNothing) 
   // The SDK still holds the dead manager's handlers; the showing pays, rewards and hides on the worker.
   MediationSdk::ShowRewardedAd(MediationTestUnits::Rewarded);
   ASSERT_TRUE(AdDisplay::Instance()->Finish(AdOutcome::Watched));
-  ASSERT_TRUE(
-      StepUntilRealtime([&] { return MediationSdk::Simulator().Idle() && MainThread::Pending() == 0; }));
+  ASSERT_TRUE(StepUntilRealtime(
+      [&] { return MediationSimulator::Instance()->Idle() && MainThread::Pending() == 0; }));
   Steps(5);
   EXPECT_TRUE(attribution().reports().empty());
-  EXPECT_EQ(MediationSdk::Simulator().loadRequests("rewarded", MediationTestUnits::Rewarded),
+  EXPECT_EQ(MediationSimulator::Instance()->loadRequests("rewarded", MediationTestUnits::Rewarded),
             1);  // no reload
 }
 

@@ -53,7 +53,7 @@ class AdsManagerWrapperTest : public ads_test::AdNetworkTest {
     EXPECT_TRUE(StepUntil([m] { return m->InitSucceded; }));
     return m;
   }
-  MediationSimulator& sim() { return MediationSdk::Simulator(); }
+  MediationSimulator& sim() { return *MediationSimulator::Instance(); }
   bool Ready(const char* format, const std::string& unit) { return sim().IsReady(format, unit); }
   size_t Trail(const std::string& line) const { return TrailCount(line); }
 

@@ -15,8 +15,8 @@ using records::OneLine;
 using records::ShortestNumber;
 using records::UtcTimestamp;
 
-AnalyticsService& Analytics::Service() {
-  return World::Get().System<AnalyticsSimulator>();
+AnalyticsService* AnalyticsService::Instance() {
+  return &World::Get().System<AnalyticsSimulator>();
 }
 
 AnalyticsSimSettings* AnalyticsSimSettings::Instance() {

@@ -49,7 +49,7 @@ class MediationSimulatorTest : public ::testing::Test {
     seen_ = trail.lines().size();
     return out;
   }
-  MediationSimulator& sim() { return MediationSdk::Simulator(); }
+  MediationSimulator& sim() { return *MediationSimulator::Instance(); }
 
   World world;
   TrailCapture trail;
