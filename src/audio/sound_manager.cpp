@@ -1,6 +1,7 @@
 #include "audio/sound_manager.h"
 
 #include <algorithm>
+
 #include "platform/engine/single_instance.h"
 
 namespace freeride {
@@ -39,12 +40,12 @@ void SoundManager::Describe(TypeTable<SoundManager>& t) {
 }
 
 void SoundManager::Awake() {
-  if (!ClaimInstanceOrDestroy(this, KeepAcrossLoads::Yes)) return;
-  sceneLoadedToken_ =
-      World::Get().sceneLoaded.Subscribe([self = Ref<SoundManager>(this)](const std::string& s) {
-        if (auto* m = self.get()) m->OnSceneLoaded(s);
-      });
-  LoadSettings();
+  if (ClaimInstanceOrDestroy(this, KeepAcrossLoads::Yes))
+    sceneLoadedToken_ =
+        World::Get().sceneLoaded.Subscribe([self = Ref<SoundManager>(this)](const std::string& s) {
+          if (auto* m = self.get()) m->OnSceneLoaded(s);
+        });
+  LoadSettings();  // a copy on its way out reads them too
 }
 
 void SoundManager::Start() {

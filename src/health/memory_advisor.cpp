@@ -83,7 +83,7 @@ void MemoryAdvisor::RaiseMemoryStateChanged(MemoryState state, int64_t avlRam) {
 }
 
 void MemoryAdvisor::OnEnable() {
-  TheSubscribers();
+  TheSubscribers();         // made now, on the World's thread
   if (isAwakeDone) return;  // the instance, enabled again
   isAwakeDone = ClaimInstanceOrDestroy(this, KeepAcrossLoads::Yes);
 }
