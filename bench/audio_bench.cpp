@@ -24,7 +24,7 @@ struct Busy {
   World world;
   AudioScene scene;
   Busy() {
-    RegisterAudioComponents(ComponentRegistry::Global());
+    RegisterAudioComponents(*ComponentRegistry::Instance());
     LoadAudioAssets(world);
     world.CreateObject("Listener")->AddComponent<Camera>();
     const char* clips[] = {"Engine", "Skid",        "GameplayMusic", "Impact",

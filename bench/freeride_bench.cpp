@@ -165,8 +165,8 @@ class Gameplay {
 
   // Closes whatever full-screen ad the last frame opened; an ad's close may open the next one.
   void CloseAds() {
-    for (int guard = 0; guard < 10 && AdDisplay::Get().IsOpen(); ++guard) {
-      AdDisplay::Get().Finish(AdOutcome::Closed);
+    for (int guard = 0; guard < 10 && AdDisplay::Instance()->IsOpen(); ++guard) {
+      AdDisplay::Instance()->Finish(AdOutcome::Closed);
       ++adsClosed;
     }
   }
@@ -387,7 +387,7 @@ struct CheckMemoryResult {
 
 CheckMemoryResult MeasureCheckMemory() {
   CheckMemoryResult r;
-  CheckMemoryState* front = CheckMemoryState::Instance().get();
+  CheckMemoryState* front = CheckMemoryState::Instance();
   if (!front) {
     r.why = "no CheckMemoryState instance in the gameplay scene";
     return r;

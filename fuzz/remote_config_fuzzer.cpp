@@ -103,7 +103,7 @@ fuzz::ScratchDir& EmptyAssets() {
 }
 
 void ResetHostWide() {
-  RemoteConfigSimulator::Shared().Reset();
+  RemoteConfigSimulator::Instance()->Reset();
   RemoteConfigService::SetSourceOverride(std::nullopt);
   RemoteConfigService::SetDefaultConnectivityCheck(nullptr);
 }
@@ -164,7 +164,7 @@ bool SameLiveValue(const RemoteConfigVariable& a, const RemoteConfigVariable& b)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::Init();
-  RegisterRemoteConfigComponents(ComponentRegistry::Global());
+  RegisterRemoteConfigComponents(*ComponentRegistry::Instance());
   Data();
   EmptyAssets();
   return 0;
@@ -182,10 +182,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     LogCapture log;
     auto world = Launch();
-    RemoteConfigService::Instance().UseSource(std::make_shared<PayloadSource>(body));
+    RemoteConfigService::Instance()->UseSource(std::make_shared<PayloadSource>(body));
     for (int i = 0; i < 30 && !Applied(log); ++i) world->Step();
     FUZZ_CHECK(Applied(log), "the fetch was never applied");
-    auto& service = RemoteConfigService::Instance();
+    auto& service = *RemoteConfigService::Instance();
     if (payload) {
       FUZZ_CHECK(service.values() == *payload, "the service holds other values than the body's");
       std::ifstream in(Data().path() / RemoteConfigService::kCacheFile, std::ios::binary);
@@ -197,7 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
       FUZZ_CHECK(service.values().empty(), "a refused body left values behind");
     }
-    auto* store = RemoteConfigManager::Instance().get();
+    auto* store = RemoteConfigManager::Instance();
     FUZZ_CHECK(store && store->isInitialized, "the store did not take the fetch");
     // A refused body brings no values: the authored ones stay, and nothing is stored over them.
     for (auto& v : store->remoteConfigVariables)
@@ -210,14 +210,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ResetHostWide();
   {
     auto world = Launch();
-    RemoteConfigService::Instance().UseSource(std::make_shared<PayloadSource>("not JSON"));
+    RemoteConfigService::Instance()->UseSource(std::make_shared<PayloadSource>("not JSON"));
     world->Step();  // Start: the stored values, before any fetch completes
-    auto* store = RemoteConfigManager::Instance().get();
+    auto* store = RemoteConfigManager::Instance();
     FUZZ_CHECK(store && store->remoteConfigVariables.size() == applied.size(), "a second store");
     for (size_t i = 0; i < applied.size(); ++i)
       FUZZ_CHECK(SameLiveValue(store->remoteConfigVariables[i], applied[i]), "%s did not survive the restart",
                  PlaceholderKey(applied[i].placeholderName));
-    auto& service = RemoteConfigService::Instance();
+    auto& service = *RemoteConfigService::Instance();
     if (payload) {
       FUZZ_CHECK(service.origin() == ConfigOrigin::Cached && service.values() == *payload,
                  "the next launch did not start from the cached body");

@@ -13,7 +13,7 @@ using namespace freeride;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::Init();
-  RegisterAllComponents(ComponentRegistry::Global());
+  RegisterAllComponents(*ComponentRegistry::Instance());
   return 0;
 }
 

@@ -52,7 +52,7 @@ void BootScenes(World& world) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::Init();
-  RegisterAllComponents(ComponentRegistry::Global());
+  RegisterAllComponents(*ComponentRegistry::Instance());
   const fs::path real = FREERIDE_ASSETS_DIR;
   for (auto& entry : fs::directory_iterator(real))
     if (entry.path().filename() != "settings.json")
@@ -62,15 +62,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::WriteFile(Assets().path() / "settings.json", fuzz::Text(data, size));
-  RemoteConfigSimulator::Shared().Reset();
+  RemoteConfigSimulator::Instance()->Reset();
   {
     WorldOptions options;
     options.assetsDir = Assets().path();
     World world(std::move(options));
     FUZZ_CHECK(world.settings().is_object(), "settings that are not an object");
     // The readers the game has, each on its own.
-    ANRSupervisor::Current().Create();
-    double threshold = ANRSupervisor::Current().thresholdSeconds();
+    ANRSupervisor::Instance()->Create();
+    double threshold = ANRSupervisor::Instance()->thresholdSeconds();
     FUZZ_CHECK(threshold > 0 && threshold <= 3600, "ANR threshold %g s", threshold);
     RemoteConfigService::Instance();
     // Settings that did not parse are none at all, and the scenes then load as the scene fuzzer loads

@@ -16,6 +16,8 @@ using RewardCallback = std::function<void()>;
 
 class AdPlacementGate {
  public:
+  static AdPlacementGate* Instance();  // the current World's: the live gating unless a test set another
+
   virtual ~AdPlacementGate() = default;
   virtual void ShowInterstitial(AD_Placeholders sequenceID, bool showAdaptive,
                                 const std::string& eventName) = 0;
@@ -71,5 +73,9 @@ class AdGateSlot : public WorldSystem {
  private:
   std::unique_ptr<AdPlacementGate> gate_;
 };
+
+inline AdPlacementGate* AdPlacementGate::Instance() {
+  return &World::Get().System<AdGateSlot>().gate();
+}
 
 }  // namespace freeride

@@ -18,7 +18,7 @@
 namespace freeride {
 namespace {
 AdsManagerWrapper* Mediation() {
-  return AdsManagerWrapper::Instance().get();
+  return AdsManagerWrapper::Instance();
 }
 }  // namespace
 
@@ -27,7 +27,7 @@ void AdPlacementGating::ConfigurationError(const std::string& message) {
 }
 
 bool AdPlacementGating::MemoryGate() {
-  auto* front = CheckMemoryState::Instance().get();
+  auto* front = CheckMemoryState::Instance();
   if (!front) {
     ConfigurationError("Ad gating: no memory-state front (CheckMemoryState); full-screen ads are declined");
     return false;
@@ -42,7 +42,7 @@ bool AdPlacementGating::MemoryGate() {
 }
 
 RemoteConfigManager* AdPlacementGating::StoreGate() {
-  return RemoteConfigManager::Instance().get();
+  return RemoteConfigManager::Instance();
 }
 
 bool AdPlacementGating::MasterGate(RemoteConfigManager& store) {
@@ -70,7 +70,7 @@ AdsManagerWrapper* AdPlacementGating::HandOffManager(const char* operation) {
 
 template <class T>
 T* AdPlacementGating::AdmobController(const char* format) {
-  auto* wrapper = AdmobManagerWrapper::Instance().get();
+  auto* wrapper = AdmobManagerWrapper::Instance();
   T* controller = nullptr;
   if (wrapper) {
     if constexpr (std::is_same_v<T, InterstitialController>)
@@ -272,7 +272,7 @@ void AdPlacementGating::RequestRewardedInterstitial() {
   if (!NetworkGate()) return;
   auto* store = StoreGate();
   if (!store || !Switch(*store, AD_Placeholders::CanShowRewardedInterstitial)) return;
-  if (auto* manager = AdmobAdsManager::Instance().get()) manager->RequestAdmobRewardedInterstitial();
+  if (auto* manager = AdmobAdsManager::Instance()) manager->RequestAdmobRewardedInterstitial();
 }
 
 bool AdPlacementGating::IsRewardedInterstitialAvailable() {
@@ -280,14 +280,14 @@ bool AdPlacementGating::IsRewardedInterstitialAvailable() {
   auto* store = StoreGate();
   if (!store || !MasterGate(*store) || !Switch(*store, AD_Placeholders::CanShowRewardedInterstitial))
     return false;
-  auto* manager = AdmobAdsManager::Instance().get();
+  auto* manager = AdmobAdsManager::Instance();
   return manager && manager->rewardedInterstitialViewState == AdsViewState::IsLoaded;
 }
 
 void AdPlacementGating::ShowRewardedInterstitial(RewardCallback rewardedFuction, RewardCallback SkipFunction,
                                                  RewardCallback /*claimBtnFunction: not passed on*/) {
   if (!MemoryGate() || !StoreGate()) return;
-  auto* manager = AdmobAdsManager::Instance().get();
+  auto* manager = AdmobAdsManager::Instance();
   if (!manager) {
     Log::Info("Ads Instance Not Found!");
     return;

@@ -6,6 +6,7 @@
 #include "ads/zell_ads_manager.h"
 #include "platform/device/application.h"
 #include "platform/engine/log.h"
+#include "platform/engine/single_instance.h"
 #include "platform/input/input.h"
 #include "platform/sdk/analytics/analytics_service.h"
 #include "platform/sdk/analytics/attribution_service.h"
@@ -17,8 +18,8 @@
 
 namespace freeride {
 
-Ref<AdsManagerWrapper>& AdsManagerWrapper::Instance() {
-  return World::Get().Local<Ref<AdsManagerWrapper>>();
+AdsManagerWrapper* AdsManagerWrapper::Instance() {
+  return InstanceOf<AdsManagerWrapper>();
 }
 namespace {
 struct WrapperState {
@@ -70,16 +71,11 @@ void AdsManagerWrapper::Describe(TypeTable<AdsManagerWrapper>& t) {
 // ---- lifecycle
 
 void AdsManagerWrapper::OnEnable() {
-  if (Instance() && Instance().get() != this) {
-    Destroy(gameObject());
-    return;
-  }
-  Instance() = this;
-  DontDestroyOnLoad(gameObject());
+  ClaimInstanceOrDestroy(this, KeepAcrossLoads::Yes);
 }
 
 void AdsManagerWrapper::Start() {
-  if (Instance().get() != this) return;  // a second copy on its way out
+  if (Instance() != this) return;  // a second copy on its way out
   InitializeMax();
 }
 
@@ -319,7 +315,7 @@ bool AdsManagerWrapper::IsReachable() {
 }
 
 bool AdsManagerWrapper::RemoteSwitch(AD_Placeholders placeholder) const {
-  auto* store = RemoteConfigManager::Instance().get();
+  auto* store = RemoteConfigManager::Instance();
   return store && store->GetRemoteConfigBoolValue(placeholder);
 }
 
@@ -375,7 +371,7 @@ Routine AdsManagerWrapper::NetworkConnection() {
 }
 
 void AdsManagerWrapper::InitializedRemoteConfig() {
-  auto* store = RemoteConfigManager::Instance().get();
+  auto* store = RemoteConfigManager::Instance();
   if (store && !store->isInitialized) store->InitializeAfterInternet();
 }
 

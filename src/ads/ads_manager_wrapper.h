@@ -21,7 +21,7 @@ class Text;
 
 class AdsManagerWrapper : public Component {
  public:
-  static Ref<AdsManagerWrapper>& Instance();  // the current World's one
+  static AdsManagerWrapper* Instance();  // the current World's one, or null
 
   AdsType adType = AdsType::TestAds;  // authored
   std::string SdkKey;                 // authored (a setting; a secret: never logged)

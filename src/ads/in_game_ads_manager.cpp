@@ -2,12 +2,13 @@
 
 #include "audio/sound_manager.h"
 #include "platform/engine/log.h"
+#include "platform/engine/single_instance.h"
 #include "services/remote_config_manager.h"
 
 namespace freeride {
 
-Ref<InGameAdsManager>& InGameAdsManager::Instance() {
-  return World::Get().Local<Ref<InGameAdsManager>>();
+InGameAdsManager* InGameAdsManager::Instance() {
+  return InstanceOf<InGameAdsManager>();
 }
 namespace {
 struct ReportedAdTimeSlot {
@@ -25,11 +26,7 @@ void InGameAdsManager::Describe(TypeTable<InGameAdsManager>& t) {
 }
 
 void InGameAdsManager::OnEnable() {
-  if (Instance() && Instance().get() != this) {
-    Destroy(gameObject());
-    return;
-  }
-  Instance() = this;
+  ClaimInstanceOrDestroy(this, KeepAcrossLoads::No);
 }
 
 void InGameAdsManager::Start() {
@@ -37,7 +34,7 @@ void InGameAdsManager::Start() {
 }
 
 void InGameAdsManager::Update() {
-  auto* store = RemoteConfigManager::Instance().get();
+  auto* store = RemoteConfigManager::Instance();
   if (!store) return;  // nothing is known about the switches yet
   if (!Zell_AdsManager::IsInternetAvailable() || store->GetRemoteConfigBoolValue(AD_Placeholders::HideAllAds))
     return;
@@ -53,7 +50,7 @@ void InGameAdsManager::ShowTimeBaseAd() {
     return;
   }
   Zell_AdsManager::AdLapsedTime() += Time::deltaTime();
-  auto* store = RemoteConfigManager::Instance().get();
+  auto* store = RemoteConfigManager::Instance();
   if (!store) return;
   // One break at a time: a short interval must not stack breaks on a break still showing its overlay.
   if (adBreakRunning_ || !store->GetRemoteConfigBoolValue(AD_Placeholders::TimeBaseAd)) return;
@@ -83,14 +80,14 @@ Routine InGameAdsManager::AdBreak() {
   } running{Ref<InGameAdsManager>(this)};
   adBreakRunning_ = true;
   if (auto* p = adBreakPanel.get()) p->SetActive(true);
-  if (auto* sound = SoundManager::Instance().get(); sound && adBreakChime) sound->PlaySfx(adBreakChime);
+  if (auto* sound = SoundManager::Instance(); sound && adBreakChime) sound->PlaySfx(adBreakChime);
   co_await Wait::Seconds(1.5);
   if (auto* p = adBreakPanel.get()) p->SetActive(false);
   Zell_AdsManager::ShowInterstitial(AD_Placeholders::TimeBaseAd, false, "time_base_ad");
 }
 
 void InGameAdsManager::TimedInterstitial(const std::string& status) {
-  auto* store = RemoteConfigManager::Instance().get();
+  auto* store = RemoteConfigManager::Instance();
   if (!store) return;
   float timer = static_cast<float>(store->GetRemoteConfigIntegerValue(AD_Placeholders::GamesAdTimer));
   if (Zell_AdsManager::GamesAdLapsedTime() >= timer &&

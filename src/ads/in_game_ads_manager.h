@@ -12,7 +12,7 @@ namespace freeride {
 
 class InGameAdsManager : public Component {
  public:
-  static Ref<InGameAdsManager>& Instance();  // the current World's one
+  static InGameAdsManager* Instance();  // the current World's one, or null
   static constexpr const char* FirstSession = "IsFirstSession";
 
   bool IsFirstSession = true;
@@ -22,7 +22,7 @@ class InGameAdsManager : public Component {
   // What screens call at natural breaks; the World's ad gate decides (the live gate runs
   // TimedInterstitial, a declining one nothing).
   static void ShowInGameInterstitial(const std::string& status) {
-    Zell_AdsManager::Gate().ShowInGameInterstitial(status);
+    AdPlacementGate::Instance()->ShowInGameInterstitial(status);
   }
   // When `GamesAdTimer` seconds of play have passed and `InGameAd` is on: restart that timer, then ask
   // for the interstitial (whose own gates may still refuse).

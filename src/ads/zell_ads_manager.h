@@ -18,31 +18,33 @@ class Zell_AdsManager {
   static float& GamesAdLapsedTime();
 
   static void ShowInterstitial(AD_Placeholders sequenceID, bool showAdaptive, const std::string& eventName) {
-    Gate().ShowInterstitial(sequenceID, showAdaptive, eventName);
+    AdPlacementGate::Instance()->ShowInterstitial(sequenceID, showAdaptive, eventName);
   }
-  static void ShowBanner() { Gate().ShowBanner(); }
-  static void ShowAdaptiveBanner() { Gate().ShowAdaptiveBanner(); }
-  static void HideAdaptiveBanner() { Gate().HideAdaptiveBanner(); }
-  static bool IsRewardedVideoAvailable() { return Gate().IsRewardedVideoAvailable(); }
+  static void ShowBanner() { AdPlacementGate::Instance()->ShowBanner(); }
+  static void ShowAdaptiveBanner() { AdPlacementGate::Instance()->ShowAdaptiveBanner(); }
+  static void HideAdaptiveBanner() { AdPlacementGate::Instance()->HideAdaptiveBanner(); }
+  static bool IsRewardedVideoAvailable() { return AdPlacementGate::Instance()->IsRewardedVideoAvailable(); }
   static void ShowRewardedVideo(RewardCallback rewardedFuction) {
-    Gate().ShowRewardedVideo(std::move(rewardedFuction));
+    AdPlacementGate::Instance()->ShowRewardedVideo(std::move(rewardedFuction));
   }
-  static void ShowAppOpen(AD_Placeholders sequenceID) { Gate().ShowAppOpen(sequenceID); }
-  static bool IsAppOpenReady() { return Gate().IsAppOpenReady(); }
-  static void LoadInterstaitial() { Gate().LoadInterstaitial(); }
-  static bool IsInterstitialLoaded() { return Gate().IsInterstitialLoaded(); }
-  static void RequestRewardVideo() { Gate().RequestRewardVideo(); }
-  static void RequestRewardedInterstitial() { Gate().RequestRewardedInterstitial(); }
-  static bool IsRewardedInterstitialAvailable() { return Gate().IsRewardedInterstitialAvailable(); }
+  static void ShowAppOpen(AD_Placeholders sequenceID) {
+    AdPlacementGate::Instance()->ShowAppOpen(sequenceID);
+  }
+  static bool IsAppOpenReady() { return AdPlacementGate::Instance()->IsAppOpenReady(); }
+  static void LoadInterstaitial() { AdPlacementGate::Instance()->LoadInterstaitial(); }
+  static bool IsInterstitialLoaded() { return AdPlacementGate::Instance()->IsInterstitialLoaded(); }
+  static void RequestRewardVideo() { AdPlacementGate::Instance()->RequestRewardVideo(); }
+  static void RequestRewardedInterstitial() { AdPlacementGate::Instance()->RequestRewardedInterstitial(); }
+  static bool IsRewardedInterstitialAvailable() {
+    return AdPlacementGate::Instance()->IsRewardedInterstitialAvailable();
+  }
   static void ShowRewardedInterstitial(RewardCallback rewardedFuction, RewardCallback SkipFunction,
                                        RewardCallback claimBtnFunction) {
-    Gate().ShowRewardedInterstitial(std::move(rewardedFuction), std::move(SkipFunction),
-                                    std::move(claimBtnFunction));
+    AdPlacementGate::Instance()->ShowRewardedInterstitial(std::move(rewardedFuction), std::move(SkipFunction),
+                                                          std::move(claimBtnFunction));
   }
-  static void CheckNetworkConnection() { Gate().CheckNetworkConnection(); }
-  static bool IsInternetAvailable() { return Gate().IsInternetAvailable(); }
-
-  static AdPlacementGate& Gate() { return World::Get().System<AdGateSlot>().gate(); }
+  static void CheckNetworkConnection() { AdPlacementGate::Instance()->CheckNetworkConnection(); }
+  static bool IsInternetAvailable() { return AdPlacementGate::Instance()->IsInternetAvailable(); }
 };
 
 }  // namespace freeride

@@ -19,7 +19,7 @@ std::unique_ptr<World> BootWorld(const BootOptions& options,
   static std::mutex registering;
   {
     std::lock_guard lock(registering);
-    RegisterAllComponents(ComponentRegistry::Global());
+    RegisterAllComponents(*ComponentRegistry::Instance());
   }
   // The configuration service asks the device of its session, whichever World is current when it asks.
   RemoteConfigService::SetDefaultConnectivityCheck(

@@ -633,9 +633,9 @@ class Monkey {
     auto* rect = obj.GetComponent<RectTransform>();
     if (!rect) return true;
     Vector2 c = rect->screenRect().center();
-    Vector2 screen = EventSystem::Get().screenSize();
+    Vector2 screen = EventSystem::Instance()->screenSize();
     if (c.x < 0 || c.y < 0 || c.x >= screen.x || c.y >= screen.y) return false;
-    return IsUnder(EventSystem::Get().RaycastTop(c), obj);
+    return IsUnder(EventSystem::Instance()->RaycastTop(c), obj);
   }
 
   void AddScreenActions(std::vector<Choice>& out) {
@@ -660,7 +660,7 @@ class Monkey {
           {"slide", s->gameObject()->name(), fmt::format("{}", std::clamp(v, lo, hi))});
     }
 
-    Vector2 screen = EventSystem::Get().screenSize();
+    Vector2 screen = EventSystem::Instance()->screenSize();
     std::uniform_real_distribution<float> sx(0, screen.x), sy(0, screen.y);
     if (GameObject* touch = w.Find("TouchArea", true);
         touch && touch->activeInHierarchy() && CanvasesEnabled(*touch))
@@ -670,7 +670,7 @@ class Monkey {
           Vector2 from{r.x + std::uniform_real_distribution<float>(0, r.width)(rng_),
                        r.y + std::uniform_real_distribution<float>(0, r.height)(rng_)};
           from = {std::floor(from.x), std::floor(from.y)};
-          if (!r.Contains(from) || !IsUnder(EventSystem::Get().RaycastTop(from), *touch)) continue;
+          if (!r.Contains(from) || !IsUnder(EventSystem::Instance()->RaycastTop(from), *touch)) continue;
           std::uniform_real_distribution<float> d(-400, 400);
           float tx = std::clamp(from.x + d(rng_), 0.f, screen.x - 1),
                 ty = std::clamp(from.y + d(rng_), 0.f, screen.y - 1);

@@ -84,7 +84,7 @@ void Session::AddPlatformCommands() {
       steps = static_cast<int>(s);
     }
     std::string why;
-    if (!EventSystem::Get().DragOn(obj, from, to, steps, &why))
+    if (!EventSystem::Instance()->DragOn(obj, from, to, steps, &why))
       throw ScriptError(l.number, fmt::format("cannot drag on '{}': {}", l.tokens[1], why));
   };
   commands_["mouse"] = [this](const ScriptLine& l) {
@@ -256,10 +256,10 @@ void Session::AddPlatformCommands() {
     } else {
       throw ScriptError(l.number, "ad watch|close|fail");
     }
-    if (!AdDisplay::Get().Finish(outcome)) throw ScriptError(l.number, "no full-screen ad is open");
+    if (!AdDisplay::Instance()->Finish(outcome)) throw ScriptError(l.number, "no full-screen ad is open");
   };
   expectations_["ad"] = [](const ScriptLine& l) {
-    auto& display = AdDisplay::Get();
+    auto& display = *AdDisplay::Instance();
     if (l.tokens.size() == 3 && l.tokens[2] == "none") {
       if (display.IsOpen())
         throw ExpectationFailed(

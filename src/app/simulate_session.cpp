@@ -444,7 +444,7 @@ class Player {
   }
 
   // Into the car nearest the player, pedal and wheel held where the model says; out again.
-  Vehicle* Car() { return VehicleSceneManager::Instance().activePlayerVehicle(); }
+  Vehicle* Car() { return VehicleSceneManager::Instance()->activePlayerVehicle(); }
   void StartDriving() {
     GameObject* g = Obj("Player");
     auto* player = g ? g->GetComponent<PlayerCharacter>() : nullptr;
@@ -655,7 +655,7 @@ SessionResult SimulateSession(const SimJob& job, int index, const std::filesyste
     Session session(std::move(options));  // puts the outside world back to its defaults
 
     ApplyNetworkModel(m);
-    RemoteConfigSimulator::Shared().Publish(job.config);
+    RemoteConfigSimulator::Instance()->Publish(job.config);
     // Every figure the game reads is the model's, never this machine's, so any worker gets the same answer.
     Device::SetSystemMemoryMB(device.memoryMB);
     Device::SetAvailableMemoryMB(static_cast<int64_t>(std::llround(availableMB)));

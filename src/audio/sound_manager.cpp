@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/engine/single_instance.h"
+
 namespace freeride {
 
-Ref<SoundManager>& SoundManager::Instance() {
-  return World::Get().Local<Ref<SoundManager>>();
+SoundManager* SoundManager::Instance() {
+  return InstanceOf<SoundManager>();
 }
 
 void SoundManager::Describe(TypeTable<SoundManager>& t) {
@@ -38,17 +40,12 @@ void SoundManager::Describe(TypeTable<SoundManager>& t) {
 }
 
 void SoundManager::Awake() {
-  if (!Instance()) {
-    Instance() = this;
-    DontDestroyOnLoad(gameObject());
+  if (ClaimInstanceOrDestroy(this, KeepAcrossLoads::Yes))
     sceneLoadedToken_ =
         World::Get().sceneLoaded.Subscribe([self = Ref<SoundManager>(this)](const std::string& s) {
           if (auto* m = self.get()) m->OnSceneLoaded(s);
         });
-  } else {
-    Destroy(gameObject());
-  }
-  LoadSettings();
+  LoadSettings();  // a copy on its way out reads them too
 }
 
 void SoundManager::Start() {

@@ -12,7 +12,7 @@ namespace freeride {
 
 class SoundManager : public Component {
  public:
-  static Ref<SoundManager>& Instance();  // the current World's one
+  static SoundManager* Instance();  // the current World's one, or null
 
   Ref<AudioSource> musicSource, sfxSource;
   Ref<AudioClip> buttonClick, winSound, menuMusic, gameplayMusic, enemyDie, hitMirror, hitBox, hitCrate,

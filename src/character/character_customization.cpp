@@ -1,7 +1,7 @@
 #include "character/character_customization.h"
 
 #include "ads/in_game_ads_manager.h"
-#include "ads/zell_ads_manager.h"
+#include "ads/rewarded_unlock.h"
 #include "character/skinned_mesh_renderer.h"
 #include "platform/engine/log.h"
 #include "services/analytics_events.h"
@@ -99,22 +99,15 @@ void CharacterCustomization::SetActiveVariationGroup(const std::vector<Ref<GameO
 }
 
 void CharacterCustomization::UpdateButtonLockState(Button* btn, bool unlocked) {
-  if (!btn || btn->transform()->childCount() == 0) return;
-  btn->transform()->GetChild(0)->gameObject()->SetActive(!unlocked);
+  ShowLockBadge(btn, !unlocked);
 }
 
 void CharacterCustomization::ResetButtonColor(Button* btn) const {
-  if (!btn) return;
-  ColorBlock block = btn->colors();
-  block.normalColor = normalColor;
-  btn->SetColors(block);
+  SetNormalColor(btn, normalColor);
 }
 
 void CharacterCustomization::SetButtonColor(Button* btn) const {
-  if (!btn) return;
-  ColorBlock block = btn->colors();
-  block.normalColor = selectedColor;
-  btn->SetColors(block);
+  SetNormalColor(btn, selectedColor);
 }
 
 const std::string* CharacterCustomization::KeyOf(const Button* btn) const {
@@ -244,14 +237,13 @@ void CharacterCustomization::TrySelectClothing(Button* btn, ClothingType type) {
     AnalyticsEvents::SendPair(AnalyticsEvents::SelectedClothing(Name(type)));
     return;
   }
-  if (!Zell_AdsManager::IsRewardedVideoAvailable()) return;  // stays locked, quietly
-  Zell_AdsManager::ShowRewardedVideo([self = Ref(this), button = Ref(btn), key = *key, type] {
-    auto* screen = self.get();
-    if (!screen) return;  // the screen's scene is gone
-    screen->UnlockItem(key, button.get());
-    screen->OnSelectClothing(type);
-    AnalyticsEvents::SendPair(AnalyticsEvents::ClothingUnlock(Name(type)));
-  });
+  // A type is unlocked for good and chosen at once; the report is the unlock's, not a selection's.
+  OfferRewardedUnlock<CharacterCustomization>(
+      this, [button = Ref(btn), key = *key, type](CharacterCustomization& screen) {
+        screen.UnlockItem(key, button.get());
+        screen.OnSelectClothing(type);
+        AnalyticsEvents::SendPair(AnalyticsEvents::ClothingUnlock(Name(type)));
+      });
 }
 
 void CharacterCustomization::UnlockItem(const std::string& key, Button* btn) {

@@ -45,7 +45,7 @@ void MenuHandler::Start() {
 
 // The sound manager lives from the splash on; a menu opened without it stays silent.
 void MenuHandler::Click() {
-  if (auto* sound = SoundManager::Instance().get()) sound->PlaySfx(sound->buttonClick);
+  if (auto* sound = SoundManager::Instance()) sound->PlaySfx(sound->buttonClick);
 }
 
 void MenuHandler::Play() {
@@ -121,7 +121,7 @@ void MenuHandler::SetUpVolumeSliders() {
   if (SoundManager::Instance()) {
     if (auto* slider = musicSlider.get()) {
       slider->SetValue(SoundManager::Instance()->MusicVolume());
-      slider->onValueChanged.AddListener([sound = SoundManager::Instance()](float value) {
+      slider->onValueChanged.AddListener([sound = Ref(SoundManager::Instance())](float value) {
         if (auto* manager = sound.get()) manager->SetMusicVolume(value);
       });
     }
@@ -138,7 +138,7 @@ void MenuHandler::ApplyVolume(float sliderValue) {
     Log::Error("❌ Audio mixer not found!");
     return;
   }
-  if (auto* sound = SoundManager::Instance().get()) sound->SetSfxVolume(sliderValue);
+  if (auto* sound = SoundManager::Instance()) sound->SetSfxVolume(sliderValue);
   float level = MasterVolume::ToDecibels(sliderValue, minDB, maxDB);
   Log::Info("🎚️ Applying slider value {} → {:.2f} dB to parameter '{}'", sliderValue, level,
             exposedParameter);

@@ -2,13 +2,14 @@
 
 #include "ads/zell_ads_manager.h"
 #include "platform/engine/log.h"
+#include "platform/engine/single_instance.h"
 #include "platform/ui/button.h"
 #include "services/remote_config_manager.h"
 
 namespace freeride {
 
-Ref<RateUsManager>& RateUsManager::Instance() {
-  return World::Get().Local<Ref<RateUsManager>>();
+RateUsManager* RateUsManager::Instance() {
+  return InstanceOf<RateUsManager>();
 }
 
 void RateUsManager::Describe(TypeTable<RateUsManager>& t) {
@@ -32,9 +33,9 @@ void RateUsManager::SetRateUsShown(bool shown) {
 }
 
 void RateUsManager::Arm() {
-  Instance() = this;
+  ClaimInstance(this);
   if (!Zell_AdsManager::IsInternetAvailable()) return;
-  if (auto* store = RemoteConfigManager::Instance().get())
+  if (auto* store = RemoteConfigManager::Instance())
     timeToShow = store->GetRemoteConfigIntegerValue(AD_Placeholders::RateUsTimer);
   if (!RateUsShown()) Invoke("ShowLocalRateUsScreen", static_cast<float>(timeToShow));
 }

@@ -13,7 +13,7 @@ namespace freeride {
 
 class RateUsManager : public Component {
  public:
-  static Ref<RateUsManager>& Instance();  // the current World's one
+  static RateUsManager* Instance();  // the current World's one, or null
 
   std::vector<Ref<GameObject>> starsObjects;
   Ref<GameObject> thankYouScreen;

@@ -19,7 +19,7 @@ void GarageCamera::LateUpdate() {
 }
 
 void GarageCamera::Frame() {
-  Vehicle* car = VehicleSceneManager::Instance().activePlayerVehicle();
+  Vehicle* car = VehicleSceneManager::Instance()->activePlayerVehicle();
   if (!car) return;  // nothing to show: the camera stays where it was
   Transform* t = car->transform();
   Vector3 from = t->TransformPoint(offset);

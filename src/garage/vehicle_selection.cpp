@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "ads/in_game_ads_manager.h"
-#include "ads/zell_ads_manager.h"
+#include "ads/rewarded_unlock.h"
 #include "garage/unlock_list.h"
 #include "platform/engine/log.h"
 #include "platform/engine/world.h"
@@ -17,7 +17,7 @@ namespace freeride {
 namespace {
 
 Vehicle* ActiveVehicle() {
-  return VehicleSceneManager::Instance().activePlayerVehicle();
+  return VehicleSceneManager::Instance()->activePlayerVehicle();
 }
 
 // Stored indices are never written below 0; one that is (a damaged or edited store) counts as the free item.
@@ -79,7 +79,7 @@ void VehicleSelection::Start() {
     HighlightButton(buttons, 0);
   }
 
-  if (auto* changeable = ChangeableWheels::Instance().get()) {
+  if (auto* changeable = ChangeableWheels::Instance()) {
     wheelSets = changeable->wheels;
   } else {
     Log::Warning("No changeable wheels in the scene; the tyre sets cannot be fitted");
@@ -196,22 +196,14 @@ void VehicleSelection::SaveUnlockedModes() {
 }
 
 void VehicleSelection::HighlightButton(const std::vector<Ref<Button>>& row, int activeIndex) const {
-  for (int i = 0; i < static_cast<int>(row.size()); ++i) {
-    Button* b = row[i].get();
-    if (!b) continue;
-    ColorBlock block = b->colors();
-    block.normalColor = i == activeIndex ? selectedColor : normalColor;
-    b->SetColors(block);
-  }
+  for (int i = 0; i < static_cast<int>(row.size()); ++i)
+    SetNormalColor(row[i].get(), i == activeIndex ? selectedColor : normalColor);
 }
 
 void VehicleSelection::UpdateVideoIcons(const std::vector<Ref<Button>>& row,
                                         const std::vector<int>& unlocked) {
-  for (int i = 0; i < static_cast<int>(row.size()); ++i) {
-    Button* b = row[i].get();
-    if (!b || b->transform()->childCount() == 0) continue;
-    b->transform()->GetChild(0)->gameObject()->SetActive(i != 0 && !UnlockList::Contains(unlocked, i));
-  }
+  for (int i = 0; i < static_cast<int>(row.size()); ++i)
+    ShowLockBadge(row[i].get(), i != 0 && !UnlockList::Contains(unlocked, i));
 }
 
 void VehicleSelection::ShowCar(int i) {
@@ -232,11 +224,8 @@ void VehicleSelection::ShowCar(int i) {
 
 bool VehicleSelection::OfferUnlock(const std::vector<int>& unlocked, int i, UnlockFn unlock) {
   if (i == 0 || UnlockList::Contains(unlocked, i)) return false;
-  // The index is taken now: later taps and choices before the reward do not change what it unlocks.
-  if (Zell_AdsManager::IsRewardedVideoAvailable())
-    Zell_AdsManager::ShowRewardedVideo([self = Ref<VehicleSelection>(this), i, unlock] {
-      if (auto* g = self.get()) (g->*unlock)(i, RewardedSource);
-    });
+  OfferRewardedUnlock<VehicleSelection>(this,
+                                        [i, unlock](VehicleSelection& g) { (g.*unlock)(i, RewardedSource); });
   return true;
 }
 

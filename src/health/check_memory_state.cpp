@@ -5,12 +5,13 @@
 #include <stdexcept>
 
 #include "platform/engine/game_object.h"
+#include "platform/engine/single_instance.h"
 #include "platform/engine/world.h"
 
 namespace freeride {
 
-Ref<CheckMemoryState>& CheckMemoryState::Instance() {
-  return World::Get().Local<Ref<CheckMemoryState>>();
+CheckMemoryState* CheckMemoryState::Instance() {
+  return InstanceOf<CheckMemoryState>();
 }
 
 void CheckMemoryState::Describe(TypeTable<CheckMemoryState>& t) {
@@ -23,7 +24,7 @@ void CheckMemoryState::OnEnable() {
   enabledOnce_ = true;
   DontDestroyOnLoad(gameObject());
   // A later copy stays alive but never takes over.
-  if (!Instance()) Instance() = this;
+  if (!Instance()) ClaimInstance(this);
 }
 
 void CheckMemoryState::CheckMemory() {

@@ -11,8 +11,8 @@ namespace freeride {
 
 class CheckMemoryState : public Component {
  public:
-  static Ref<CheckMemoryState>& Instance();                                  // the current World's one
-  Ref<MemoryAdvisor> memoryAdvisor;                                          // authored; required
+  static CheckMemoryState* Instance();  // the current World's one, or null
+  Ref<MemoryAdvisor> memoryAdvisor;     // authored; required
   MemoryAdvisor::MemoryState _memorystate = MemoryAdvisor::MemoryState::OK;  // what the ad gating reads
 
   // Measures again and copies the advisor's state. A failing Java call (AndroidJavaException) or a

@@ -6,6 +6,7 @@
 
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
+#include "platform/engine/single_instance.h"
 #include "platform/engine/world.h"
 
 namespace freeride {
@@ -21,10 +22,9 @@ struct Subscribers {
   int next = 0;  // never reused, so a stale subscription cannot remove a newer one
 };
 
-// The World's advisor and its subscribers, made together on the World's thread when an advisor is
-// enabled, so the game's other threads only ever find them.
+// The World's subscribers, made on the World's thread when an advisor is enabled, so the game's other
+// threads only ever find them.
 struct AdvisorState {
-  Ref<MemoryAdvisor> instance;
   Subscribers subscribers;
 };
 
@@ -39,8 +39,8 @@ bool IsSubscribed(Subscribers& s, int subscription) {
 
 }  // namespace
 
-Ref<MemoryAdvisor>& MemoryAdvisor::Instance() {
-  return World::Get().Local<AdvisorState>().instance;
+MemoryAdvisor* MemoryAdvisor::Instance() {
+  return InstanceOf<MemoryAdvisor>();
 }
 
 void MemoryAdvisor::Describe(TypeTable<MemoryAdvisor>& t) {
@@ -83,15 +83,9 @@ void MemoryAdvisor::RaiseMemoryStateChanged(MemoryState state, int64_t avlRam) {
 }
 
 void MemoryAdvisor::OnEnable() {
-  if (MemoryAdvisor* other = Instance().get(); other && other != this) {
-    Destroy(gameObject());
-    return;
-  }
-  if (!isAwakeDone) {
-    Instance() = this;
-    isAwakeDone = true;
-    DontDestroyOnLoad(gameObject());
-  }
+  TheSubscribers();         // made now, on the World's thread
+  if (isAwakeDone) return;  // the instance, enabled again
+  isAwakeDone = ClaimInstanceOrDestroy(this, KeepAcrossLoads::Yes);
 }
 
 void MemoryAdvisor::Start() {

@@ -31,7 +31,7 @@ class MemoryAdvisor : public Component {
   static constexpr double NEAR_CRITICAL_HEAP = 0.3;
   static constexpr int64_t NEAR_CRITICAL_RAM_MB = 500;
 
-  static Ref<MemoryAdvisor>& Instance();  // the current World's one
+  static MemoryAdvisor* Instance();  // the current World's one, or null
   MemoryState memoryState = MemoryState::OK;
   bool isAwakeDone = false;
 

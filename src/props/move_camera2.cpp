@@ -40,7 +40,7 @@ void MoveCamera2::OnPointerDown(const PointerEventData& eventData) {
 
 void MoveCamera2::OnDrag(const PointerEventData& eventData) {
   if (touchPosToMousePos)
-    if (auto* handler = PointerPositionHandler::Instance().get())
+    if (auto* handler = PointerPositionHandler::Instance())
       handler->SetJoystickPointerPosition(eventData.position);
   touchDirection = eventData.position - previoustouchPosition;
   if (auto* marker = touchPointer.get()) marker->SetPosition({eventData.position.x, eventData.position.y, 0});

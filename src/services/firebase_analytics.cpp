@@ -4,13 +4,14 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
 #include "platform/engine/main_thread.h"
+#include "platform/engine/single_instance.h"
 #include "platform/engine/world.h"
 #include "platform/sdk/analytics/analytics_service.h"
 
 namespace freeride {
 
-Ref<FirebaseAnalytics>& FirebaseAnalytics::Instance() {
-  return World::Get().Local<Ref<FirebaseAnalytics>>();
+FirebaseAnalytics* FirebaseAnalytics::Instance() {
+  return InstanceOf<FirebaseAnalytics>();
 }
 
 namespace {
@@ -33,7 +34,7 @@ void FirebaseAnalytics::Describe(TypeTable<FirebaseAnalytics>& /*t*/) {}
 
 void FirebaseAnalytics::Start() {
   if (!Instance()) {
-    Instance() = this;
+    ClaimInstance(this);
     DontDestroyOnLoad(gameObject());
   }
   // A later copy does not take over, but checks the service again.

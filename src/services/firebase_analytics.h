@@ -14,7 +14,7 @@ namespace freeride {
 class FirebaseAnalytics : public Component {
  public:
   // The live wrapper; empty until the first instance starts. Senders test it before calling Event.
-  static Ref<FirebaseAnalytics>& Instance();  // the current World's one
+  static FirebaseAnalytics* Instance();  // the current World's one, or null
   // The current World's flags. Written by the dependency check's continuation on its worker thread, read
   // on the main thread.
   static std::atomic<bool>& isReady();           // the service confirmed its dependencies

@@ -3,12 +3,13 @@
 #include <optional>
 
 #include "platform/engine/log.h"
+#include "platform/engine/single_instance.h"
 #include "platform/engine/world.h"
 
 namespace freeride {
 
-Ref<RemoteConfigManager>& RemoteConfigManager::Instance() {
-  return World::Get().Local<Ref<RemoteConfigManager>>();
+RemoteConfigManager* RemoteConfigManager::Instance() {
+  return InstanceOf<RemoteConfigManager>();
 }
 
 namespace {
@@ -39,17 +40,12 @@ void RemoteConfigManager::Describe(TypeTable<RemoteConfigManager>& t) {
 }
 
 void RemoteConfigManager::Awake() {
-  if (Instance() && Instance().get() != this) {
-    Destroy(gameObject());
-    return;
-  }
-  Instance() = this;
-  DontDestroyOnLoad(gameObject());
+  if (!ClaimInstanceOrDestroy(this, KeepAcrossLoads::Yes)) return;
   CheckAuthoredList();
 }
 
 void RemoteConfigManager::Start() {
-  if (Instance().get() != this) return;  // a second copy on its way out
+  if (Instance() != this) return;  // a second copy on its way out
   World::Get().Spawn(StartupRoutine());
 }
 
@@ -116,7 +112,7 @@ Task<void> RemoteConfigManager::Startup(Ref<RemoteConfigManager> self) {
   } else {
     co_return;
   }
-  RemoteConfigService& service = RemoteConfigService::Instance();
+  RemoteConfigService& service = *RemoteConfigService::Instance();
   if (service.CheckForInternetConnection()) {
     SourceResult ready = co_await InitializeRemoteConfigAsync(service);
     if (!ready.ok) {
@@ -159,7 +155,7 @@ void RemoteConfigManager::ApplyRemoteConfig(const ConfigResponse& response) {
 }
 
 void RemoteConfigManager::GetRemoteConfigValues() {
-  auto& service = RemoteConfigService::Instance();
+  auto& service = *RemoteConfigService::Instance();
   for (auto& v : remoteConfigVariables) {
     const char* key = PlaceholderKey(v.placeholderName);
     // A missing key takes the type's fallback; a value of the wrong type (a float timer, an integer

@@ -19,7 +19,7 @@ namespace freeride {
 class RemoteConfigManager : public Component {
  public:
   // The live store; empty until the first one wakes.
-  static Ref<RemoteConfigManager>& Instance();  // the current World's one
+  static RemoteConfigManager* Instance();  // the current World's one, or null
 
   bool isInitialized = false;                               // a fetch was applied in this process
   std::vector<RemoteConfigVariable> remoteConfigVariables;  // authored; never grows or shrinks

@@ -57,10 +57,10 @@ class AdNetworkTest : public ::testing::Test {
  protected:
   AdNetworkTest() {
     ResetOutsideWorld();
-    RegisterUiComponents(ComponentRegistry::Global());
-    RegisterAnalyticsComponents(ComponentRegistry::Global());
-    RegisterRemoteConfigComponents(ComponentRegistry::Global());
-    RegisterAdNetworkComponents(ComponentRegistry::Global());
+    RegisterUiComponents(*ComponentRegistry::Instance());
+    RegisterAnalyticsComponents(*ComponentRegistry::Instance());
+    RegisterRemoteConfigComponents(*ComponentRegistry::Instance());
+    RegisterAdNetworkComponents(*ComponentRegistry::Instance());
     world = std::make_unique<World>();
     gate = &RecordingAdGate::Install();
   }
@@ -74,8 +74,8 @@ class AdNetworkTest : public ::testing::Test {
     AdFill::Restore();
     AdNetworkSimSettings::RestoreAll();
     AnalyticsSimSettings::Restore();
-    RemoteConfigSimulator::Shared().Reset();
-    RemoteConfigSimulator::Shared().Publish(Json::object());
+    RemoteConfigSimulator::Instance()->Reset();
+    RemoteConfigSimulator::Instance()->Publish(Json::object());
     RemoteConfigService::SetSourceOverride(std::nullopt);
     RemoteConfigService::SetDefaultConnectivityCheck(nullptr);
   }
@@ -111,7 +111,7 @@ class AdNetworkTest : public ::testing::Test {
   }
   void SetSwitch(AD_Placeholders p, bool value) {
     switches_[p] = value;
-    if (auto* store = RemoteConfigManager::Instance().get())
+    if (auto* store = RemoteConfigManager::Instance())
       for (auto& v : store->remoteConfigVariables)
         if (v.placeholderName == p) v.boolValue = value;
     Publish();
@@ -161,7 +161,7 @@ class AdNetworkTest : public ::testing::Test {
     published["GamesAdTimer"] = 60;
     published["AdTime"] = 60;
     published["CurrentVersion"] = "1.0";
-    RemoteConfigSimulator::Shared().Publish(published);
+    RemoteConfigSimulator::Instance()->Publish(published);
   }
   std::map<AD_Placeholders, bool> switches_;
 };

@@ -164,21 +164,21 @@ class AdNetworksSceneTest : public ads_test::AdNetworkTest {
 
 TEST_F(AdNetworksSceneTest, TheManagersObjectWiresEveryManagerAndControllerFromTheSettings) {
   Boot();
-  auto* m = AdsManagerWrapper::Instance().get();
+  auto* m = AdsManagerWrapper::Instance();
   ASSERT_TRUE(m);
   EXPECT_EQ(m->adType, AdsType::LiveAds);
   EXPECT_EQ(m->SdkKey, Key());
   EXPECT_EQ(m->InterID, settings["ads"]["mediation"]["interstitial"]);
   EXPECT_EQ(m->adPlatformName, "AppLovin");
   EXPECT_EQ(m->gameObject()->scene(), 0);  // survives scene loads
-  auto* admob = AdmobManagerWrapper::Instance().get();
+  auto* admob = AdmobManagerWrapper::Instance();
   ASSERT_TRUE(admob);
   ASSERT_TRUE(admob->AppOpenController && admob->bannerController && admob->MediumRectBannerController &&
               admob->InterstitialController && admob->RewardedVideoController &&
               admob->RewardedInterstitialController);
   EXPECT_EQ(admob->InterstitialController->InterstitalID, settings["ads"]["admob"]["interstitial"]);
   EXPECT_EQ(admob->MediumRectBannerController->MRecId, settings["ads"]["admob"]["mrec"]);
-  ASSERT_TRUE(AdmobAdsManager::Instance().get());
+  ASSERT_TRUE(AdmobAdsManager::Instance());
   EXPECT_EQ(AdmobAdsManager::Instance()->admobRewardedInterstitialId,
             settings["ads"]["admob"]["rewardedInterstitial"]);
 
@@ -199,9 +199,9 @@ TEST_F(AdNetworksSceneTest, TheSdkKeyNeverLeavesTheGameAndAdUnitsOnlyReachTheRev
   analytics_test::TempDir dir;
   Boot(dir.path());
   FirebaseAnalytics::isInitialized() = true;
-  auto* m = AdsManagerWrapper::Instance().get();
-  auto* admob = AdmobManagerWrapper::Instance().get();
-  auto* rewardedInter = AdmobAdsManager::Instance().get();
+  auto* m = AdsManagerWrapper::Instance();
+  auto* admob = AdmobManagerWrapper::Instance();
+  auto* rewardedInter = AdmobAdsManager::Instance();
   ASSERT_TRUE(StepUntil([&] {
     return m->isInterStitialAvailable() && m->IsRewardedVideoAvailable() && m->isAppOpenReady() &&
            admob->InterstitialController->IsAdmobInterstitialAvailable() &&
@@ -210,21 +210,21 @@ TEST_F(AdNetworksSceneTest, TheSdkKeyNeverLeavesTheGameAndAdUnitsOnlyReachTheRev
   }));
   // Every format of both networks shows and pays; some fail on the way.
   m->ShowInterstitial();
-  AdDisplay::Get().Finish(AdOutcome::Watched);
+  AdDisplay::Instance()->Finish(AdOutcome::Watched);
   m->ShowRewardedVideo([] {});
-  AdDisplay::Get().Finish(AdOutcome::Watched);
+  AdDisplay::Instance()->Finish(AdOutcome::Watched);
   m->ShowAppOpen();
-  AdDisplay::Get().Finish(AdOutcome::Closed);
+  AdDisplay::Instance()->Finish(AdOutcome::Closed);
   m->ShowBanner(BannerPosition::TopCenter);
   m->ShowRectBanner(BannerPosition::BottomLeft);
   admob->InterstitialController->ShowInterstitialAd();
-  AdDisplay::Get().Finish(AdOutcome::Failed);
+  AdDisplay::Instance()->Finish(AdOutcome::Failed);
   admob->RewardedVideoController->ShowRewardedAd([] {});
-  AdDisplay::Get().Finish(AdOutcome::Watched);
+  AdDisplay::Instance()->Finish(AdOutcome::Watched);
   admob->AppOpenController->ShowAppOpenAd();
-  AdDisplay::Get().Finish(AdOutcome::Closed);
+  AdDisplay::Instance()->Finish(AdOutcome::Closed);
   rewardedInter->ShowRewardedInterstitialAd([] {}, [] {}, nullptr);
-  AdDisplay::Get().Finish(AdOutcome::Watched);
+  AdDisplay::Instance()->Finish(AdOutcome::Watched);
   admob->bannerController->LoadAd();
   admob->MediumRectBannerController->ShowMRec();
   AdFill::Set("admob", "interstitial", false);

@@ -32,7 +32,7 @@ TEST_F(AdNetworksThreadedTest, RewardsFromWorkerThreadsRunOnceEachOnTheMainThrea
   manager->SetEnabled(true);
   const auto mainThread = std::this_thread::get_id();
   ASSERT_TRUE(StepUntilRealtime([&] { return manager->InitSucceded && wrapper->Initialized; }));
-  EXPECT_EQ(AdsManagerWrapper::Instance().get(), manager);
+  EXPECT_EQ(AdsManagerWrapper::Instance(), manager);
 
   constexpr int kRounds = 12;
   int mediationRewards = 0, admobRewards = 0;
@@ -44,7 +44,7 @@ TEST_F(AdNetworksThreadedTest, RewardsFromWorkerThreadsRunOnceEachOnTheMainThrea
       offMain = offMain || std::this_thread::get_id() != mainThread;
       ++mediationRewards;
     });
-    ASSERT_TRUE(AdDisplay::Get().Finish(AdOutcome::Watched));
+    ASSERT_TRUE(AdDisplay::Instance()->Finish(AdOutcome::Watched));
     ASSERT_TRUE(StepUntilRealtime([&] { return mediationRewards == round + 1; }));
 
     ASSERT_TRUE(StepUntilRealtime([&] { return rewarded->IsAdmobRewardedAdAvailable(); }));
@@ -52,12 +52,12 @@ TEST_F(AdNetworksThreadedTest, RewardsFromWorkerThreadsRunOnceEachOnTheMainThrea
       offMain = offMain || std::this_thread::get_id() != mainThread;
       ++admobRewards;
     });
-    ASSERT_TRUE(AdDisplay::Get().Finish(AdOutcome::Watched));
+    ASSERT_TRUE(AdDisplay::Instance()->Finish(AdOutcome::Watched));
     ASSERT_TRUE(StepUntilRealtime([&] { return admobRewards == round + 1; }));
   }
   // Whatever was still on its way has arrived; nothing ran twice.
   ASSERT_TRUE(StepUntilRealtime(
-      [&] { return MediationSdk::Simulator().Idle() && sim().Idle() && MainThread::Pending() == 0; }));
+      [&] { return MediationSimulator::Instance()->Idle() && sim().Idle() && MainThread::Pending() == 0; }));
   Steps(5);
   EXPECT_EQ(mediationRewards, kRounds);
   EXPECT_EQ(admobRewards, kRounds);
@@ -73,12 +73,12 @@ TEST_F(AdNetworksThreadedTest, ARewardArrivingAfterTheManagerIsGoneDoesNothing) 
   Steps(1);
   // The SDK still holds the dead manager's handlers; the showing pays, rewards and hides on the worker.
   MediationSdk::ShowRewardedAd(MediationTestUnits::Rewarded);
-  ASSERT_TRUE(AdDisplay::Get().Finish(AdOutcome::Watched));
-  ASSERT_TRUE(
-      StepUntilRealtime([&] { return MediationSdk::Simulator().Idle() && MainThread::Pending() == 0; }));
+  ASSERT_TRUE(AdDisplay::Instance()->Finish(AdOutcome::Watched));
+  ASSERT_TRUE(StepUntilRealtime(
+      [&] { return MediationSimulator::Instance()->Idle() && MainThread::Pending() == 0; }));
   Steps(5);
   EXPECT_TRUE(attribution().reports().empty());
-  EXPECT_EQ(MediationSdk::Simulator().loadRequests("rewarded", MediationTestUnits::Rewarded),
+  EXPECT_EQ(MediationSimulator::Instance()->loadRequests("rewarded", MediationTestUnits::Rewarded),
             1);  // no reload
 }
 

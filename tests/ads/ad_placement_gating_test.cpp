@@ -48,14 +48,14 @@ TEST_F(GatingTest, InterstitialPlacementSwitchOffShowsTheBannerAndSendsNoEvent) 
   EXPECT_EQ(trail.CountPrefix("analytics interstitial_shown_on_"), 0u);
   EXPECT_EQ(trail.CountPrefix("design interstitial_shown_on_"), 0u);
   EXPECT_TRUE(logs.Contains(LogLevel::Info, "Banner Ads Shown"));
-  EXPECT_FALSE(AdDisplay::Get().IsOpen());
+  EXPECT_FALSE(AdDisplay::Instance()->IsOpen());
 }
 
 TEST_F(GatingTest, MediationInterstitialSetsStartShowAppOpenAndReportsThePlacement) {
   EXPECT_EQ(Prefs::GetInt("StartShowAppOpen", 0), 0);
   Zell_AdsManager::ShowInterstitial(AD_Placeholders::CanShowInterstitial, false, "menu_play_btn");
-  EXPECT_TRUE(AdDisplay::Get().IsOpen());
-  EXPECT_EQ(AdDisplay::Get().network(), "mediation");
+  EXPECT_TRUE(AdDisplay::Instance()->IsOpen());
+  EXPECT_EQ(AdDisplay::Instance()->network(), "mediation");
   EXPECT_EQ(Prefs::GetInt("StartShowAppOpen", 0), 1);
   EXPECT_TRUE(AdsManagerWrapper::Instance()->AdShown);
   EXPECT_TRUE(logs.Contains(LogLevel::Info, "Interstial"));
@@ -65,16 +65,16 @@ TEST_F(GatingTest, MediationInterstitialSetsStartShowAppOpenAndReportsThePlaceme
 TEST_F(GatingTest, AdmobInterstitialDoesNotSetStartShowAppOpenAndNothingLoadedStillReports) {
   Set(AD_Placeholders::UseAdmobInterstitial, true);
   Zell_AdsManager::ShowInterstitial(AD_Placeholders::CanShowInterstitial, false, "pause_btn");
-  EXPECT_EQ(AdDisplay::Get().network(), "admob");
+  EXPECT_EQ(AdDisplay::Instance()->network(), "admob");
   EXPECT_EQ(Prefs::GetInt("StartShowAppOpen", 0), 0);
-  AdDisplay::Get().Finish(AdOutcome::Closed);
+  AdDisplay::Instance()->Finish(AdOutcome::Closed);
 
   // Nothing loaded on the AdMob side: nothing shown, the event pair still leaves.
   AdFill::Set("admob", "interstitial", false);
   world->StepSeconds(2);
   trail.Clear();
   Zell_AdsManager::ShowInterstitial(AD_Placeholders::CanShowInterstitial, false, "setting_save_btn");
-  EXPECT_FALSE(AdDisplay::Get().IsOpen());
+  EXPECT_FALSE(AdDisplay::Instance()->IsOpen());
   EXPECT_TRUE(trail.Contains("design interstitial_shown_on_setting_save_btn"));
 }
 
@@ -84,7 +84,7 @@ TEST_F(GatingTest, CriticalMemoryRefusesFullScreenAdsButNotBanners) {
   bool rewarded = false;
   Zell_AdsManager::ShowRewardedVideo([&rewarded] { rewarded = true; });
   Zell_AdsManager::ShowInterstitial(AD_Placeholders::CanShowInterstitial, false, "menu_play_btn");
-  EXPECT_FALSE(AdDisplay::Get().IsOpen());
+  EXPECT_FALSE(AdDisplay::Instance()->IsOpen());
   EXPECT_EQ(CheckMemoryState::Instance()->_memorystate, MemoryAdvisor::MemoryState::Critical);
   Zell_AdsManager::ShowAdaptiveBanner();
   EXPECT_TRUE(trail.Contains("ad mediation mrec show"));
@@ -112,7 +112,7 @@ TEST_F(GatingTest, ARewardedVideoHandedOverRestartsBothTimersAndRewardsOnce) {
   EXPECT_EQ(Zell_AdsManager::AdLapsedTime(), 0);
   EXPECT_EQ(Zell_AdsManager::GamesAdLapsedTime(), 0);
   EXPECT_EQ(rewards, 0) << "never before the network reports the reward";
-  AdDisplay::Get().Finish(AdOutcome::Watched);
+  AdDisplay::Instance()->Finish(AdOutcome::Watched);
   world->StepFrames(3);
   EXPECT_EQ(rewards, 1);
 }
@@ -125,18 +125,17 @@ TEST_F(GatingTest, MasterSwitchAndFormatSwitchDecline) {
   EXPECT_FALSE(Zell_AdsManager::IsRewardedVideoAvailable());
   Zell_AdsManager::ShowInterstitial(AD_Placeholders::CanShowInterstitial, false, "menu_play_btn");
   Zell_AdsManager::ShowBanner();
-  EXPECT_FALSE(AdDisplay::Get().IsOpen());
+  EXPECT_FALSE(AdDisplay::Instance()->IsOpen());
   EXPECT_EQ(trail.CountPrefix("analytics "), 0u);
 }
 
 TEST_F(GatingTest, AMissingMemoryFrontIsAConfigurationErrorLoggedOnce) {
   Destroy(CheckMemoryState::Instance()->gameObject()->GetComponent<CheckMemoryState>());
   world->Step();
-  CheckMemoryState::Instance() = nullptr;
   logs.Clear();
   Zell_AdsManager::ShowInterstitial(AD_Placeholders::CanShowInterstitial, false, "a");
   Zell_AdsManager::ShowRewardedVideo([] {});
-  EXPECT_FALSE(AdDisplay::Get().IsOpen());
+  EXPECT_FALSE(AdDisplay::Instance()->IsOpen());
   EXPECT_EQ(logs.Count(LogLevel::Error), 1u);
 }
 
@@ -144,12 +143,12 @@ TEST_F(GatingTest, InGameInterstitialWaitsForItsTimerAndRestartsItBeforeTheGates
   Zell_AdsManager::GamesAdLapsedTime() = 10;  // GamesAdTimer is 60
   InGameAdsManager::ShowInGameInterstitial("change_car");
   EXPECT_EQ(Zell_AdsManager::GamesAdLapsedTime(), 10);
-  EXPECT_FALSE(AdDisplay::Get().IsOpen());
+  EXPECT_FALSE(AdDisplay::Instance()->IsOpen());
   Zell_AdsManager::GamesAdLapsedTime() = 60;
   Device::SetAvailableMemoryMB(100);  // the interstitial's gates refuse, the timer restarts anyway
   InGameAdsManager::ShowInGameInterstitial("change_car");
   EXPECT_EQ(Zell_AdsManager::GamesAdLapsedTime(), 0);
-  EXPECT_FALSE(AdDisplay::Get().IsOpen());
+  EXPECT_FALSE(AdDisplay::Instance()->IsOpen());
 }
 
 // The timed ad break: one at a time however short the interval, and none at all for an interval of zero
@@ -172,14 +171,14 @@ TEST_F(GatingTest, TimedAdBreaksNeverStackAndANonPositiveIntervalTurnsThemOffWit
   // Its timer kept counting through the break: no second break started (and restarted it) meanwhile.
   EXPECT_GT(Zell_AdsManager::AdLapsedTime(), 1.0f);
   world->StepSeconds(1);
-  AdDisplay::Get().Finish(AdOutcome::Closed);
+  AdDisplay::Instance()->Finish(AdOutcome::Closed);
 
   for (int bad : {0, -5}) {
     SCOPED_TRACE(bad);
     setAdTime(bad);
     logs.Clear();
     world->StepSeconds(2);  // a break still running when the value changed ends
-    AdDisplay::Get().Finish(AdOutcome::Closed);
+    AdDisplay::Instance()->Finish(AdOutcome::Closed);
     trail.Clear();
     world->StepSeconds(3);
     EXPECT_FALSE(panel->activeSelf());

@@ -53,7 +53,7 @@ class AdsManagerWrapperTest : public ads_test::AdNetworkTest {
     EXPECT_TRUE(StepUntil([m] { return m->InitSucceded; }));
     return m;
   }
-  MediationSimulator& sim() { return MediationSdk::Simulator(); }
+  MediationSimulator& sim() { return *MediationSimulator::Instance(); }
   bool Ready(const char* format, const std::string& unit) { return sim().IsReady(format, unit); }
   size_t Trail(const std::string& line) const { return TrailCount(line); }
 
@@ -64,7 +64,7 @@ class AdsManagerWrapperTest : public ads_test::AdNetworkTest {
 
 TEST_F(AdsManagerWrapperTest, InitialisesOnStartAndLoadsRewardedAppOpenInterstitialAndRectangle) {
   auto* m = AddManager();
-  EXPECT_EQ(AdsManagerWrapper::Instance().get(), m);
+  EXPECT_EQ(AdsManagerWrapper::Instance(), m);
   EXPECT_FALSE(m->InitSucceded);
   Steps(1);
   EXPECT_TRUE(log.Contains(LogLevel::Info, "InitCalled"));
@@ -145,11 +145,11 @@ TEST_F(AdsManagerWrapperTest, RewardRunsOnceAtTheFrameTickAfterTheRewardAndTheVi
   ASSERT_TRUE(StepUntil([m] { return m->IsRewardedVideoAvailable(); }));
   int rewards = 0;
   m->ShowRewardedVideo([&] { ++rewards; }, "garage");
-  ASSERT_TRUE(AdDisplay::Get().IsOpen());
+  ASSERT_TRUE(AdDisplay::Instance()->IsOpen());
   EXPECT_TRUE(world->background());
   EXPECT_EQ(rewards, 0);
 
-  ASSERT_TRUE(AdDisplay::Get().Finish(AdOutcome::Watched));
+  ASSERT_TRUE(AdDisplay::Instance()->Finish(AdOutcome::Watched));
   EXPECT_TRUE(m->isRewarded);
   EXPECT_EQ(rewards, 0);  // not inside the SDK's callback
   EXPECT_FALSE(world->background());
@@ -164,7 +164,7 @@ TEST_F(AdsManagerWrapperTest, RewardRunsOnceAtTheFrameTickAfterTheRewardAndTheVi
   // The next showing holds the next callback.
   int second = 0;
   m->ShowRewardedVideo([&] { ++second; });
-  AdDisplay::Get().Finish(AdOutcome::Watched);
+  AdDisplay::Instance()->Finish(AdOutcome::Watched);
   Steps(2);
   EXPECT_EQ(rewards, 1);
   EXPECT_EQ(second, 1);
@@ -182,7 +182,7 @@ TEST_F(AdsManagerWrapperTest, ManyShowingsKeepOneRewardHandlerAndEachRewardReach
   for (int k = 0; k < kShowings; ++k) {
     ASSERT_TRUE(StepUntil([m] { return m->IsRewardedVideoAvailable(); })) << k;
     m->ShowRewardedVideo([&rewards, k] { ++rewards[k]; });
-    ASSERT_TRUE(AdDisplay::Get().IsOpen()) << k;
+    ASSERT_TRUE(AdDisplay::Instance()->IsOpen()) << k;
     if (k % 4 == 1) {
       // Asked for while this one is still open: nothing to show, so it neither shows nor takes the reward.
       m->ShowRewardedVideo([&rewards] { ++rewards[kShowings]; });
@@ -190,7 +190,7 @@ TEST_F(AdsManagerWrapperTest, ManyShowingsKeepOneRewardHandlerAndEachRewardReach
     const AdOutcome outcome = k % 4 == 2   ? AdOutcome::Closed
                               : k % 4 == 3 ? AdOutcome::Failed
                                            : AdOutcome::Watched;
-    ASSERT_TRUE(AdDisplay::Get().Finish(outcome)) << k;
+    ASSERT_TRUE(AdDisplay::Instance()->Finish(outcome)) << k;
     Steps(1);
     EXPECT_EQ(rewards[k], outcome == AdOutcome::Watched ? 1 : 0) << k;
     if (k == 0) {
@@ -207,11 +207,11 @@ TEST_F(AdsManagerWrapperTest, ManyShowingsKeepOneRewardHandlerAndEachRewardReach
 TEST_F(AdsManagerWrapperTest, ClosedOrFailedWithoutRewardRunsNothing) {
   for (AdOutcome outcome : {AdOutcome::Closed, AdOutcome::Failed}) {
     SCOPED_TRACE(static_cast<int>(outcome));
-    auto* m = AdsManagerWrapper::Instance() ? AdsManagerWrapper::Instance().get() : InitializedManager();
+    auto* m = AdsManagerWrapper::Instance() ? AdsManagerWrapper::Instance() : InitializedManager();
     ASSERT_TRUE(StepUntil([m] { return m->IsRewardedVideoAvailable(); }));
     int rewards = 0;
     m->ShowRewardedVideo([&] { ++rewards; });
-    ASSERT_TRUE(AdDisplay::Get().Finish(outcome));
+    ASSERT_TRUE(AdDisplay::Instance()->Finish(outcome));
     Steps(30);
     EXPECT_EQ(rewards, 0);
     EXPECT_FALSE(m->isRewarded);
@@ -224,7 +224,7 @@ TEST_F(AdsManagerWrapperTest, NoRewardedVideoReadyRequestsALoadAndKeepsNoCallbac
   Seconds(1);  // the first load fails
   int rewards = 0;
   m->ShowRewardedVideo([&] { ++rewards; });
-  EXPECT_FALSE(AdDisplay::Get().IsOpen());
+  EXPECT_FALSE(AdDisplay::Instance()->IsOpen());
   EXPECT_FALSE(m->RewardHandle);
   EXPECT_EQ(sim().loadRequests("rewarded", kRewarded), 2);
 }
@@ -273,12 +273,12 @@ TEST_F(AdsManagerWrapperTest, InterstitialShowsOnlyWhenReadyAndReloadsWhenHidden
   auto* m = InitializedManager();
   ASSERT_TRUE(StepUntil([m] { return m->isInterStitialAvailable(); }));
   m->ShowInterstitial();
-  ASSERT_TRUE(AdDisplay::Get().IsOpen());
-  EXPECT_EQ(AdDisplay::Get().format(), "interstitial");
+  ASSERT_TRUE(AdDisplay::Instance()->IsOpen());
+  EXPECT_EQ(AdDisplay::Instance()->format(), "interstitial");
   EXPECT_FALSE(m->isInterStitialAvailable());
   m->ShowInterstitial();  // not ready: nothing
   EXPECT_EQ(Trail("ad mediation interstitial show"), 1u);
-  AdDisplay::Get().Finish(AdOutcome::Closed);
+  AdDisplay::Instance()->Finish(AdOutcome::Closed);
   EXPECT_EQ(sim().loadRequests("interstitial", kInter), 2);
   ASSERT_TRUE(StepUntil([m] { return m->isInterStitialAvailable(); }));
 }
@@ -287,9 +287,9 @@ TEST_F(AdsManagerWrapperTest, AppOpenShowsWhenReadyAndAlwaysLoadsTheNext) {
   auto* m = InitializedManager();
   ASSERT_TRUE(StepUntil([m] { return m->isAppOpenReady(); }));
   m->ShowAppOpen();
-  EXPECT_TRUE(AdDisplay::Get().IsOpen());
+  EXPECT_TRUE(AdDisplay::Instance()->IsOpen());
   EXPECT_TRUE(log.Contains(LogLevel::Info, "AppOpen Show"));
-  AdDisplay::Get().Finish(AdOutcome::Closed);
+  AdDisplay::Instance()->Finish(AdOutcome::Closed);
   log.Clear();
   AdFill::Set("mediation", "app-open", false);
   Seconds(1);
@@ -329,7 +329,7 @@ TEST_F(AdsManagerWrapperTest, ReturnRightAfterAFullScreenAdConsumesAdShown) {
   m->AdShown = true;  // as the gate sets it when it hands the interstitial over
   m->ShowInterstitial();
   Seconds(40);  // in the background: the spacing would allow an app-open
-  AdDisplay::Get().Finish(AdOutcome::Watched);
+  AdDisplay::Instance()->Finish(AdOutcome::Watched);
   EXPECT_FALSE(m->AdShown);
   EXPECT_TRUE(gate->calls.empty());
   // The next return is an opportunity again.
@@ -360,13 +360,13 @@ TEST_F(AdsManagerWrapperTest, PaidRevenueReportsTheImpressionOnlyWhenAnalyticsIs
   for (bool analytics : {false, true}) {
     SCOPED_TRACE(analytics);
     FirebaseAnalytics::isInitialized() = analytics;
-    auto* m = AdsManagerWrapper::Instance() ? AdsManagerWrapper::Instance().get() : InitializedManager();
+    auto* m = AdsManagerWrapper::Instance() ? AdsManagerWrapper::Instance() : InitializedManager();
     ASSERT_TRUE(StepUntil([m] { return m->isInterStitialAvailable(); }));
     auto& analyticsSim = World::Get().System<AnalyticsSimulator>();
     auto& attribution = World::Get().System<AttributionSimulator>();
     size_t events = analyticsSim.events().size(), reports = attribution.reports().size();
     m->ShowInterstitial();
-    AdDisplay::Get().Finish(AdOutcome::Closed);
+    AdDisplay::Instance()->Finish(AdOutcome::Closed);
 
     ASSERT_EQ(attribution.reports().size(), reports + 1);
     const auto& r = attribution.reports().back();
@@ -394,7 +394,7 @@ TEST_F(AdsManagerWrapperTest, PaidRevenueReportsTheImpressionOnlyWhenAnalyticsIs
 
 TEST_F(AdsManagerWrapperTest, ImpressionEventFailureIsCaughtAndAttributionStillReports) {
   FirebaseAnalytics::isInitialized() = true;
-  AnalyticsSimSettings::Process().logEventThrows = true;
+  AnalyticsSimSettings::Instance()->logEventThrows = true;
   auto* m = InitializedManager();
   Seconds(1);
   m->ShowRectBanner(BannerPosition::BottomLeft);  // the rectangle's impression pays
@@ -411,9 +411,9 @@ TEST_F(AdsManagerWrapperTest, SdkEventsAfterTheManagerIsGoneDoNothing) {
   ASSERT_FALSE(AdsManagerWrapper::Instance());
   // The SDK still holds the dead manager's handlers: a showing pays, hides and rewards.
   MediationSdk::ShowInterstitial(kInter);
-  AdDisplay::Get().Finish(AdOutcome::Closed);
+  AdDisplay::Instance()->Finish(AdOutcome::Closed);
   MediationSdk::ShowRewardedAd(kRewarded);
-  AdDisplay::Get().Finish(AdOutcome::Watched);
+  AdDisplay::Instance()->Finish(AdOutcome::Watched);
   Steps(5);
   EXPECT_TRUE(World::Get().System<AttributionSimulator>().reports().empty());
   EXPECT_EQ(sim().loadRequests("interstitial", kInter), 1);  // no reload from the hidden handler
@@ -501,14 +501,14 @@ TEST_F(AdsManagerWrapperTest, InitializedRemoteConfigStartsTheStoreOnlyWhileItHa
   auto* store = AddRemoteConfig();
   auto* m = AddManager();
   ASSERT_TRUE(StepUntil([store] { return store->isInitialized; }));
-  int fetches = RemoteConfigSimulator::Shared().fetchCount();
+  int fetches = RemoteConfigSimulator::Instance()->fetchCount();
   m->InitializedRemoteConfig();
   Steps(10);
-  EXPECT_EQ(RemoteConfigSimulator::Shared().fetchCount(), fetches);
+  EXPECT_EQ(RemoteConfigSimulator::Instance()->fetchCount(), fetches);
   store->isInitialized = false;
   m->InitializedRemoteConfig();
   ASSERT_TRUE(StepUntil([store] { return store->isInitialized; }));
-  EXPECT_EQ(RemoteConfigSimulator::Shared().fetchCount(), fetches + 1);
+  EXPECT_EQ(RemoteConfigSimulator::Instance()->fetchCount(), fetches + 1);
 }
 
 TEST_F(AdsManagerWrapperTest, PanelTurnsOffOnceTheNetworkIsBack) {
@@ -528,7 +528,7 @@ TEST_F(AdsManagerWrapperTest, PanelTurnsOffOnceTheNetworkIsBack) {
 TEST_F(AdsManagerWrapperTest, ASecondManagerDestroysItsOwnObjectAndTheFirstStays) {
   auto* first = AddManager();
   auto* second = world->CreateObject("Copy")->AddComponent<AdsManagerWrapper>();
-  EXPECT_EQ(AdsManagerWrapper::Instance().get(), first);
+  EXPECT_EQ(AdsManagerWrapper::Instance(), first);
   EXPECT_TRUE(second->gameObject()->destroyRequested());
   EXPECT_EQ(first->gameObject()->scene(), 0);  // kept across scene loads
   Steps(2);

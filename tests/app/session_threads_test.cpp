@@ -11,6 +11,7 @@
 #include "platform/device/device.h"
 #include "platform/engine/temp_dir.h"
 #include "platform/packages/character/player_character.h"
+#include "platform/packages/vehicle/vehicle_scene_manager.h"
 
 namespace freeride {
 namespace {
@@ -33,8 +34,8 @@ TEST(SessionThreadsTest, TwoSessionsOnTwoThreadsShareNothing) {
     Session session(std::move(options));
     Device::SetSystemMemoryMB(n == 0 ? 3000 : 6000);
     session.Boot();
-    PlayerCharacter::isInVehicle() = n == 1;
-    seen[n].soundManager = SoundManager::Instance().id();
+    VehicleSceneManager::Instance()->SetPlayerInControl(n == 1);
+    seen[n].soundManager = SoundManager::Instance()->GetInstanceID();
     meet.arrive_and_wait();  // both have booted and set their own state
     session.AdvanceFrames(120);
     seen[n].otherSoundManager = Object::Resolve(seen[1 - n].soundManager) != nullptr;

@@ -28,8 +28,8 @@ TEST(MasterVolumeDecibels, LinearInDecibelsWithTheSliderClamped) {
 class SavedMasterVolumeApplierTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterAudioComponents(ComponentRegistry::Global());
-    RegisterGameAudioComponents(ComponentRegistry::Global());
+    RegisterAudioComponents(*ComponentRegistry::Instance());
+    RegisterGameAudioComponents(*ComponentRegistry::Instance());
     rcc = AddAudioMixer(world, "RCC_Mixer", {"MasterVolume"}, {"Master"});
     character = AddAudioMixer(world, "CharacterMixer", {"MasterVolume"}, {"Master"});
   }

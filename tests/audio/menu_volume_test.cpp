@@ -18,10 +18,10 @@ namespace {
 class MenuVolumeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterUiComponents(ComponentRegistry::Global());
-    RegisterAudioComponents(ComponentRegistry::Global());
-    RegisterGameAudioComponents(ComponentRegistry::Global());
-    RegisterFlowComponents(ComponentRegistry::Global());
+    RegisterUiComponents(*ComponentRegistry::Instance());
+    RegisterAudioComponents(*ComponentRegistry::Instance());
+    RegisterGameAudioComponents(*ComponentRegistry::Instance());
+    RegisterFlowComponents(*ComponentRegistry::Instance());
     rcc = AddAudioMixer(world, "RCC_Mixer", {"MasterVolume"}, {"Master"});
     character = AddAudioMixer(world, "CharacterMixer", {"MasterVolume"}, {"Master"});
   }

@@ -11,8 +11,8 @@ namespace {
 class SoundManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterAudioComponents(ComponentRegistry::Global());
-    RegisterGameAudioComponents(ComponentRegistry::Global());
+    RegisterAudioComponents(*ComponentRegistry::Instance());
+    RegisterGameAudioComponents(*ComponentRegistry::Instance());
     AddAudioClip(world, "Menu", 60);
     AddAudioClip(world, "Game", 60);
     AddAudioClip(world, "Click", 0.2f);
@@ -26,7 +26,7 @@ class SoundManagerTest : public ::testing::Test {
                    {"name": "Sfx", "components": [{"type": "AudioSource", "playOnAwake": false}]}]}]})",
                             "Splash.json");
     world.Step();
-    return SoundManager::Instance().get();
+    return SoundManager::Instance();
   }
   AudioSource& Music() { return *world.Find("Music")->GetComponent<AudioSource>(); }
   void Load(const std::string& name) { world.LoadSceneFromJson(name, R"({"objects": []})", name + ".json"); }
@@ -94,7 +94,7 @@ TEST_F(SoundManagerTest, SecondManagerDestroysItself) {
       "Menu", R"({"objects": [{"name": "Other", "components": [{"type": "SoundManager"}]}]})", "Menu.json");
   world.Step();
   EXPECT_TRUE(firstRef);
-  EXPECT_EQ(SoundManager::Instance().get(), first);
+  EXPECT_EQ(SoundManager::Instance(), first);
   EXPECT_EQ(world.Find("Other", true), nullptr);
 }
 

@@ -155,8 +155,8 @@ ad close
 wait 2
 )",
                             [&](World&) {
-                              adOpen.push_back(AdDisplay::Get().IsOpen());
-                              if (auto* sound = SoundManager::Instance().get())
+                              adOpen.push_back(AdDisplay::Instance()->IsOpen());
+                              if (auto* sound = SoundManager::Instance())
                                 for (auto& p : sound->sfxSource->history())
                                   chimed |= p.clip == "AdBreakChime";
                             });

@@ -22,8 +22,8 @@ class OutfitTest : public ::testing::Test {
   using Type = CharacterCustomization::ClothingType;
 
   void SetUp() override {
-    RegisterUiComponents(ComponentRegistry::Global());
-    RegisterCharacterComponents(ComponentRegistry::Global());
+    RegisterUiComponents(*ComponentRegistry::Instance());
+    RegisterCharacterComponents(*ComponentRegistry::Instance());
     gate = &RecordingAdGate::Install();
   }
 

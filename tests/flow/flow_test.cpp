@@ -14,7 +14,7 @@ namespace {
 class FlowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterAllComponents(ComponentRegistry::Global());
+    RegisterAllComponents(*ComponentRegistry::Instance());
     Device::Reset();
   }
   void TearDown() override { Device::Reset(); }

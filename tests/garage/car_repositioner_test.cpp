@@ -7,8 +7,8 @@
 #include "garage/registration.h"
 #include "platform/engine/log.h"
 #include "platform/engine/world.h"
-#include "platform/packages/character/player_character.h"
 #include "platform/packages/character/registration.h"
+#include "platform/packages/vehicle/vehicle_scene_manager.h"
 #include "platform/ui/registration.h"
 
 namespace freeride {
@@ -21,9 +21,9 @@ bool Near(Vector3 a, Vector3 b, float eps = 1e-4f) {
 class CarRepositionerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterUiComponents(ComponentRegistry::Global());
-    RegisterCharacterPackageComponents(ComponentRegistry::Global());
-    RegisterGarageComponents(ComponentRegistry::Global());
+    RegisterUiComponents(*ComponentRegistry::Instance());
+    RegisterCharacterPackageComponents(*ComponentRegistry::Instance());
+    RegisterGarageComponents(*ComponentRegistry::Instance());
     player = world.CreateObject("Player");
     car = world.CreateObject("Car");
     button = world.CreateObject("RepositionButton")->AddComponent<Button>();
@@ -90,10 +90,10 @@ TEST_F(CarRepositionerTest, TheButtonIsOfferedOnlyToThePlayerOnFootNearTheStoppe
   Frames();
   EXPECT_TRUE(button->gameObject()->activeSelf());
 
-  PlayerCharacter::isInVehicle() = true;
+  VehicleSceneManager::Instance()->SetPlayerInControl(true);
   Frames();
   EXPECT_FALSE(button->gameObject()->activeSelf());
-  PlayerCharacter::isInVehicle() = false;
+  VehicleSceneManager::Instance()->SetPlayerInControl(false);
   Frames();
   EXPECT_TRUE(button->gameObject()->activeSelf());
 

@@ -28,7 +28,7 @@ struct GarageOptions {
 };
 
 inline void RegisterGarageTestTypes() {
-  auto& r = ComponentRegistry::Global();
+  auto& r = *ComponentRegistry::Instance();
   RegisterUiComponents(r);
   RegisterVehiclePackageComponents(r);
   RegisterCharacterPackageComponents(r);

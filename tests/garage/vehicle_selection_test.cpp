@@ -143,13 +143,13 @@ TEST_F(GarageTest, SelectingAnUnlockedCarShowsItStoresItAndReportsItOneBased) {
   Prefs::SetInt("SelectedCar", 2);
   g.Boot();
   ASSERT_EQ(g.ShownCar(), 2);
-  EXPECT_EQ(VehicleSceneManager::Instance().activePlayerVehicle(), g.vehicle(2));
+  EXPECT_EQ(VehicleSceneManager::Instance()->activePlayerVehicle(), g.vehicle(2));
 
   LogCapture log;
   ASSERT_TRUE(g.carButtons[0]->Click());
   EXPECT_EQ(g.ShownCar(), 0);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(g.doors[i]->activeSelf(), i == 0) << "door " << i;
-  EXPECT_EQ(VehicleSceneManager::Instance().activePlayerVehicle(), g.vehicle(0));
+  EXPECT_EQ(VehicleSceneManager::Instance()->activePlayerVehicle(), g.vehicle(0));
   EXPECT_EQ(Garage::Tint(g.carButtons[0]), kGreen);
   EXPECT_EQ(Garage::Tint(g.carButtons[2]), kWhite);
   EXPECT_EQ(Prefs::GetInt("SelectedCar", -1), 0);
@@ -502,7 +502,7 @@ TEST_F(GarageTest, TheTyreSizeSliderScalesEveryModelledWheelAndStoresTheSize) {
 TEST_F(GarageTest, WithoutACarOnShowSelectionsChangeNothingButUnlocksAndTheSizeAreKept) {
   Garage g(GarageOptions{.cars = 0, .authoredNormal = {0, 0, 1, 1}});
   g.Boot();
-  EXPECT_EQ(VehicleSceneManager::Instance().activePlayerVehicle(), nullptr);
+  EXPECT_EQ(VehicleSceneManager::Instance()->activePlayerVehicle(), nullptr);
   for (auto* b : g.carButtons) EXPECT_EQ(Garage::Tint(b), (Color{0, 0, 1, 1}));
   EXPECT_FALSE(Prefs::HasKey("SelectedTyre"));
 
@@ -680,7 +680,7 @@ TEST_F(GarageTest, ClosingTheGarageAsksForTheInterstitialAndRestoresTheRightHud)
     g.Boot();
     g.hud->SetActive(false);
     g.playerCanvas->SetEnabled(false);
-    PlayerCharacter::isInVehicle() = inVehicle;
+    VehicleSceneManager::Instance()->SetPlayerInControl(inVehicle);
     g.gate.calls.clear();
 
     g.garage->SelectBtn("garage_select");

@@ -27,7 +27,7 @@ constexpr int64_t kMiB = 1024 * 1024;
 class MemoryAdvisorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterHealthComponents(ComponentRegistry::Global());
+    RegisterHealthComponents(*ComponentRegistry::Instance());
     Device::Reset();
   }
   void TearDown() override {
@@ -227,14 +227,14 @@ TEST_F(MemoryAdvisorTest, OneSurvivingAdvisorAndAFrontThatKeepsACopy) {
   EXPECT_TRUE(second->destroyRequested());
   world.Step();
   EXPECT_EQ(world.Find("Second"), nullptr);
-  EXPECT_EQ(MemoryAdvisor::Instance().get(), first);
+  EXPECT_EQ(MemoryAdvisor::Instance(), first);
   EXPECT_EQ(heard, 1);  // the copy on its way out took no reading
   EXPECT_EQ(first->memoryState, State::Critical);
 
   auto* front = world.CreateObject("Front")->AddComponent<CheckMemoryState>();
   auto* spare = world.CreateObject("Spare")->AddComponent<CheckMemoryState>();
   front->memoryAdvisor = first;
-  EXPECT_EQ(CheckMemoryState::Instance().get(), front);
+  EXPECT_EQ(CheckMemoryState::Instance(), front);
   EXPECT_TRUE(front->IsEnoughMemory());  // nothing copied yet
   front->CheckMemory();
   EXPECT_FALSE(front->IsEnoughMemory());
@@ -245,13 +245,13 @@ TEST_F(MemoryAdvisorTest, OneSurvivingAdvisorAndAFrontThatKeepsACopy) {
 
   // All three survive a scene load; the spare never takes over.
   world.LoadSceneFromJson("Next", R"({"objects": [{"name": "Fresh"}]})", "Next.json");
-  EXPECT_EQ(MemoryAdvisor::Instance().get(), first);
-  EXPECT_EQ(CheckMemoryState::Instance().get(), front);
+  EXPECT_EQ(MemoryAdvisor::Instance(), first);
+  EXPECT_EQ(CheckMemoryState::Instance(), front);
   EXPECT_EQ(world.Find("Spare")->GetComponent<CheckMemoryState>(), spare);
   spare->gameObject()->SetActive(false);
   front->gameObject()->SetActive(false);
   spare->gameObject()->SetActive(true);
-  EXPECT_EQ(CheckMemoryState::Instance().get(), front);
+  EXPECT_EQ(CheckMemoryState::Instance(), front);
 
   try {
     spare->CheckMemory();
@@ -323,7 +323,7 @@ TEST_F(MemoryAdvisorTest, AuthoredOnThePersistentManagers) {
   world.Step();
   ASSERT_TRUE(CheckMemoryState::Instance());
   ASSERT_TRUE(MemoryAdvisor::Instance());
-  EXPECT_EQ(CheckMemoryState::Instance()->memoryAdvisor.get(), MemoryAdvisor::Instance().get());
+  EXPECT_EQ(CheckMemoryState::Instance()->memoryAdvisor.get(), MemoryAdvisor::Instance());
   EXPECT_EQ(MemoryAdvisor::Instance()->memoryState, State::ApproachingLimit);  // read at start
   EXPECT_EQ(CheckMemoryState::Instance()->gameObject()->scene(), 0);           // survives scene loads
   SetCritical();

@@ -38,7 +38,7 @@ class ErrorLines {
 class PreemptANRsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterHealthComponents(ComponentRegistry::Global());
+    RegisterHealthComponents(*ComponentRegistry::Instance());
     world.SetSetting("health.anrThresholdSeconds", 0.2);
   }
   void TearDown() override { JavaClassRegistry::Unregister(android::ANRSupervisorClass); }

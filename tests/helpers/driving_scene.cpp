@@ -47,8 +47,8 @@ std::string DrivingScene(const std::string& car, const Json& extra) {
 Vehicle* LoadDrivenCar(World& world, const std::string& car, const Json& extra) {
   world.LoadSceneFromJson("GamePlay", DrivingScene(car, extra), "GamePlay.json");
   Vehicle* v = world.Find(car)->GetComponent<Vehicle>();
-  VehicleSceneManager::Instance().SetActivePlayerVehicle(v);
-  VehicleSceneManager::Instance().SetPlayerInControl(true);
+  VehicleSceneManager::Instance()->SetActivePlayerVehicle(v);
+  VehicleSceneManager::Instance()->SetPlayerInControl(true);
   return v;
 }
 

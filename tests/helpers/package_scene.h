@@ -10,9 +10,9 @@
 namespace freeride {
 
 inline void LoadPackageScene(World& world, const char* json) {
-  RegisterPhysicsComponents(ComponentRegistry::Global());
-  RegisterVehiclePackageComponents(ComponentRegistry::Global());
-  RegisterCharacterPackageComponents(ComponentRegistry::Global());
+  RegisterPhysicsComponents(*ComponentRegistry::Instance());
+  RegisterVehiclePackageComponents(*ComponentRegistry::Instance());
+  RegisterCharacterPackageComponents(*ComponentRegistry::Instance());
   world.LoadSceneFromJson("Test", json, "Test.json");
 }
 

@@ -24,8 +24,8 @@ namespace {
 class ChainTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterPhysicsComponents(ComponentRegistry::Global());
-    RegisterPropsComponents(ComponentRegistry::Global());
+    RegisterPhysicsComponents(*ComponentRegistry::Instance());
+    RegisterPropsComponents(*ComponentRegistry::Instance());
     sink_ = Log::AddSink([this](LogLevel level, std::string_view m) {
       if (level != LogLevel::Info) problems.emplace_back(m);
     });

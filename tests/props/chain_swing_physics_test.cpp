@@ -46,8 +46,8 @@ Pose Measure(const std::vector<Rigidbody*>& links) {
 }
 
 TEST(ChainSwingPhysicsTest, FlungChainPushesItsTopLinkAwayFromTheDragAndRestsAgainWithinItsLimits) {
-  RegisterPhysicsComponents(ComponentRegistry::Global());
-  RegisterPropsComponents(ComponentRegistry::Global());
+  RegisterPhysicsComponents(*ComponentRegistry::Instance());
+  RegisterPropsComponents(*ComponentRegistry::Instance());
   struct Case {
     Vector2 from, to;  // pixels; the camera sees ground point ((px - 500) / 100, 0, (py - 500) / 100)
     Vector3 impulse;

@@ -32,7 +32,7 @@ float AxisY() {
 class MoveCamera2Test : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto& r = ComponentRegistry::Global();
+    auto& r = *ComponentRegistry::Instance();
     RegisterUiComponents(r);
     RegisterPhysicsComponents(r);
     RegisterCharacterPackageComponents(r);
@@ -54,7 +54,7 @@ class MoveCamera2Test : public ::testing::Test {
     world.Step();
     return pad;
   }
-  EventSystem& events() { return EventSystem::Get(); }
+  EventSystem& events() { return *EventSystem::Instance(); }
 
   World world;
   std::vector<std::string> problems;
@@ -171,7 +171,7 @@ TEST_F(MoveCamera2Test, AuthoredPadMovesItsMarkerAndHandsTheFingerOver) {
                           "Touch.json");
   world.Step();
   GameObject* marker = world.Find("Marker", true);
-  auto* handler = PointerPositionHandler::Instance().get();
+  auto* handler = PointerPositionHandler::Instance();
   ASSERT_NE(handler, nullptr);
   EXPECT_FALSE(marker->activeSelf());  // hidden until a finger is down
 

@@ -18,8 +18,8 @@ namespace {
 class PieceRowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterPhysicsComponents(ComponentRegistry::Global());
-    RegisterPropsComponents(ComponentRegistry::Global());
+    RegisterPhysicsComponents(*ComponentRegistry::Instance());
+    RegisterPropsComponents(*ComponentRegistry::Instance());
     tree = world.CreateObject("Tree");
     tree->SetActive(false);
     tree->AddComponent<BoxCollider>()->size = {0.5f, 3, 0.5f};

@@ -19,7 +19,7 @@ constexpr auto kOnline = NetworkReachability::ReachableViaLocalAreaNetwork;
 class FirebaseAnalyticsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterAnalyticsComponents(ComponentRegistry::Global());
+    RegisterAnalyticsComponents(*ComponentRegistry::Instance());
     AnalyticsSimSettings::Restore();
     Device::SetReachability(kOnline);
   }
@@ -47,7 +47,7 @@ TEST_F(FirebaseAnalyticsTest, ReadyAfterTheFirstFrameWithCollectionOnAndALogLine
   auto* wrapper = AddWrapper();
   Analytics::SetAnalyticsCollectionEnabled(false);
   world.Step();  // Start runs the check; it completes on its worker as the frame ends
-  EXPECT_EQ(FirebaseAnalytics::Instance().get(), wrapper);
+  EXPECT_EQ(FirebaseAnalytics::Instance(), wrapper);
   EXPECT_TRUE(FirebaseAnalytics::isReady());
   EXPECT_TRUE(FirebaseAnalytics::isInitialized());
   EXPECT_FALSE(FirebaseAnalytics::resolutionFailed());
@@ -69,7 +69,7 @@ TEST_F(FirebaseAnalyticsTest, FailedOrUnstartableChecksMarkResolutionFailed) {
            {{.checkThrows = true}, nullptr},
        }) {
     log.Clear();
-    AnalyticsSimSettings::Process() = c.settings;
+    *AnalyticsSimSettings::Instance() = c.settings;
     World w;
     w.CreateObject("A")->AddComponent<FirebaseAnalytics>();
     w.StepFrames(2);
@@ -133,7 +133,7 @@ TEST_F(FirebaseAnalyticsTest, EventPairWithAndWithoutALiveWrapper) {
 }
 
 TEST_F(FirebaseAnalyticsTest, EventsBeforeTheCheckCompletesAreDroppedNotQueued) {
-  AnalyticsSimSettings::Process().checkExtraFrames = 1;
+  AnalyticsSimSettings::Instance()->checkExtraFrames = 1;
   AddWrapper();
   world.Step();
   FirebaseAnalytics::Event("early");
@@ -148,7 +148,7 @@ TEST_F(FirebaseAnalyticsTest, EventsBeforeTheCheckCompletesAreDroppedNotQueued) 
 TEST_F(FirebaseAnalyticsTest, ServiceFailureWhileLoggingIsLoggedAndSwallowed) {
   AddWrapper();
   world.Step();
-  AnalyticsSimSettings::Process().logEventThrows = true;
+  AnalyticsSimSettings::Instance()->logEventThrows = true;
   AnalyticsEvents::SendPairWithParameter("restart_btn_clicked");
   EXPECT_TRUE(log.Contains(LogLevel::Info, "Failed to log event"));
   EXPECT_TRUE(log.Contains(LogLevel::Info, "Analytics Event: restart_btn_clicked"));
@@ -161,16 +161,16 @@ TEST_F(FirebaseAnalyticsTest, SecondWrapperKeepsTheFirstAndChecksAgain) {
   world.LoadSceneFromJson(
       "Next", R"({"objects": [{"name": "Second", "components": [{"type": "FirebaseAnalytics"}]}]})",
       "Next.json");
-  EXPECT_EQ(FirebaseAnalytics::Instance().get(), first);  // survived the scene load
+  EXPECT_EQ(FirebaseAnalytics::Instance(), first);  // survived the scene load
   world.Step();
-  EXPECT_EQ(FirebaseAnalytics::Instance().get(), first);
+  EXPECT_EQ(FirebaseAnalytics::Instance(), first);
   EXPECT_EQ(log.Count(LogLevel::Info), 1u);
   world.Step();
   EXPECT_EQ(log.Count(LogLevel::Info), 2u);  // the second check reported too
   EXPECT_TRUE(FirebaseAnalytics::isReady());
 
   // A second check that fails leaves the earlier success standing.
-  AnalyticsSimSettings::Process().checkStatus = DependencyStatus::UnavailableOther;
+  AnalyticsSimSettings::Instance()->checkStatus = DependencyStatus::UnavailableOther;
   FirebaseAnalytics::InitializedFirebase();
   world.Step();
   EXPECT_TRUE(FirebaseAnalytics::isReady());

@@ -85,11 +85,11 @@ class RemoteConfigManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     rc_test::ResetHostWideState();
-    RegisterRemoteConfigComponents(ComponentRegistry::Global());
+    RegisterRemoteConfigComponents(*ComponentRegistry::Instance());
     RemoteConfigService::SetDefaultConnectivityCheck([this] { return online; });
   }
   void TearDown() override { rc_test::ResetHostWideState(); }
-  RemoteConfigSimulator& sim() { return RemoteConfigSimulator::Shared(); }
+  RemoteConfigSimulator& sim() { return *RemoteConfigSimulator::Instance(); }
 
   bool online = true;
   rc_test::TempDir data, assets;
@@ -273,7 +273,7 @@ TEST_F(RemoteConfigManagerTest, FailedSignInMakesNoFetchAndLeavesTheStartUpToBeR
   auto& store = launch.store();
   EXPECT_FALSE(store.isInitialized);
   EXPECT_EQ(sim().fetchCount(), 0);
-  EXPECT_EQ(RemoteConfigService::Instance().FetchCompleted.size(), 0u);
+  EXPECT_EQ(RemoteConfigService::Instance()->FetchCompleted.size(), 0u);
   EXPECT_EQ(store.GetRemoteConfigIntegerValue(P::AdTime), 180);
   // Said once, with the reason, though the start-up ran again and failed the same way.
   store.InitializeAfterInternet();
@@ -306,7 +306,7 @@ TEST_F(RemoteConfigManagerTest, TwoStartUpRunsApplyEveryFetchTwiceToTheSameResul
   launch.world->StepFrames(30);
   EXPECT_EQ(Applied(log), 4u);
   EXPECT_EQ(sim().fetchCount(), 2);
-  EXPECT_EQ(RemoteConfigService::Instance().FetchCompleted.size(), 2u);
+  EXPECT_EQ(RemoteConfigService::Instance()->FetchCompleted.size(), 2u);
   EXPECT_EQ(store.GetRemoteConfigIntegerValue(P::AdTime), 200);
   EXPECT_FALSE(store.GetRemoteConfigBoolValue(P::InGameAd));
   EXPECT_EQ(launch.world->prefs().GetInt("AdTime", -1), 200);

@@ -4,6 +4,7 @@
 #include "ads/ads_manager_wrapper.h"
 #include "platform/device/application.h"
 #include "platform/engine/log.h"
+#include "platform/engine/single_instance.h"
 #include "platform/sdk/analytics/attribution_service.h"
 #include "services/analytics_events.h"
 #include "services/remote_config_manager.h"
@@ -31,18 +32,19 @@ void AdmobAdsManager::Describe(TypeTable<AdmobAdsManager>& t) {
       .Op("FailedToLoadRewardedIntersitial", &AdmobAdsManager::FailedToLoadRewardedIntersitial);
 }
 
-Ref<AdmobAdsManager>& AdmobAdsManager::Instance() {
-  Ref<AdmobAdsManager>& instance = World::Get().Local<Ref<AdmobAdsManager>>();
-  if (!instance) instance = FindObjectOfType<AdmobAdsManager>();
-  return instance;
+AdmobAdsManager* AdmobAdsManager::Instance() {
+  // Asked before any copy was enabled, the one in the scene takes the part.
+  if (!InstanceOf<AdmobAdsManager>())
+    if (auto* found = FindObjectOfType<AdmobAdsManager>()) ClaimInstance(found);
+  return InstanceOf<AdmobAdsManager>();
 }
 
 void AdmobAdsManager::OnEnable() {
-  Ref<AdmobAdsManager>& instance = World::Get().Local<Ref<AdmobAdsManager>>();  // as set, unsearched
+  AdmobAdsManager* instance = InstanceOf<AdmobAdsManager>();  // as set, unsearched
   if (!instance) {
-    instance = this;
-  } else if (instance.get() != this) {
-    Destroy(this);
+    ClaimInstance(this);
+  } else if (instance != this) {
+    Destroy(this);  // the component only: its object may carry others
   }
 }
 
@@ -67,7 +69,7 @@ void AdmobAdsManager::InitializeAds() {
     Log::Info("Admob_AlReady_Initializes");
     return;
   }
-  auto* store = RemoteConfigManager::Instance().get();
+  auto* store = RemoteConfigManager::Instance();
   if (!IsInternetAvailable() || !store || store->GetRemoteConfigBoolValue(AD_Placeholders::HideAllAds))
     return;
   // The view state and the callbacks belong to the main thread.
@@ -83,7 +85,7 @@ void AdmobAdsManager::InitializeAds() {
 
 Routine AdmobAdsManager::RequestAdmobAds() {
   co_await Wait::Realtime(0.2);
-  auto* store = RemoteConfigManager::Instance().get();
+  auto* store = RemoteConfigManager::Instance();
   if (store && store->GetRemoteConfigBoolValue(AD_Placeholders::CanShowRewardedInterstitial))
     RequestAdmobRewardedInterstitial();
 }
@@ -178,7 +180,7 @@ void AdmobAdsManager::RegisterEventHandlers(const std::shared_ptr<admob::Rewarde
     me->rewardedInterstitialViewState = AdsViewState::Idle;
     if (onRewardedInterstitialSkipAction())
       me->StartRoutine(me->OnRewardedInterstitialSkippedEventDelayed(0.2f));
-    if (auto* mediation = AdsManagerWrapper::Instance().get()) {
+    if (auto* mediation = AdsManagerWrapper::Instance()) {
       mediation->AdShown = true;
       mediation->setTime1ForAds();
     }

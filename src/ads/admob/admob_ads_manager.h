@@ -35,7 +35,7 @@ class AdmobAdsManager : public Component {
 
   // The current World's one: the first to be enabled, or else (found now and kept) the first
   // AdmobAdsManager in the loaded scenes; never creates one.
-  static Ref<AdmobAdsManager>& Instance();
+  static AdmobAdsManager* Instance();  // the current World's one, or null
 
   void SetAdIds();
   void InitializeAds();

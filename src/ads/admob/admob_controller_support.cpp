@@ -17,7 +17,7 @@ void ReportAdValueError(const std::string& message) {
 }
 
 void SendAdmobRevenue(const admob::AdValue& adValue, const std::string& adUnit) {
-  auto* manager = AdmobManagerWrapper::Instance().get();
+  auto* manager = AdmobManagerWrapper::Instance();
   if (!manager) throw std::runtime_error("the AdMob manager (AdmobManagerWrapper) is missing");
   manager->SendAppsflyerRevenueEvent(&adValue, adUnit);
 }
@@ -25,7 +25,7 @@ void SendAdmobRevenue(const admob::AdValue& adValue, const std::string& adUnit) 
 // The flag lives on the mediation manager, which is expected to exist from the first scene on; without
 // it there is nothing to set or consume.
 void MarkAdShown() {
-  if (auto* m = AdsManagerWrapper::Instance().get()) {
+  if (auto* m = AdsManagerWrapper::Instance()) {
     m->AdShown = true;
   } else {
     Log::Warning("AdsManagerWrapper is missing: AdShown not set");
@@ -33,7 +33,7 @@ void MarkAdShown() {
 }
 
 bool ConsumeAdShown() {
-  auto* m = AdsManagerWrapper::Instance().get();
+  auto* m = AdsManagerWrapper::Instance();
   if (!m || !m->AdShown) return false;
   m->AdShown = false;
   return true;

@@ -1,13 +1,14 @@
 #include "ads/admob/admob_manager_wrapper.h"
 
 #include "platform/engine/log.h"
+#include "platform/engine/single_instance.h"
 #include "platform/sdk/analytics/attribution_service.h"
 #include "services/analytics_events.h"
 
 namespace freeride {
 
-Ref<AdmobManagerWrapper>& AdmobManagerWrapper::Instance() {
-  return World::Get().Local<Ref<AdmobManagerWrapper>>();
+AdmobManagerWrapper* AdmobManagerWrapper::Instance() {
+  return InstanceOf<AdmobManagerWrapper>();
 }
 
 void AdmobManagerWrapper::Describe(TypeTable<AdmobManagerWrapper>& t) {
@@ -20,16 +21,11 @@ void AdmobManagerWrapper::Describe(TypeTable<AdmobManagerWrapper>& t) {
 }
 
 void AdmobManagerWrapper::OnEnable() {
-  if (Instance() && Instance().get() != this) {
-    Destroy(gameObject());
-    return;
-  }
-  Instance() = this;
-  DontDestroyOnLoad(gameObject());
+  ClaimInstanceOrDestroy(this, KeepAcrossLoads::Yes);
 }
 
 void AdmobManagerWrapper::Start() {
-  if (Instance().get() != this) return;  // a second copy on its way out
+  if (Instance() != this) return;  // a second copy on its way out
   admob::RequestConfiguration configuration;
   configuration.TestDeviceIds = {"SIMULATOR"};
   admob::MobileAds::SetRequestConfiguration(configuration);

@@ -18,7 +18,7 @@ namespace freeride {
 
 class AdmobManagerWrapper : public Component {
  public:
-  static Ref<AdmobManagerWrapper>& Instance();  // the current World's one
+  static AdmobManagerWrapper* Instance();  // the current World's one, or null
 
   bool Initialized = false;
   // Authored: the controllers, each on its own scene object.

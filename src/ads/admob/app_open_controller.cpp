@@ -54,7 +54,7 @@ void AppOpenController::RegisterAppOpenEventHandlers(const std::shared_ptr<admob
     GuardAdValue([&] {
       Log::Info("App open ad paid {0} {1}.", adValue.Value, adValue.CurrencyCode);
       // Without the AdMob manager there is nobody to report to.
-      if (auto* manager = AdmobManagerWrapper::Instance().get())
+      if (auto* manager = AdmobManagerWrapper::Instance())
         manager->SendAppsflyerRevenueEvent(&adValue, me->AppOpenId);
     });
   };
@@ -85,7 +85,7 @@ void AppOpenController::RegisterAppOpenEventHandlers(const std::shared_ptr<admob
 Routine AppOpenController::ShowAppOpenWhenItIsLoaded() {
   auto loaded = Wait::Until([this] { return AppOpenLoaded; });
   co_await loaded;
-  auto* store = RemoteConfigManager::Instance().get();
+  auto* store = RemoteConfigManager::Instance();
   if (Prefs::GetInt("firstTime", 0) == 1 && store &&
       store->GetRemoteConfigBoolValue(AD_Placeholders::UseAdmobAppOpen))
     Zell_AdsManager::ShowAppOpen(AD_Placeholders::CanShowAppOpenOnStart);

@@ -45,7 +45,7 @@ void bannerController::ShowBanner() {
   if (!_bannerView) return;
   Log::Info("Show banner view.");
   _bannerView->Show();
-  if (auto* m = AdsManagerWrapper::Instance().get())
+  if (auto* m = AdsManagerWrapper::Instance())
     if (auto* bar = m->BannerBar.get()) bar->SetActive(true);
 }
 
@@ -53,7 +53,7 @@ void bannerController::HideBanner() {
   if (!_bannerView) return;
   Log::Info("Hide banner view.");
   _bannerView->Hide();
-  if (auto* m = AdsManagerWrapper::Instance().get())
+  if (auto* m = AdsManagerWrapper::Instance())
     if (auto* bar = m->BannerBar.get()) bar->SetActive(false);
 }
 

@@ -19,7 +19,7 @@ class AudioPublisher : public WorldSystem {
 
  private:
   void Publish() {
-    if (AudioOutput* out = AudioOutput::Active(); out && world && out->attached() == world)
+    if (AudioOutput* out = AudioOutput::Instance(); out && world && out->attached() == world)
       out->Publish(*world);
   }
 };
@@ -36,7 +36,7 @@ AudioOutput::~AudioOutput() {
   active.compare_exchange_strong(self, nullptr);
 }
 
-AudioOutput* AudioOutput::Active() {
+AudioOutput* AudioOutput::Instance() {
   return active;
 }
 
@@ -55,7 +55,7 @@ void AudioOutput::Render(float* out, int frames) {
 }
 
 void AttachAudioOutput(World& world) {
-  if (AudioOutput* out = AudioOutput::Active()) out->Attach(world);
+  if (AudioOutput* out = AudioOutput::Instance()) out->Attach(world);
 }
 
 }  // namespace freeride

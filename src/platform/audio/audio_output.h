@@ -18,7 +18,7 @@ class AudioOutput {
   AudioOutput& operator=(const AudioOutput&) = delete;
 
   // The open output, or null. Main thread.
-  static AudioOutput* Active();
+  static AudioOutput* Instance();
 
   // `world` feeds this output from now on (the last World attached is the one heard). Main thread.
   void Attach(World& world);

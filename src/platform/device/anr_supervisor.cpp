@@ -30,11 +30,11 @@ ANRSupervisor::~ANRSupervisor() {
   if (thread_.joinable()) thread_.join();
 }
 
-ANRSupervisor& ANRSupervisor::Current() {
+ANRSupervisor* ANRSupervisor::Instance() {
   World* world = World::Current();
   if (!world)
     throw AndroidJavaException("java.lang.IllegalStateException: ANRSupervisor: no activity is running");
-  return world->System<ANRSupervisor>();
+  return &world->System<ANRSupervisor>();
 }
 
 void ANRSupervisor::Create() {
@@ -113,7 +113,7 @@ JavaClass ANRSupervisorJavaClass() {
   auto method = [](const char* name, void (ANRSupervisor::*fn)()) {
     return [name, fn](const JavaArgs& args) {
       java::ExpectArgs(android::ANRSupervisorClass, name, args, {});
-      (ANRSupervisor::Current().*fn)();
+      (ANRSupervisor::Instance()->*fn)();
       return JavaValue();
     };
   };

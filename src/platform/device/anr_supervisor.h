@@ -38,7 +38,7 @@ class ANRSupervisor : public WorldSystem {
   ANRSupervisor& operator=(const ANRSupervisor&) = delete;
 
   // The current World's supervisor. Main thread; throws AndroidJavaException when no World runs.
-  static ANRSupervisor& Current();
+  static ANRSupervisor* Instance();
 
   // Main thread. Reads the threshold from the settings (a bad value: a warning and the default).
   void Create();

@@ -40,7 +40,7 @@ size_t MainThread::Pending() {
   return world ? world->mainThread().Pending() : 0;
 }
 
-MainThreadQueue* MainThread::Queue() {
+MainThreadQueue* MainThreadQueue::Instance() {
   World* world = World::Current();
   return world ? &world->mainThread() : nullptr;
 }

@@ -11,6 +11,8 @@ namespace freeride {
 // One World's queue of handed-over work; it goes with its World, work still queued included.
 class MainThreadQueue {
  public:
+  static MainThreadQueue* Instance();  // the current World's; null where no World is current
+
   void Post(std::function<void()> fn);  // thread-safe
   void Drain();                         // the World's thread, once per frame
   size_t Pending() const;
@@ -26,7 +28,6 @@ class MainThread {
  public:
   static void Post(std::function<void()> fn);  // thread-safe
   static size_t Pending();
-  static MainThreadQueue* Queue();  // null where no World is current
 };
 
 }  // namespace freeride

@@ -129,7 +129,7 @@ class Async {
       std::lock_guard lock(state->mutex);
       if (state->value) return false;
       state->waiter = h;
-      state->queue = MainThread::Queue();
+      state->queue = MainThreadQueue::Instance();
       suspended = true;
       return true;
     }

@@ -61,9 +61,9 @@ const OpInfo* ComponentType::FindOp(std::string_view n) const {
   return nullptr;
 }
 
-ComponentRegistry& ComponentRegistry::Global() {
+ComponentRegistry* ComponentRegistry::Instance() {
   static ComponentRegistry registry;
-  return registry;
+  return &registry;
 }
 
 void ComponentRegistry::Add(std::unique_ptr<ComponentType> type) {

@@ -337,7 +337,7 @@ class TypeTable {
 class ComponentRegistry {
  public:
   // The registry the host and tests fill once for the process.
-  static ComponentRegistry& Global();
+  static ComponentRegistry* Instance();
 
   // T needs `static void Describe(TypeTable<T>&)`. Registering the same type again is a no-op.
   template <class T>

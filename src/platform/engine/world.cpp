@@ -65,7 +65,7 @@ World::World(WorldOptions options)
     : assetsDir_(std::move(options.assetsDir)),
       dataDir_(std::move(options.dataDir)),
       prefs_(options.prefs ? std::move(options.prefs) : std::make_unique<MemoryPrefStore>()),
-      registry_(options.registry ? options.registry : &ComponentRegistry::Global()),
+      registry_(options.registry ? options.registry : ComponentRegistry::Instance()),
       previous_(g_current) {
   g_current = this;
   time_.wallClockStart = options.wallClockStart;

@@ -203,14 +203,14 @@ bool EventSystem::DragOn(GameObject& target, Vector2 from, Vector2 to, int steps
 bool EventSystem::IsPointerOverUI() {
   if (!World::Current()) return false;
   Vector3 m = Input::mousePosition();
-  return Get().IsOverUI({m.x, m.y});
+  return Instance()->IsOverUI({m.x, m.y});
 }
 
 bool EventSystem::IsPointerOverUI(int touchId) {
   if (!World::Current()) return false;
   for (int i = 0, n = Input::touchCount(); i < n; ++i) {
     Touch t = Input::GetTouch(i);
-    if (t.fingerId == touchId) return Get().IsOverUI(t.position);
+    if (t.fingerId == touchId) return Instance()->IsOverUI(t.position);
   }
   return false;
 }

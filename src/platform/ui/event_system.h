@@ -22,7 +22,7 @@ class EventSystem : public WorldSystem {
  public:
   static constexpr Vector2 kDefaultScreenSize{1920, 1080};
 
-  static EventSystem& Get() { return World::Get().System<EventSystem>(); }
+  static EventSystem* Instance() { return &World::Get().System<EventSystem>(); }
 
   Vector2 screenSize() const { return screenSize_; }
   void SetScreenSize(Vector2 size) { screenSize_ = size; }

@@ -24,7 +24,7 @@ RectTransform* RectTransform::parentRect() const {
 Rect RectTransform::screenRect() const {
   if (!stretch_) return rect_;
   if (auto* parent = parentRect()) return parent->screenRect();
-  Vector2 screen = World::Current() ? EventSystem::Get().screenSize() : EventSystem::kDefaultScreenSize;
+  Vector2 screen = World::Current() ? EventSystem::Instance()->screenSize() : EventSystem::kDefaultScreenSize;
   return {0, 0, screen.x, screen.y};
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ads/admob/admob_test_support.h"
+#include "platform/engine/single_instance.h"
 
 namespace freeride {
 namespace {
@@ -45,7 +46,7 @@ TEST_F(AdmobAdsManagerTest, StartChoosesTheAdUnitInitialisesAndLoads) {
     world = std::make_unique<World>();
     AddRemoteConfig();
     auto* m = AddManager(type);
-    EXPECT_EQ(AdmobAdsManager::Instance().get(), m);
+    EXPECT_EQ(AdmobAdsManager::Instance(), m);
     Steps(1);
     EXPECT_EQ(m->rewardedInterstitialId,
               type == AdsType::LiveAds ? kAdmobRewardedInter : "ca-app-pub-3940256099942544/5354046379");
@@ -87,7 +88,7 @@ TEST_F(AdmobAdsManagerTest, ShowWhileLoadingShowsNothingAndItsDelayedRequestIsIg
   ASSERT_TRUE(StepUntil([m] { return m->rewardedInterstitialViewState == AdsViewState::IsLoading; }));
   Calls calls;
   Show(m, calls);
-  EXPECT_FALSE(AdDisplay::Get().IsOpen());
+  EXPECT_FALSE(AdDisplay::Instance()->IsOpen());
   EXPECT_TRUE(m->IsInvoking("RequestAdmobRewardedInterstitial"));
   EXPECT_FALSE(AdmobAdsManager::onRewardedInterstitialCompleteAction());
   Seconds(0.25);
@@ -103,7 +104,7 @@ TEST_F(AdmobAdsManagerTest, WatchedToTheEndRunsTheCompleteCallbackOnce100msLater
   Show(m, calls);
   EXPECT_EQ(m->rewardedInterstitialViewState, AdsViewState::IsShowing);
   EXPECT_TRUE(log.Contains(LogLevel::Info, "RewardInter"));
-  ASSERT_TRUE(AdDisplay::Get().Finish(AdOutcome::Watched));
+  ASSERT_TRUE(AdDisplay::Instance()->Finish(AdOutcome::Watched));
   EXPECT_TRUE(log.Contains(LogLevel::Info, "Rewarded interstitial ad full screen content opened."));
   EXPECT_TRUE(log.Contains(LogLevel::Info, "Rewarded interstitial ad full screen content closed."));
   EXPECT_EQ(m->rewardedInterstitialViewState, AdsViewState::Idle);
@@ -129,7 +130,7 @@ TEST_F(AdmobAdsManagerTest, RewardThenCloseOneSecondLaterRunsOnlyTheCompleteCall
   ASSERT_TRUE(sim().EarnReward());
   EXPECT_TRUE(m->isRewardedInterstitialGranted);
   Seconds(1);  // still on screen: the game is in the background
-  AdDisplay::Get().Finish(AdOutcome::Closed);
+  AdDisplay::Instance()->Finish(AdOutcome::Closed);
   Seconds(2);
   EXPECT_EQ(calls.complete, 1);
   EXPECT_EQ(calls.skip, 0);
@@ -140,7 +141,7 @@ TEST_F(AdmobAdsManagerTest, ClosedWithoutRewardRunsTheSkipCallback200msLaterAndD
   Calls calls;
   Show(m, calls);
   double closedAt = Time::UtcNow();
-  AdDisplay::Get().Finish(AdOutcome::Closed);
+  AdDisplay::Instance()->Finish(AdOutcome::Closed);
   EXPECT_TRUE(mediation->AdShown);
   EXPECT_NEAR(AdsManagerWrapper::Time1ForAds(), closedAt, 1e-6);  // the spacing between ads restarts
   EXPECT_FALSE(m->isRewardedInterstitialGranted);
@@ -159,14 +160,14 @@ TEST_F(AdmobAdsManagerTest, FailureToShowRunsTheSkipCallbackAndOffersTheSameAdAg
   auto* m = LoadedManager();
   Calls calls;
   Show(m, calls);
-  AdDisplay::Get().Finish(AdOutcome::Failed);
+  AdDisplay::Instance()->Finish(AdOutcome::Failed);
   EXPECT_EQ(m->rewardedInterstitialViewState, AdsViewState::IsLoaded);
   Seconds(0.3);
   EXPECT_EQ(calls.skip, 1);
   Seconds(0.3);  // past the unload that follows every delivery
   Show(m, calls);
-  EXPECT_TRUE(AdDisplay::Get().IsOpen());
-  AdDisplay::Get().Finish(AdOutcome::Watched);
+  EXPECT_TRUE(AdDisplay::Instance()->IsOpen());
+  AdDisplay::Instance()->Finish(AdOutcome::Watched);
   Seconds(0.3);
   EXPECT_EQ(calls.complete, 1);
   EXPECT_EQ(calls.skip, 1);
@@ -194,7 +195,7 @@ TEST_F(AdmobAdsManagerTest, PaidEventReportsTheSinglePrecisionRevenueInUsd) {
   auto* m = LoadedManager();
   Calls calls;
   Show(m, calls);
-  AdDisplay::Get().Finish(AdOutcome::Closed);
+  AdDisplay::Instance()->Finish(AdOutcome::Closed);
   ASSERT_EQ(attribution().reports().size(), 1u);
   const auto& r = attribution().reports()[0];
   EXPECT_EQ(r.eventName, "af_ad_revenue");
@@ -218,15 +219,15 @@ TEST_F(AdmobAdsManagerTest, WithoutInternetAShowRequestIsDroppedSilently) {
   Device::SetReachability(kOffline);
   Calls calls;
   Show(m, calls);
-  EXPECT_FALSE(AdDisplay::Get().IsOpen());
+  EXPECT_FALSE(AdDisplay::Instance()->IsOpen());
   EXPECT_FALSE(m->IsInvoking("RequestAdmobRewardedInterstitial"));
   EXPECT_EQ(m->rewardedInterstitialViewState, AdsViewState::IsLoaded);
   m->ShowRewardInterstitialWithTimer([&] { ++calls.complete; }, nullptr, nullptr);
   Device::SetReachability(kOnline);
   m->ShowRewardInterstitialWithTimer([&] { ++calls.complete; }, nullptr, nullptr);
-  EXPECT_FALSE(AdDisplay::Get().IsOpen());
+  EXPECT_FALSE(AdDisplay::Instance()->IsOpen());
   m->ShowRewardInterstitial([&] { ++calls.complete; }, nullptr, nullptr);  // forwards
-  EXPECT_TRUE(AdDisplay::Get().IsOpen());
+  EXPECT_TRUE(AdDisplay::Instance()->IsOpen());
 }
 
 TEST_F(AdmobAdsManagerTest, OneInstanceFoundInTheScenesAndASecondComponentRemoved) {
@@ -237,9 +238,9 @@ TEST_F(AdmobAdsManagerTest, OneInstanceFoundInTheScenesAndASecondComponentRemove
   Steps(1);
   EXPECT_EQ(otherObject->GetComponent<AdmobAdsManager>(), nullptr);  // the component, not its object
   EXPECT_FALSE(otherObject->destroyRequested());
-  AdmobAdsManager::Instance() = nullptr;
-  EXPECT_EQ(AdmobAdsManager::Instance().get(), first);
-  EXPECT_EQ(AdmobAdsManager::Instance().get(), first);
+  ClaimInstance<AdmobAdsManager>(nullptr);  // as if nothing had claimed it yet
+  EXPECT_EQ(AdmobAdsManager::Instance(), first);
+  EXPECT_EQ(AdmobAdsManager::Instance(), first);
 }
 
 }  // namespace

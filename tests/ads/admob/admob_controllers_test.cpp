@@ -33,7 +33,7 @@ class AdmobControllersTest : public AdmobTest {
 
 TEST_F(AdmobControllersTest, WrapperInitialisesTheSdkAndLoadsTheFourFullScreenFormats) {
   BuildManagers();
-  EXPECT_EQ(AdmobManagerWrapper::Instance().get(), wrapper);
+  EXPECT_EQ(AdmobManagerWrapper::Instance(), wrapper);
   Steps(1);
   EXPECT_EQ(sim().requestConfiguration().TestDeviceIds, std::vector<std::string>{"SIMULATOR"});
   EXPECT_TRUE(sim().raiseAdEventsOnMainThread());
@@ -70,8 +70,8 @@ TEST_F(AdmobControllersTest, InterstitialShowsAndItsCloseSetsAdShownAndReloads) 
   auto held = interstitial->_interstitialAd;
   interstitial->ShowInterstitialAd();
   EXPECT_TRUE(log.Contains(LogLevel::Info, "Showing interstitial ad."));
-  ASSERT_TRUE(AdDisplay::Get().IsOpen());
-  AdDisplay::Get().Finish(AdOutcome::Closed);
+  ASSERT_TRUE(AdDisplay::Instance()->IsOpen());
+  AdDisplay::Instance()->Finish(AdOutcome::Closed);
   EXPECT_TRUE(mediation->AdShown);
   for (const char* line :
        {"Interstitial ad full screen content opened.", "Interstitial ad recorded an impression.",
@@ -87,7 +87,7 @@ TEST_F(AdmobControllersTest, InterstitialShowsAndItsCloseSetsAdShownAndReloads) 
 TEST_F(AdmobControllersTest, FailureToShowIsLoggedAndReloads) {
   Loaded();
   interstitial->ShowInterstitialAd();
-  AdDisplay::Get().Finish(AdOutcome::Failed);
+  AdDisplay::Instance()->Finish(AdOutcome::Failed);
   EXPECT_TRUE(
       Logged(LogLevel::Error, "Interstitial ad failed to open full screen content with error : Code: 0"));
   EXPECT_FALSE(mediation->AdShown);
@@ -97,16 +97,16 @@ TEST_F(AdmobControllersTest, FailureToShowIsLoggedAndReloads) {
 TEST_F(AdmobControllersTest, AppOpenRightAfterAnInterstitialClosedShowsNothingOnceAndThenShows) {
   Loaded();
   interstitial->ShowInterstitialAd();
-  AdDisplay::Get().Finish(AdOutcome::Watched);
+  AdDisplay::Instance()->Finish(AdOutcome::Watched);
   ASSERT_TRUE(mediation->AdShown);
   appOpen->ShowAppOpenAd();
-  EXPECT_FALSE(AdDisplay::Get().IsOpen());
+  EXPECT_FALSE(AdDisplay::Instance()->IsOpen());
   EXPECT_FALSE(mediation->AdShown);
   appOpen->ShowAppOpenAd();
   EXPECT_TRUE(log.Contains(LogLevel::Info, "Showing app open ad."));
-  ASSERT_TRUE(AdDisplay::Get().IsOpen());
-  EXPECT_EQ(AdDisplay::Get().format(), "app-open");
-  AdDisplay::Get().Finish(AdOutcome::Closed);
+  ASSERT_TRUE(AdDisplay::Instance()->IsOpen());
+  EXPECT_EQ(AdDisplay::Instance()->format(), "app-open");
+  AdDisplay::Instance()->Finish(AdOutcome::Closed);
   // The app-open close also consumes the next opportunity, logging first.
   EXPECT_TRUE(mediation->AdShown);
   auto closed = Messages("App open ad full screen content closed.");
@@ -118,7 +118,7 @@ TEST_F(AdmobControllersTest, RewardedVideoRewardsOnlyWhenWatchedAndReloadsAfterE
   Loaded();
   int rewards = 0;
   rewarded->ShowRewardedAd([&] { ++rewards; });
-  AdDisplay::Get().Finish(AdOutcome::Closed);
+  AdDisplay::Instance()->Finish(AdOutcome::Closed);
   EXPECT_EQ(rewards, 0);
   EXPECT_TRUE(mediation->AdShown);
   EXPECT_EQ(sim().loadRequests("rewarded"), 2);
@@ -126,7 +126,7 @@ TEST_F(AdmobControllersTest, RewardedVideoRewardsOnlyWhenWatchedAndReloadsAfterE
 
   ASSERT_TRUE(StepUntil([&] { return rewarded->IsAdmobRewardedAdAvailable(); }));
   rewarded->ShowRewardedAd([&] { ++rewards; });
-  AdDisplay::Get().Finish(AdOutcome::Watched);
+  AdDisplay::Instance()->Finish(AdOutcome::Watched);
   EXPECT_EQ(rewards, 1);
   EXPECT_TRUE(log.Contains(LogLevel::Info, "Rewarded ad rewarded the user. Type: coins, amount: 10."));
   EXPECT_EQ(sim().loadRequests("rewarded"), 3);
@@ -136,7 +136,7 @@ TEST_F(AdmobControllersTest, RewardedInterstitialControllerRewardsThroughItsCall
   Loaded();
   int rewards = 0;
   rewardedInter->ShowRewardedInterstitialAd([&] { ++rewards; });
-  AdDisplay::Get().Finish(AdOutcome::Watched);
+  AdDisplay::Instance()->Finish(AdOutcome::Watched);
   EXPECT_EQ(rewards, 1);
   EXPECT_TRUE(
       log.Contains(LogLevel::Info, "Rewarded interstitial ad rewarded the user. Type: coins, amount: 10."));
@@ -219,7 +219,7 @@ TEST_F(AdmobControllersTest, PaidEventWithoutTheAdmobManager) {
   // App-open: its paid line and nothing else.
   appOpen->ShowAppOpenAd();
   log.Clear();
-  AdDisplay::Get().Finish(AdOutcome::Closed);
+  AdDisplay::Instance()->Finish(AdOutcome::Closed);
   EXPECT_TRUE(log.Contains(LogLevel::Info, "App open ad paid 8000 USD."));
   EXPECT_EQ(log.Count(LogLevel::Error), 0u);
   EXPECT_TRUE(design.events().empty());
@@ -227,9 +227,9 @@ TEST_F(AdmobControllersTest, PaidEventWithoutTheAdmobManager) {
   // The other formats: the missing manager is an error inside the guarded block.
   const std::string error = "AdValueError: the AdMob manager (AdmobManagerWrapper) is missing";
   interstitial->ShowInterstitialAd();
-  AdDisplay::Get().Finish(AdOutcome::Closed);
+  AdDisplay::Instance()->Finish(AdOutcome::Closed);
   rewarded->ShowRewardedAd(nullptr);
-  AdDisplay::Get().Finish(AdOutcome::Closed);
+  AdDisplay::Instance()->Finish(AdOutcome::Closed);
   banner->LoadAd();
   Seconds(1);
   EXPECT_EQ(LogCount(error), 3u);

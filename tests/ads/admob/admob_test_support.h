@@ -52,7 +52,7 @@ class AdmobTest : public AdNetworkTest {
     wrapper->bannerController = banner;
     wrapper->MediumRectBannerController = mrec;
   }
-  admob::AdmobSimulator& sim() { return admob::AdmobSimulator::Get(); }
+  admob::AdmobSimulator& sim() { return *admob::AdmobSimulator::Instance(); }
   AttributionSimulator& attribution() { return World::Get().System<AttributionSimulator>(); }
 
   GameObject* bar = nullptr;

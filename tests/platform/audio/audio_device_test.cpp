@@ -21,7 +21,7 @@ namespace {
 class AudioDeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterAudioComponents(ComponentRegistry::Global());
+    RegisterAudioComponents(*ComponentRegistry::Instance());
     std::vector<float> tone(kSampleRate);
     for (size_t i = 0; i < tone.size(); ++i)
       tone[i] = 0.5f * static_cast<float>(std::sin(2 * M_PI * 440 * static_cast<double>(i) / kSampleRate));

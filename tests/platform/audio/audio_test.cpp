@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 class AudioTest : public ::testing::Test {
  protected:
-  void SetUp() override { RegisterAudioComponents(ComponentRegistry::Global()); }
+  void SetUp() override { RegisterAudioComponents(*ComponentRegistry::Instance()); }
   AudioSource* MakeSource(AudioClip* c = nullptr) {
     auto* s = world.CreateObject("Speaker")->AddComponent<AudioSource>();
     s->clip = c;

@@ -33,7 +33,7 @@ const ClipSamples* Sine(float hz, float seconds, float amp = 0.5f) {
 class MixerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterAudioComponents(ComponentRegistry::Global());
+    RegisterAudioComponents(*ComponentRegistry::Instance());
     listener = world.CreateObject("Listener")->AddComponent<Camera>();
     output.Attach(world);
   }
@@ -186,10 +186,10 @@ TEST_F(MixerTest, PitchAndLoopDecideWhatAClipPlays) {
 TEST_F(MixerTest, AFullScreenAdMutesTheGameUntilItCloses) {
   Speaker(tone);
   EXPECT_GT(Render(0.1).Rms(2, 800), 0.3);
-  ASSERT_TRUE(AdDisplay::Get().Open("admob", "interstitial", [](AdOutcome) {}));
+  ASSERT_TRUE(AdDisplay::Instance()->Open("admob", "interstitial", [](AdOutcome) {}));
   Stereo during = Render(0.5);
   EXPECT_LT(during.Rms(2, 800), 1e-6) << "after one buffer's fade";
-  AdDisplay::Get().Finish(AdOutcome::Closed);
+  AdDisplay::Instance()->Finish(AdOutcome::Closed);
   EXPECT_GT(Render(0.1).Rms(2, 1600), 0.3);
 }
 

@@ -64,7 +64,7 @@ class FrameHooksTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_calls.clear();
-    auto& r = ComponentRegistry::Global();
+    auto& r = *ComponentRegistry::Instance();
     r.Register<NoHooks>("FrameHooksNoHooks");
     r.Register<OnlyUpdate>("FrameHooksOnlyUpdate");
     r.Register<InheritsUpdate>("FrameHooksInheritsUpdate");
@@ -87,7 +87,7 @@ TEST_F(FrameHooksTest, TypesKnowWhichFrameHooksTheyDeclare) {
       {typeid(FinalLate), kAllFrameHooks},  // cannot be probed: everything is called
   };
   for (const Case& c : cases) {
-    const ComponentType* type = ComponentRegistry::Global().Find(c.type);
+    const ComponentType* type = ComponentRegistry::Instance()->Find(c.type);
     ASSERT_NE(type, nullptr);
     EXPECT_EQ(type->frameHooks, c.hooks) << type->name;
   }

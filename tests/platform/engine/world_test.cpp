@@ -44,7 +44,7 @@ class WorldTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_events.clear();
-    ComponentRegistry::Global().Register<Probe>("Probe");
+    ComponentRegistry::Instance()->Register<Probe>("Probe");
   }
   Probe* MakeProbe(const std::string& name, Transform* parent = nullptr) {
     auto* obj = world.CreateObject(name, parent);

@@ -21,7 +21,7 @@ class MouseSampler : public Component {
 
 class InputTest : public ::testing::Test {
  protected:
-  void SetUp() override { ComponentRegistry::Global().Register<MouseSampler>("InputTestMouseSampler"); }
+  void SetUp() override { ComponentRegistry::Instance()->Register<MouseSampler>("InputTestMouseSampler"); }
   World world;
 };
 

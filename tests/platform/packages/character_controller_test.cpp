@@ -22,8 +22,8 @@ namespace {
 class CharacterControllerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterPhysicsComponents(ComponentRegistry::Global());
-    RegisterCharacterPackageComponents(ComponentRegistry::Global());
+    RegisterPhysicsComponents(*ComponentRegistry::Instance());
+    RegisterCharacterPackageComponents(*ComponentRegistry::Instance());
     Box("Ground", {0, -0.5f, 0}, {60, 1, 60});  // top at y 0
     player = world.CreateObject("Player");
     player->SetLayer(Layers::Player);

@@ -53,10 +53,10 @@ const char* kScene = R"({"objects": [
 class CharacterPackageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterUiComponents(ComponentRegistry::Global());
-    RegisterVehiclePackageComponents(ComponentRegistry::Global());
-    RegisterPhysicsComponents(ComponentRegistry::Global());
-    RegisterCharacterPackageComponents(ComponentRegistry::Global());
+    RegisterUiComponents(*ComponentRegistry::Instance());
+    RegisterVehiclePackageComponents(*ComponentRegistry::Instance());
+    RegisterPhysicsComponents(*ComponentRegistry::Instance());
+    RegisterCharacterPackageComponents(*ComponentRegistry::Instance());
     AddAudioMixer(world, "CharacterMixer", {"MasterVolume"}, {"Master"});
     world.LoadSceneFromJson("GamePlay", kScene, "GamePlay.json");
     player = world.Find("Player")->GetComponent<PlayerCharacter>();
@@ -74,7 +74,7 @@ class CharacterPackageTest : public ::testing::Test {
 };
 
 TEST_F(CharacterPackageTest, EnteringTakesTheNearestActiveCarAndLeavingStepsOutByItsDoor) {
-  auto& manager = VehicleSceneManager::Instance();
+  auto& manager = *VehicleSceneManager::Instance();
   EXPECT_EQ(player->audioMixer.get(), world.FindAsset<AudioMixer>("CharacterMixer"));
   EXPECT_FALSE(PlayerCharacter::isInVehicle());
   EXPECT_EQ(manager.activePlayerVehicle(), car0);  // registered when the scene woke
@@ -129,10 +129,10 @@ TEST_F(CharacterPackageTest, SwitchingCarsWhileSeatedMovesTheDriverAndAReloadEnd
   ASSERT_TRUE(PlayerCharacter::isInVehicle());
   world.LoadSceneFromJson("GamePlay", kScene, "GamePlay.json");
   EXPECT_FALSE(PlayerCharacter::isInVehicle());
-  EXPECT_FALSE(VehicleSceneManager::Instance().playerInControl());
+  EXPECT_FALSE(VehicleSceneManager::Instance()->playerInControl());
 
   // A new World starts on foot too, and leaves this one's flag alone.
-  PlayerCharacter::isInVehicle() = true;
+  VehicleSceneManager::Instance()->SetPlayerInControl(true);
   {
     World restarted;
     EXPECT_FALSE(PlayerCharacter::isInVehicle());
@@ -187,7 +187,7 @@ TEST_F(CharacterPackageTest, PointerPositionHandlerTakesTheHandedOverPositionOrT
   EXPECT_FALSE(PointerPositionHandler::Instance());
   auto* first = world.CreateObject("Pointer")->AddComponent<PointerPositionHandler>();
   auto* second = world.CreateObject("Pointer2")->AddComponent<PointerPositionHandler>();
-  EXPECT_EQ(PointerPositionHandler::Instance().get(), first);
+  EXPECT_EQ(PointerPositionHandler::Instance(), first);
   first->SetJoystickPointerPosition({120, 48});
   Input::SetMousePosition({5, 6});
   EXPECT_EQ(PointerPositionHandler::Instance()->PointerPosition(), (Vector2{120, 48}));
@@ -199,7 +199,7 @@ TEST_F(CharacterPackageTest, PointerPositionHandlerTakesTheHandedOverPositionOrT
   EXPECT_FALSE(PointerPositionHandler::Instance());  // a later-enabled handler takes over
   second->gameObject()->SetActive(false);
   second->gameObject()->SetActive(true);
-  EXPECT_EQ(PointerPositionHandler::Instance().get(), second);
+  EXPECT_EQ(PointerPositionHandler::Instance(), second);
 }
 
 }  // namespace

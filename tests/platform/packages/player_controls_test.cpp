@@ -52,7 +52,7 @@ const char* kScene = R"({"objects": [
 class PlayerControlsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterUiComponents(ComponentRegistry::Global());
+    RegisterUiComponents(*ComponentRegistry::Instance());
     LoadPackageScene(world, kScene);
     player = world.Find("Player")->GetComponent<PlayerCharacter>();
     world.StepFrames(1);
@@ -138,7 +138,7 @@ TEST_F(PlayerControlsTest, PedalsHoldTheirAxisWhilePressedAndLetGoWhenHidden) {
   // Touch alone, no key ever pressed: a lifted finger still brings its axis back.
   player->EnterVehicle();
   world.StepFrames(1);
-  auto& events = EventSystem::Get();
+  auto& events = *EventSystem::Instance();
   // The pressed pedal shows it: its image turns more opaque while held, and back after.
   Image* gas = world.Find("GasPedal", true)->GetComponent<Image>();
   Image* brake = world.Find("BrakePedal", true)->GetComponent<Image>();
@@ -191,7 +191,7 @@ TEST_F(PlayerControlsTest, ScreensOverTheGameHideTheTouchControlsUntilTheyClose)
   // brings back the driving set, not the walking one.
   player->EnterVehicle();
   world.StepFrames(1);
-  EventSystem::Get().PointerDown({1750, 90}, 0);
+  EventSystem::Instance()->PointerDown({1750, 90}, 0);
   world.StepFrames(1);
   ASSERT_FLOAT_EQ(Axis("Vertical"), 1);
   EXPECT_STREQ(after("PausePanel", true), "none");

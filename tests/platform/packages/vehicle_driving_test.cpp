@@ -34,7 +34,7 @@ Json Walker(Vector3 at) {
 
 class DrivingTest : public ::testing::Test {
  protected:
-  void SetUp() override { RegisterAllComponents(ComponentRegistry::Global()); }
+  void SetUp() override { RegisterAllComponents(*ComponentRegistry::Instance()); }
 
   // The car, driven by the player; facing +Z at the origin of the straight.
   Vehicle* Load(const std::string& car, const Json& extra = Json::array()) {
@@ -187,7 +187,7 @@ TEST_F(DrivingTest, ACarRunningIntoAParkedOneShuntsItAndStaysBehindIt) {
   Vehicle* car = Load("Car1");
   GameObject* parked = world.Instantiate(*car->gameObject());
   parked->transform()->SetPosition({4, 0, 40});
-  VehicleSceneManager::Instance().SetActivePlayerVehicle(car);  // the copy registered itself
+  VehicleSceneManager::Instance()->SetActivePlayerVehicle(car);  // the copy registered itself
   Steps(30);
   int hits = 0;
   car->impacted.Subscribe([&](float) { ++hits; });
@@ -225,7 +225,7 @@ TEST_F(DrivingTest, PedalsGearboxHandbrakeAndTheParkedCar) {
   car->SetHandbrake(false);
 
   // The driver leaves: the parked car brakes to a stop and sleeps; its engine is off.
-  VehicleSceneManager::Instance().SetPlayerInControl(false);
+  VehicleSceneManager::Instance()->SetPlayerInControl(false);
   Steps(400);
   EXPECT_TRUE(body->IsSleeping());
   EXPECT_EQ(car->engineRPM(), 0);
@@ -331,7 +331,7 @@ TEST_F(DrivingTest, ACarDrivenAtAStandingCharacterStopsOnItsNearSide) {
 
 TEST_F(DrivingTest, GettingInAndOutOrBeingPlacedInsideACarLeavesItWhereItWas) {
   Vehicle* car = Load("Car0", Json::array({Walker({2.5f, 0, 6})}));
-  VehicleSceneManager::Instance().SetPlayerInControl(false);
+  VehicleSceneManager::Instance()->SetPlayerInControl(false);
   GameObject* walker = world.Find("Walker");
   auto* character = walker->GetComponent<PlayerCharacter>();
   auto* solid = walker->GetComponent<CharacterBody>();
@@ -351,7 +351,7 @@ TEST_F(DrivingTest, GettingInAndOutOrBeingPlacedInsideACarLeavesItWhereItWas) {
   ASSERT_TRUE(character->riding());
   watch(1);
   EXPECT_FALSE(solid->solid());
-  VehicleSceneManager::Instance().SetPlayerInControl(false);  // in the seat, hands off
+  VehicleSceneManager::Instance()->SetPlayerInControl(false);  // in the seat, hands off
   watch(20);
   character->ExitVehicle();
   ASSERT_FALSE(character->riding());
@@ -385,7 +385,7 @@ TEST_F(DrivingTest, ACarThatStoppedAgainstAStillCharacterFallsAsleep) {
   Steps(100);
   // Against the character: its nose (2.1 m ahead of its centre) at the capsule's near side.
   ASSERT_NEAR(car->transform()->position().z, 12 - 0.3f - 2.1f, 0.05f);
-  VehicleSceneManager::Instance().SetPlayerInControl(false);  // the driver lets go: it brakes and parks
+  VehicleSceneManager::Instance()->SetPlayerInControl(false);  // the driver lets go: it brakes and parks
   Steps(200);
   EXPECT_TRUE(body->IsSleeping());
 }

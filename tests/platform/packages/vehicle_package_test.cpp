@@ -29,7 +29,7 @@ bool Near(Quaternion a, Quaternion b) {
 
 class VehiclePackageTest : public ::testing::Test {
  protected:
-  void SetUp() override { RegisterVehiclePackageComponents(ComponentRegistry::Global()); }
+  void SetUp() override { RegisterVehiclePackageComponents(*ComponentRegistry::Instance()); }
 
   // A car with two modelled wheels (the right one turned round, as mirrored wheels are) and a spare
   // wheel collider without a model.
@@ -153,7 +153,7 @@ TEST_F(VehiclePackageTest, SceneAuthorsWheelSetsAndVehiclesAndTheFirstEnabledIns
        {"name": "FLModel"}]}
   ]})";
   world.LoadSceneFromJson("GamePlay", scene, "GamePlay.json");
-  ChangeableWheels* sets = ChangeableWheels::Instance().get();
+  ChangeableWheels* sets = ChangeableWheels::Instance();
   ASSERT_NE(sets, nullptr);
   EXPECT_EQ(sets->gameObject()->name(), "WheelSets");
   ASSERT_EQ(sets->wheels.size(), 3u);
@@ -161,7 +161,7 @@ TEST_F(VehiclePackageTest, SceneAuthorsWheelSetsAndVehiclesAndTheFirstEnabledIns
   EXPECT_FALSE(sets->wheels[2].wheel);
 
   Vehicle* car = world.Find("Car0")->GetComponent<Vehicle>();
-  EXPECT_EQ(VehicleSceneManager::Instance().activePlayerVehicle(), car);
+  EXPECT_EQ(VehicleSceneManager::Instance()->activePlayerVehicle(), car);
   ASSERT_EQ(car->AllWheelColliders().size(), 1u);  // the authored list, not every collider under the car
   EXPECT_FLOAT_EQ(car->AllWheelColliders()[0]->radius, 0.33f);
   EXPECT_EQ(car->exitOffset, (Vector3{-1.2f, 0, 0.4f}));
@@ -179,7 +179,7 @@ TEST_F(VehiclePackageTest, SceneAuthorsWheelSetsAndVehiclesAndTheFirstEnabledIns
 }
 
 TEST_F(VehiclePackageTest, ActivePlayerVehicleFollowsRegistrationSwitchingOffAndDestruction) {
-  auto& manager = VehicleSceneManager::Instance();
+  auto& manager = *VehicleSceneManager::Instance();
   EXPECT_EQ(manager.activePlayerVehicle(), nullptr);
   Vehicle* a = MakeCar("A");
   EXPECT_EQ(manager.activePlayerVehicle(), nullptr);  // not registered by itself

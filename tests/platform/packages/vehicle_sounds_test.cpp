@@ -21,7 +21,7 @@ namespace {
 class VehicleSoundsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterAllComponents(ComponentRegistry::Global());
+    RegisterAllComponents(*ComponentRegistry::Instance());
     LoadAudioAssets(world);
   }
 
@@ -37,7 +37,7 @@ class VehicleSoundsTest : public ::testing::Test {
   void Steps(int n) {
     for (int i = 0; i < n; ++i) world.Step(0.02);
   }
-  void Drive(bool on) { VehicleSceneManager::Instance().SetPlayerInControl(on); }
+  void Drive(bool on) { VehicleSceneManager::Instance()->SetPlayerInControl(on); }
   size_t Plays(const char* clip) {
     return static_cast<size_t>(std::count_if(sounds->knocks()->history().begin(),
                                              sounds->knocks()->history().end(),

@@ -18,7 +18,7 @@ namespace {
 
 class CharacterJointTest : public ::testing::Test {
  protected:
-  void SetUp() override { RegisterPhysicsComponents(ComponentRegistry::Global()); }
+  void SetUp() override { RegisterPhysicsComponents(*ComponentRegistry::Instance()); }
   // Runs frames (of 1/60 s) until `n` more fixed steps (of 1/50 s) have run.
   void Steps(int n) {
     double target = world.time().fixedTime + n * world.time().fixedDeltaTime - 1e-9;

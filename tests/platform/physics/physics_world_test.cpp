@@ -37,8 +37,8 @@ class PhysicsWorldTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_triggers.clear();
-    RegisterPhysicsComponents(ComponentRegistry::Global());
-    ComponentRegistry::Global().Register<TriggerProbe>("TriggerProbe");
+    RegisterPhysicsComponents(*ComponentRegistry::Instance());
+    ComponentRegistry::Instance()->Register<TriggerProbe>("TriggerProbe");
   }
 
   GameObject* Box(const std::string& name, Vector3 pos, Vector3 size, int layer = Layers::Default,

@@ -34,8 +34,8 @@ std::string Scene(const std::string& extraObjects) {
 class RendererTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterPhysicsComponents(ComponentRegistry::Global());
-    RegisterRenderComponents(ComponentRegistry::Global());
+    RegisterPhysicsComponents(*ComponentRegistry::Instance());
+    RegisterRenderComponents(*ComponentRegistry::Instance());
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     std::string error;
     window = Window::Open({kW, kH, true}, &error);

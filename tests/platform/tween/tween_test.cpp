@@ -32,9 +32,9 @@ class LoopOnEnable : public Component {
 class TweenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterUiComponents(ComponentRegistry::Global());
-    RegisterTweenComponents(ComponentRegistry::Global());
-    ComponentRegistry::Global().Register<LoopOnEnable>("TweenTestLoopOnEnable");
+    RegisterUiComponents(*ComponentRegistry::Instance());
+    RegisterTweenComponents(*ComponentRegistry::Instance());
+    ComponentRegistry::Instance()->Register<LoopOnEnable>("TweenTestLoopOnEnable");
   }
   Image* MakeImage(float fill) {
     auto* image = world.CreateObject("FillBar")->AddComponent<Image>();

@@ -37,7 +37,7 @@ class UiEventSystemTest : public ::testing::Test {
  protected:
   void SetUp() override {
     uitest::RegisterUiTestTypes();
-    ComponentRegistry::Global().Register<PointerProbe>("UiTestPointerProbe");
+    ComponentRegistry::Instance()->Register<PointerProbe>("UiTestPointerProbe");
   }
   GameObject* Canvas_(const std::string& name, int sortingOrder = 0) {
     auto* obj = world.CreateObject(name);
@@ -52,7 +52,7 @@ class UiEventSystemTest : public ::testing::Test {
     return obj;
   }
   PointerProbe* Probe(GameObject* obj) { return obj->AddComponent<PointerProbe>(); }
-  EventSystem& events() { return EventSystem::Get(); }
+  EventSystem& events() { return *EventSystem::Instance(); }
   World world;
 };
 

@@ -138,7 +138,8 @@ TEST_F(UiSliderTest, SlideIsRefusedWhenNoPlayerCouldMoveItAndADragMapsAlongTheRe
   s->transform()->SetParent(canvas->transform());
   s->gameObject()->AddComponent<RectTransform>()->SetRect({100, 100, 200, 20});
   std::string dragWhy;
-  ASSERT_TRUE(EventSystem::Get().DragOn(*s->gameObject(), {150, 110}, {250, 110}, 4, &dragWhy)) << dragWhy;
+  ASSERT_TRUE(EventSystem::Instance()->DragOn(*s->gameObject(), {150, 110}, {250, 110}, 4, &dragWhy))
+      << dragWhy;
   EXPECT_FLOAT_EQ(s->value(), 7.5f);
 }
 

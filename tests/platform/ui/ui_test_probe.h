@@ -31,8 +31,8 @@ class UiTestProbe : public Component {
 };
 
 inline void RegisterUiTestTypes() {
-  RegisterUiComponents(ComponentRegistry::Global());
-  ComponentRegistry::Global().Register<UiTestProbe>("UiTestProbe");
+  RegisterUiComponents(*ComponentRegistry::Instance());
+  ComponentRegistry::Instance()->Register<UiTestProbe>("UiTestProbe");
   Calls().clear();
 }
 

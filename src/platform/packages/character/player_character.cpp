@@ -16,13 +16,10 @@ namespace freeride {
 
 namespace {
 constexpr float kExitLift = 0.5f;  // how much higher a spot beside the car is tried again
-struct InVehicle {
-  bool value = false;
-};
 }  // namespace
 
-bool& PlayerCharacter::isInVehicle() {
-  return World::Get().Local<InVehicle>().value;
+bool PlayerCharacter::isInVehicle() {
+  return VehicleSceneManager::Instance()->playerInControl();
 }
 
 void PlayerCharacter::Describe(TypeTable<PlayerCharacter>& t) {
@@ -39,7 +36,7 @@ void PlayerCharacter::Awake() {
 }
 
 Vehicle* PlayerCharacter::vehicle() const {
-  return riding_ ? VehicleSceneManager::Instance().activePlayerVehicle() : nullptr;
+  return riding_ ? VehicleSceneManager::Instance()->activePlayerVehicle() : nullptr;
 }
 
 Vehicle* PlayerCharacter::NearestVehicle() const {
@@ -64,11 +61,10 @@ void PlayerCharacter::EnterVehicle() {
     Log::Warning("No vehicle within {} units to enter.", enterDistance);
     return;
   }
-  auto& manager = VehicleSceneManager::Instance();
+  auto& manager = *VehicleSceneManager::Instance();
   manager.SetActivePlayerVehicle(car);
   manager.SetPlayerInControl(true);
   riding_ = true;
-  isInVehicle() = true;
   if (auto* c = playerCanvas.get()) c->SetEnabled(false);
   if (auto* c = drivingCanvas.get()) c->SetEnabled(true);
   Log::Info("Player entered vehicle {}", car->gameObject()->name());
@@ -78,7 +74,7 @@ void PlayerCharacter::EnterVehicle() {
 void PlayerCharacter::ExitVehicle() {
   if (!riding_) return;
   // The garage may have switched cars meanwhile: step out of the one being driven now.
-  if (Vehicle* car = VehicleSceneManager::Instance().activePlayerVehicle()) {
+  if (Vehicle* car = VehicleSceneManager::Instance()->activePlayerVehicle()) {
     Transform* ct = car->transform();
     Quaternion facing = Quaternion::LookRotation(Vector3{ct->forward().x, 0, ct->forward().z});
     Vector3 spot = ct->position() + facing * car->exitOffset;
@@ -89,9 +85,8 @@ void PlayerCharacter::ExitVehicle() {
     transform()->SetPositionAndRotation(spot, facing);
     Log::Info("Player left vehicle {}", car->gameObject()->name());
   }
-  VehicleSceneManager::Instance().SetPlayerInControl(false);
+  VehicleSceneManager::Instance()->SetPlayerInControl(false);
   riding_ = false;
-  isInVehicle() = false;
   if (auto* c = drivingCanvas.get()) c->SetEnabled(false);
   if (auto* c = playerCanvas.get()) c->SetEnabled(true);
   gameObject()->SetActive(true);
@@ -147,7 +142,6 @@ void PlayerCharacter::OnDestroy() {
   // A scene reload takes the riding character with it; the new one starts on foot.
   if (!riding_) return;
   riding_ = false;
-  isInVehicle() = false;
   if (auto* manager = World::Get().FindSystem<VehicleSceneManager>()) manager->SetPlayerInControl(false);
 }
 

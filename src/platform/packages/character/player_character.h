@@ -18,8 +18,9 @@ class PlayerCharacter : public Component {
  public:
   static constexpr const char* DefaultMixerName = "CharacterMixer";
 
-  // Shared by the add-on: a player character sits in a vehicle (the current World's flag).
-  static bool& isInVehicle();
+  // Shared by the add-on: a player character sits in a vehicle. The vehicle package's scene manager keeps
+  // the one record (the player at the wheel, which the car's input also follows); this reads it.
+  static bool isInVehicle();
 
   Ref<AudioMixer> audioMixer;  // authored; the "CharacterMixer" asset when left empty
   float enterDistance = 4;     // how far from a car's centre the player may get in

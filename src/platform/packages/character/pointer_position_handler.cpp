@@ -1,11 +1,12 @@
 #include "platform/packages/character/pointer_position_handler.h"
 
+#include "platform/engine/single_instance.h"
 #include "platform/input/input.h"
 
 namespace freeride {
 
-Ref<PointerPositionHandler>& PointerPositionHandler::Instance() {
-  return World::Get().Local<Ref<PointerPositionHandler>>();
+PointerPositionHandler* PointerPositionHandler::Instance() {
+  return InstanceOf<PointerPositionHandler>();
 }
 
 void PointerPositionHandler::Describe(TypeTable<PointerPositionHandler>& t) {
@@ -13,7 +14,7 @@ void PointerPositionHandler::Describe(TypeTable<PointerPositionHandler>& t) {
 }
 
 void PointerPositionHandler::OnEnable() {
-  if (!Instance()) Instance() = this;
+  if (!Instance()) ClaimInstance(this);
 }
 
 Vector2 PointerPositionHandler::PointerPosition() const {

@@ -11,7 +11,7 @@ namespace freeride {
 class PointerPositionHandler : public Component {
  public:
   // The first handler that was enabled, while it lives.
-  static Ref<PointerPositionHandler>& Instance();  // the current World's one
+  static PointerPositionHandler* Instance();  // the current World's one, or null
 
   bool useJoystickPointer = true;   // authored: the handed-over position wins over the mouse
   Vector2 joystickPointerPosition;  // screen pixels, set by the touch code

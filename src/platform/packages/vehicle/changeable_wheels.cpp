@@ -1,13 +1,14 @@
 #include "platform/packages/vehicle/changeable_wheels.h"
 
 #include "platform/engine/log.h"
+#include "platform/engine/single_instance.h"
 #include "platform/engine/world.h"
 #include "platform/packages/vehicle/wheel_model.h"
 
 namespace freeride {
 
-Ref<ChangeableWheels>& ChangeableWheels::Instance() {
-  return World::Get().Local<Ref<ChangeableWheels>>();
+ChangeableWheels* ChangeableWheels::Instance() {
+  return InstanceOf<ChangeableWheels>();
 }
 
 void ChangeableWheels::Describe(TypeTable<ChangeableWheels>& t) {
@@ -15,7 +16,7 @@ void ChangeableWheels::Describe(TypeTable<ChangeableWheels>& t) {
 }
 
 void ChangeableWheels::OnEnable() {
-  if (!Instance()) Instance() = this;
+  if (!Instance()) ClaimInstance(this);
 }
 
 bool ChangeableWheels::ChangeWheels(Vehicle* vehicle, GameObject* wheel, bool applyRadius) {

@@ -17,7 +17,7 @@ struct WheelRecord {
 class ChangeableWheels : public Component {
  public:
   // The first changeable-wheels component that was enabled, while it lives.
-  static Ref<ChangeableWheels>& Instance();  // the current World's one
+  static ChangeableWheels* Instance();  // the current World's one, or null
 
   std::vector<WheelRecord> wheels;  // authored
 

@@ -91,7 +91,7 @@ void Vehicle::SetHandbrake(bool on) {
 }
 
 bool Vehicle::isControlled() const {
-  auto& manager = VehicleSceneManager::Instance();
+  auto& manager = *VehicleSceneManager::Instance();
   return manager.playerInControl() && manager.activePlayerVehicle() == this;
 }
 
@@ -110,7 +110,7 @@ int Vehicle::groundedWheels() const {
 }
 
 void Vehicle::OnEnable() {
-  if (registerAsPlayerVehicle) VehicleSceneManager::Instance().SetActivePlayerVehicle(this);
+  if (registerAsPlayerVehicle) VehicleSceneManager::Instance()->SetActivePlayerVehicle(this);
 }
 
 void Vehicle::OnDisable() {

@@ -21,16 +21,16 @@ bool IsSampleAdUnit(const std::string& adUnit) {
 }
 
 void MobileAds::Initialize(std::function<void(const InitializationStatus&)> onComplete) {
-  AdmobSimulator::Get().Initialize(std::move(onComplete));
+  AdmobSimulator::Instance()->Initialize(std::move(onComplete));
 }
 void MobileAds::SetRequestConfiguration(const RequestConfiguration& configuration) {
-  AdmobSimulator::Get().SetRequestConfiguration(configuration);
+  AdmobSimulator::Instance()->SetRequestConfiguration(configuration);
 }
 RequestConfiguration MobileAds::GetRequestConfiguration() {
-  return AdmobSimulator::Get().requestConfiguration();
+  return AdmobSimulator::Instance()->requestConfiguration();
 }
 void MobileAds::SetRaiseAdEventsOnMainThread(bool on) {
-  AdmobSimulator::Get().SetRaiseAdEventsOnMainThread(on);
+  AdmobSimulator::Instance()->SetRaiseAdEventsOnMainThread(on);
 }
 
 void FullScreenAd::Destroy() {
@@ -45,21 +45,22 @@ void FullScreenAd::Destroy() {
 }
 
 void FullScreenAd::ShowAd(std::function<void(const Reward&)> onReward) {
-  AdmobSimulator::Get().Show(shared_from_this(), std::move(onReward));
+  AdmobSimulator::Instance()->Show(shared_from_this(), std::move(onReward));
 }
 
 namespace {
 template <class Ad>
 void LoadAd(const std::string& adUnitId, const AdRequest& request, AdLoadCallback<Ad> callback) {
   auto ad = std::make_shared<Ad>(adUnitId, request);
-  AdmobSimulator::Get().Load(ad, [ad, callback = std::move(callback)](std::optional<LoadAdError> error) {
-    if (!callback) return;
-    if (error) {
-      callback(nullptr, std::move(error));
-    } else {
-      callback(ad, std::nullopt);
-    }
-  });
+  AdmobSimulator::Instance()->Load(ad,
+                                   [ad, callback = std::move(callback)](std::optional<LoadAdError> error) {
+                                     if (!callback) return;
+                                     if (error) {
+                                       callback(nullptr, std::move(error));
+                                     } else {
+                                       callback(ad, std::nullopt);
+                                     }
+                                   });
 }
 }  // namespace
 
@@ -86,20 +87,20 @@ void BannerView::LoadAd(const AdRequest&) {
     Log::Error("AdMob SDK: a banner view must be held in a shared pointer to load");
     return;
   }
-  AdmobSimulator::Get().LoadView(self);
+  AdmobSimulator::Instance()->LoadView(self);
 }
 
 void BannerView::Show() {
-  AdmobSimulator::Get().SetViewVisible(*this, true);
+  AdmobSimulator::Instance()->SetViewVisible(*this, true);
 }
 
 void BannerView::Hide() {
-  AdmobSimulator::Get().SetViewVisible(*this, false);
+  AdmobSimulator::Instance()->SetViewVisible(*this, false);
 }
 
 void BannerView::Destroy() {
   if (destroyed_) return;
-  if (World::Current()) AdmobSimulator::Get().DestroyView(*this);
+  if (World::Current()) AdmobSimulator::Instance()->DestroyView(*this);
   destroyed_ = true;
   OnBannerAdLoaded.Clear();
   OnBannerAdLoadFailed.Clear();

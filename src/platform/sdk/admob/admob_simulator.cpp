@@ -25,8 +25,8 @@ double Now() {
 }
 }  // namespace
 
-AdmobSimulator& AdmobSimulator::Get() {
-  return World::Get().System<AdmobSimulator>();
+AdmobSimulator* AdmobSimulator::Instance() {
+  return &World::Get().System<AdmobSimulator>();
 }
 
 void AdmobSimulator::Deliver(std::function<void()> fn) {
@@ -193,11 +193,11 @@ void AdmobSimulator::Show(const std::shared_ptr<FullScreenAd>& ad,
     return FailShow(ad, ad->shown_ ? 3 : 1,
                     ad->shown_ ? "The ad has already been shown." : "The ad is not ready to be shown.");
   }
-  if (AdDisplay::Get().IsOpen()) return FailShow(ad, 4, "Another full-screen ad is showing.");
+  if (AdDisplay::Instance()->IsOpen()) return FailShow(ad, 4, "Another full-screen ad is showing.");
   ad->shown_ = true;
   showing_ = Showing{ad, std::move(onReward)};
   Emit(ad->format(), "show");
-  AdDisplay::Get().Open(
+  AdDisplay::Instance()->Open(
       kNetwork, ad->format(), [this](AdOutcome outcome) { Finish(outcome); }, [this] { EarnReward(); });
 }
 
@@ -303,7 +303,7 @@ bool AdmobSimulator::ViewPointer(bool down, Vector2 position, const Rect& screen
     // A tap on the view: clicked, and its landing page covers the game until the player closes it.
     ClickBanner(*at);
     std::weak_ptr<BannerView> page = at;
-    AdDisplay::Get().Open(kNetwork, "landing-page", [this, page](AdOutcome) {
+    AdDisplay::Instance()->Open(kNetwork, "landing-page", [this, page](AdOutcome) {
       if (auto v = page.lock()) CloseBannerPage(*v);
     });
   }

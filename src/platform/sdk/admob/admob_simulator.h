@@ -19,7 +19,7 @@ namespace freeride::admob {
 
 class AdmobSimulator : public WorldSystem {
  public:
-  static AdmobSimulator& Get();
+  static AdmobSimulator* Instance();
 
   void Initialize(std::function<void(const InitializationStatus&)> onComplete);
   void SetRequestConfiguration(const RequestConfiguration& c) { requestConfiguration_ = c; }

@@ -25,7 +25,7 @@ enum class AdOutcome { Watched, Closed, Failed };
 
 class AdDisplay : public WorldSystem {
  public:
-  static AdDisplay& Get() { return World::Get().System<AdDisplay>(); }
+  static AdDisplay* Instance() { return &World::Get().System<AdDisplay>(); }
 
   // Covers the screen with an ad. `finish` runs once, on the main thread, with the outcome, while the game
   // is still in the background; the game returns to the foreground right after. False (nothing happens)

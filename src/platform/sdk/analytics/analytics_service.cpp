@@ -15,12 +15,12 @@ using records::OneLine;
 using records::ShortestNumber;
 using records::UtcTimestamp;
 
-AnalyticsService& Analytics::Service() {
-  return World::Get().System<AnalyticsSimulator>();
+AnalyticsService* AnalyticsService::Instance() {
+  return &World::Get().System<AnalyticsSimulator>();
 }
 
-AnalyticsSimSettings& AnalyticsSimSettings::Process() {
-  return OutsideWorld::Current().Get<AnalyticsSimSettings>();
+AnalyticsSimSettings* AnalyticsSimSettings::Instance() {
+  return &OutsideWorld::Current().Get<AnalyticsSimSettings>();
 }
 
 namespace {
@@ -57,7 +57,7 @@ AnalyticsSimulator::~AnalyticsSimulator() {
 }
 
 void AnalyticsSimulator::CheckAndFixDependenciesAsync(Continuation continuation) {
-  const auto& settings = AnalyticsSimSettings::Process();
+  const auto& settings = *AnalyticsSimSettings::Instance();
   if (settings.checkThrows) throw std::runtime_error("the analytics dependency check could not be started");
   auto check = std::make_unique<Check>();
   check->framesLeft = std::max(0, settings.checkExtraFrames);
@@ -111,7 +111,7 @@ void AnalyticsSimulator::LogEvent(const std::string& name,
 }
 
 void AnalyticsSimulator::Accept(const std::string& name, std::vector<AnalyticsParameter> parameters) {
-  if (AnalyticsSimSettings::Process().logEventThrows)
+  if (AnalyticsSimSettings::Instance()->logEventThrows)
     throw std::runtime_error("the analytics platform failed to log '" + name + "'");
   // With collection off the platform keeps nothing, as the real one does.
   if (!collectionEnabled_) return;

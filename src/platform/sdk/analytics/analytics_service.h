@@ -34,30 +34,30 @@ class AnalyticsService {
                         const std::string& parameterValue) = 0;
   virtual void LogEvent(const std::string& name, const std::vector<AnalyticsParameter>& parameters) = 0;
   virtual void SetUserProperty(const std::string& name, const std::string& property) = 0;
+
+  static AnalyticsService* Instance();  // the current World's
 };
 
 // The current World's analytics service, called the way the game calls the platform's static API.
 // Main thread only.
 class Analytics {
  public:
-  static AnalyticsService& Service();
-
   static void CheckAndFixDependenciesAsync(AnalyticsService::Continuation continuation) {
-    Service().CheckAndFixDependenciesAsync(std::move(continuation));
+    AnalyticsService::Instance()->CheckAndFixDependenciesAsync(std::move(continuation));
   }
   static void SetAnalyticsCollectionEnabled(bool enabled) {
-    Service().SetAnalyticsCollectionEnabled(enabled);
+    AnalyticsService::Instance()->SetAnalyticsCollectionEnabled(enabled);
   }
-  static void LogEvent(const std::string& name) { Service().LogEvent(name); }
+  static void LogEvent(const std::string& name) { AnalyticsService::Instance()->LogEvent(name); }
   static void LogEvent(const std::string& name, const std::string& parameterName,
                        const std::string& parameterValue) {
-    Service().LogEvent(name, parameterName, parameterValue);
+    AnalyticsService::Instance()->LogEvent(name, parameterName, parameterValue);
   }
   static void LogEvent(const std::string& name, const std::vector<AnalyticsParameter>& parameters) {
-    Service().LogEvent(name, parameters);
+    AnalyticsService::Instance()->LogEvent(name, parameters);
   }
   static void SetUserProperty(const std::string& name, const std::string& property) {
-    Service().SetUserProperty(name, property);
+    AnalyticsService::Instance()->SetUserProperty(name, property);
   }
 };
 
@@ -70,8 +70,8 @@ struct AnalyticsSimSettings {
   int checkExtraFrames = 0;     // frames the check takes beyond the end of the frame it started in
   bool logEventThrows = false;  // logging an event throws (the platform failing inside the call)
 
-  static AnalyticsSimSettings& Process();
-  static void Restore() { Process() = {}; }
+  static AnalyticsSimSettings* Instance();
+  static void Restore() { *Instance() = {}; }
 };
 
 struct AnalyticsRecord {

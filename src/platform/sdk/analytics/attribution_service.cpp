@@ -9,8 +9,8 @@ using records::OneLine;
 using records::ShortestNumber;
 using records::UtcTimestamp;
 
-AttributionService& Attribution::Service() {
-  return World::Get().System<AttributionSimulator>();
+AttributionService* AttributionService::Instance() {
+  return &World::Get().System<AttributionSimulator>();
 }
 
 AttributionSimulator::AttributionSimulator() : file_(World::Get().dataDir(), "attribution.jsonl") {}

@@ -18,15 +18,16 @@ class AttributionService {
   // as "ad_unit" and "ad_type".
   virtual void LogAdRevenue(const std::string& monetizationNetwork, MediationNetwork network, double revenue,
                             const std::string& currency, const AdRevenueParams& params) = 0;
+
+  static AttributionService* Instance();  // the current World's
 };
 
 // The current World's attribution service, called like the platform's static API. Main thread only.
 class Attribution {
  public:
-  static AttributionService& Service();
   static void LogAdRevenue(const std::string& monetizationNetwork, MediationNetwork network, double revenue,
                            const std::string& currency, const AdRevenueParams& params) {
-    Service().LogAdRevenue(monetizationNetwork, network, revenue, currency, params);
+    AttributionService::Instance()->LogAdRevenue(monetizationNetwork, network, revenue, currency, params);
   }
 };
 

@@ -8,8 +8,8 @@ namespace freeride {
 using records::OneLine;
 using records::UtcTimestamp;
 
-DesignEventService& DesignEvents::Service() {
-  return World::Get().System<DesignEventSimulator>();
+DesignEventService* DesignEventService::Instance() {
+  return &World::Get().System<DesignEventSimulator>();
 }
 
 DesignEventSimulator::DesignEventSimulator() : file_(World::Get().dataDir(), "design-events.jsonl") {}

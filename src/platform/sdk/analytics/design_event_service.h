@@ -17,15 +17,18 @@ class DesignEventService {
   virtual ~DesignEventService() = default;
   virtual void NewDesignEvent(const std::string& eventId) = 0;
   virtual void NewErrorEvent(ErrorSeverity severity, const std::string& message) = 0;
+
+  static DesignEventService* Instance();  // the current World's
 };
 
 // The current World's design-event service, called like the platform's static API. Main thread only.
 class DesignEvents {
  public:
-  static DesignEventService& Service();
-  static void NewDesignEvent(const std::string& eventId) { Service().NewDesignEvent(eventId); }
+  static void NewDesignEvent(const std::string& eventId) {
+    DesignEventService::Instance()->NewDesignEvent(eventId);
+  }
   static void NewErrorEvent(ErrorSeverity severity, const std::string& message) {
-    Service().NewErrorEvent(severity, message);
+    DesignEventService::Instance()->NewErrorEvent(severity, message);
   }
 };
 

@@ -43,84 +43,84 @@ bool MediationTestUnits::IsTestUnit(const std::string& adUnit) {
 
 // ---- the static API
 
-MediationSimulator& MediationSdk::Simulator() {
-  return World::Get().System<MediationSimulator>();
+MediationSimulator* MediationSimulator::Instance() {
+  return &World::Get().System<MediationSimulator>();
 }
 MediationCallbacks& MediationSdk::Callbacks() {
-  return Simulator().callbacks;
+  return MediationSimulator::Instance()->callbacks;
 }
 void MediationSdk::SetHasUserConsent(bool consent) {
-  Simulator().SetHasUserConsent(consent);
+  MediationSimulator::Instance()->SetHasUserConsent(consent);
 }
 void MediationSdk::SetSdkKey(const std::string& sdkKey) {
-  Simulator().SetSdkKey(sdkKey);
+  MediationSimulator::Instance()->SetSdkKey(sdkKey);
 }
 void MediationSdk::InitializeSdk() {
-  Simulator().InitializeSdk();
+  MediationSimulator::Instance()->InitializeSdk();
 }
 bool MediationSdk::IsInitialized() {
-  return Simulator().IsInitialized();
+  return MediationSimulator::Instance()->IsInitialized();
 }
 void MediationSdk::ShowMediationDebugger() {
-  Simulator().ShowMediationDebugger();
+  MediationSimulator::Instance()->ShowMediationDebugger();
 }
 void MediationSdk::LoadInterstitial(const std::string& adUnit) {
-  Simulator().Load("interstitial", adUnit);
+  MediationSimulator::Instance()->Load("interstitial", adUnit);
 }
 bool MediationSdk::IsInterstitialReady(const std::string& adUnit) {
-  return Simulator().IsReady("interstitial", adUnit);
+  return MediationSimulator::Instance()->IsReady("interstitial", adUnit);
 }
 void MediationSdk::ShowInterstitial(const std::string& adUnit, const std::string& placement) {
-  Simulator().Show("interstitial", adUnit, placement);
+  MediationSimulator::Instance()->Show("interstitial", adUnit, placement);
 }
 void MediationSdk::LoadRewardedAd(const std::string& adUnit) {
-  Simulator().Load("rewarded", adUnit);
+  MediationSimulator::Instance()->Load("rewarded", adUnit);
 }
 bool MediationSdk::IsRewardedAdReady(const std::string& adUnit) {
-  return Simulator().IsReady("rewarded", adUnit);
+  return MediationSimulator::Instance()->IsReady("rewarded", adUnit);
 }
 void MediationSdk::ShowRewardedAd(const std::string& adUnit, const std::string& placement) {
-  Simulator().Show("rewarded", adUnit, placement);
+  MediationSimulator::Instance()->Show("rewarded", adUnit, placement);
 }
 void MediationSdk::LoadAppOpenAd(const std::string& adUnit) {
-  Simulator().Load("app-open", adUnit);
+  MediationSimulator::Instance()->Load("app-open", adUnit);
 }
 bool MediationSdk::IsAppOpenAdReady(const std::string& adUnit) {
-  return Simulator().IsReady("app-open", adUnit);
+  return MediationSimulator::Instance()->IsReady("app-open", adUnit);
 }
 void MediationSdk::ShowAppOpenAd(const std::string& adUnit, const std::string& placement) {
-  Simulator().Show("app-open", adUnit, placement);
+  MediationSimulator::Instance()->Show("app-open", adUnit, placement);
 }
 void MediationSdk::CreateBanner(const std::string& adUnit, BannerPosition position) {
-  Simulator().CreateView("banner", adUnit, position);
+  MediationSimulator::Instance()->CreateView("banner", adUnit, position);
 }
 void MediationSdk::SetBannerExtraParameter(const std::string& adUnit, const std::string& key,
                                            const std::string& value) {
-  Simulator().SetViewExtraParameter("banner", adUnit, key, value);
+  MediationSimulator::Instance()->SetViewExtraParameter("banner", adUnit, key, value);
 }
 void MediationSdk::ShowBanner(const std::string& adUnit) {
-  Simulator().SetViewVisible("banner", adUnit, true);
+  MediationSimulator::Instance()->SetViewVisible("banner", adUnit, true);
 }
 void MediationSdk::HideBanner(const std::string& adUnit) {
-  Simulator().SetViewVisible("banner", adUnit, false);
+  MediationSimulator::Instance()->SetViewVisible("banner", adUnit, false);
 }
 void MediationSdk::DestroyBanner(const std::string& adUnit) {
-  Simulator().DestroyView("banner", adUnit);
+  MediationSimulator::Instance()->DestroyView("banner", adUnit);
 }
 void MediationSdk::LoadMRec(const std::string& adUnit) {
-  Simulator().CreateView("mrec", adUnit, std::nullopt);
+  MediationSimulator::Instance()->CreateView("mrec", adUnit, std::nullopt);
 }
 void MediationSdk::CreateMRec(const std::string& adUnit, BannerPosition position) {
-  Simulator().CreateView("mrec", adUnit, position);
+  MediationSimulator::Instance()->CreateView("mrec", adUnit, position);
 }
 void MediationSdk::ShowMRec(const std::string& adUnit) {
-  Simulator().SetViewVisible("mrec", adUnit, true);
+  MediationSimulator::Instance()->SetViewVisible("mrec", adUnit, true);
 }
 void MediationSdk::HideMRec(const std::string& adUnit) {
-  Simulator().SetViewVisible("mrec", adUnit, false);
+  MediationSimulator::Instance()->SetViewVisible("mrec", adUnit, false);
 }
 void MediationSdk::DestroyMRec(const std::string& adUnit) {
-  Simulator().DestroyView("mrec", adUnit);
+  MediationSimulator::Instance()->DestroyView("mrec", adUnit);
 }
 
 // ---- the simulator
@@ -241,12 +241,12 @@ void MediationSimulator::Show(const std::string& format, const std::string& adUn
   if (!IsFullScreen(format)) return;
   if (!initialized_) return FailShow(format, adUnit, placement, -5601, "The SDK is not initialized");
   if (!IsReady(format, adUnit)) return FailShow(format, adUnit, placement, -24, "The ad is not ready");
-  if (AdDisplay::Get().IsOpen())
+  if (AdDisplay::Instance()->IsOpen())
     return FailShow(format, adUnit, placement, -23, "Another full-screen ad is showing");
   units_[{format, adUnit}].state = UnitState::Empty;  // an ad is shown once
   showing_ = Showing{format, adUnit, placement};
   Emit(format, "show");
-  AdDisplay::Get().Open(
+  AdDisplay::Instance()->Open(
       kNetwork, format, [this](AdOutcome outcome) { Finish(outcome); }, [this] { EarnReward(); });
 }
 
@@ -412,7 +412,7 @@ bool MediationSimulator::ViewPointer(bool down, Vector2 position, const Rect& sc
   } else if (auto pressed = std::exchange(pressedView_, std::nullopt); pressed && pressed == at) {
     // A tap on the view: the network counts the click and opens the advertiser's page over the game.
     Raise(EventsFor(at->first).OnAdClickedEvent, at->second, Info(at->first, at->second, ""));
-    AdDisplay::Get().Open(kNetwork, "landing-page", nullptr);
+    AdDisplay::Instance()->Open(kNetwork, "landing-page", nullptr);
   }
   return at.has_value();
 }

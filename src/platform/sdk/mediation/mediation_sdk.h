@@ -116,7 +116,6 @@ class MediationSimulator;
 // only, except subscribing to and unsubscribing from the callbacks.
 class MediationSdk {
  public:
-  static MediationSimulator& Simulator();
   static MediationCallbacks& Callbacks();
 
   static void SetHasUserConsent(bool consent);
@@ -157,6 +156,7 @@ class MediationSdk {
 class MediationSimulator : public WorldSystem {
  public:
   MediationSimulator() = default;
+  static MediationSimulator* Instance();  // the current World's
 
   MediationCallbacks callbacks;
 

@@ -21,7 +21,7 @@ void ClearSourceOverride() {
 }
 
 void BeginSession(const std::filesystem::path& assetsDir) {
-  auto& sim = RemoteConfigSimulator::Shared();
+  auto& sim = *RemoteConfigSimulator::Instance();
   sim.Reset();
   sim.SeedFrom(assetsDir);
 }
@@ -31,7 +31,7 @@ bool RunScriptCommand(const std::vector<std::string>& args, std::string* error) 
     if (error) *error = why;
     return false;
   };
-  auto& sim = RemoteConfigSimulator::Shared();
+  auto& sim = *RemoteConfigSimulator::Instance();
   if (args.empty()) return fail("remote: expected set, unset or fail");
   const std::string& verb = args[0];
   if (verb == "set") {

@@ -154,8 +154,8 @@ struct RemoteConfigService::Worker {
   }
 };
 
-RemoteConfigService& RemoteConfigService::Instance() {
-  return World::Get().System<RemoteConfigService>();
+RemoteConfigService* RemoteConfigService::Instance() {
+  return &World::Get().System<RemoteConfigService>();
 }
 
 void RemoteConfigService::SetSourceOverride(std::optional<RemoteConfigSourceChoice> choice) {
@@ -192,7 +192,7 @@ RemoteConfigService::RemoteConfigService()
   }
   if (choice) {
     if (choice->kind == RemoteConfigSourceChoice::Kind::Simulator)
-      RemoteConfigSimulator::Shared().SeedFrom(world.assetsDir());
+      RemoteConfigSimulator::Instance()->SeedFrom(world.assetsDir());
     source_ = MakeRemoteConfigSource(*choice, http);
     if (source_) {
       sourceDescription_ = source_->Describe();

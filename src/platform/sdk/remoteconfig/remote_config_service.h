@@ -35,7 +35,7 @@ class RemoteConfigService : public WorldSystem {
   static constexpr const char* kCacheFile = "remote-config-cache.json";
 
   // The service of the current World.
-  static RemoteConfigService& Instance();
+  static RemoteConfigService* Instance();
 
   // Host-wide choices, read when a World's service is created. A source override (from
   // --remote-config) beats the settings' "remoteConfig.source"; without either the simulator serves.

@@ -7,8 +7,8 @@
 
 namespace freeride {
 
-RemoteConfigSimulator& RemoteConfigSimulator::Shared() {
-  return OutsideWorld::Current().Get<RemoteConfigSimulator>();
+RemoteConfigSimulator* RemoteConfigSimulator::Instance() {
+  return &OutsideWorld::Current().Get<RemoteConfigSimulator>();
 }
 
 bool RemoteConfigSimulator::LoadPublished(const std::filesystem::path& file, std::string* error) {

@@ -15,7 +15,7 @@ namespace freeride {
 
 class RemoteConfigSimulator {
  public:
-  static RemoteConfigSimulator& Shared();
+  static RemoteConfigSimulator* Instance();
 
   // Publishes the values of a JSON file (an object), replacing all. False with a reason when the file is
   // missing or bad; the published values are then left as they were.
@@ -68,10 +68,10 @@ class RemoteConfigSimulator {
 class SimulatorConfigSource : public RemoteConfigSource {
  public:
   std::string Describe() const override { return "simulator"; }
-  SourceResult Initialize() override { return RemoteConfigSimulator::Shared().Initialize(); }
-  SourceResult SignIn() override { return RemoteConfigSimulator::Shared().SignIn(); }
+  SourceResult Initialize() override { return RemoteConfigSimulator::Instance()->Initialize(); }
+  SourceResult SignIn() override { return RemoteConfigSimulator::Instance()->SignIn(); }
   FetchResult Fetch(const UserAttributes& user, const AppAttributes& app) override {
-    return RemoteConfigSimulator::Shared().Fetch(user, app);
+    return RemoteConfigSimulator::Instance()->Fetch(user, app);
   }
 };
 

@@ -89,7 +89,7 @@ struct HttpSourceOptions {
   std::string caFile;
 };
 
-// Makes the chosen source. The simulator source reads RemoteConfigSimulator::Shared().
+// Makes the chosen source. The simulator source reads RemoteConfigSimulator::Instance()->
 std::unique_ptr<RemoteConfigSource> MakeRemoteConfigSource(const RemoteConfigSourceChoice& choice,
                                                            const HttpSourceOptions& http = {});
 

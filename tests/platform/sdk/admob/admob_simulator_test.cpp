@@ -103,7 +103,7 @@ TEST_F(AdmobSimulatorTest, LoadsFailWithoutNetworkOrFillAndSampleUnitsAlwaysFill
     EXPECT_TRUE(!loaded || loaded->CanShowAd());
     EXPECT_EQ(Events("rewarded-interstitial"),
               (std::vector<std::string>{"load", c.error ? "load-failed" : "loaded"}));
-    EXPECT_EQ(AdmobSimulator::Get().lastRequest("rewarded-interstitial")->Keywords,
+    EXPECT_EQ(AdmobSimulator::Instance()->lastRequest("rewarded-interstitial")->Keywords,
               std::vector<std::string>{"kw"});
     AdFill::Restore();
   }
@@ -125,7 +125,7 @@ TEST_F(AdmobSimulatorTest, ShowingRaisesTheLifecycleEventsOfItsOutcomeAndUsesThe
     ad->Show([&](const Reward& r) { events.push_back("reward " + r.Type); });
     EXPECT_FALSE(ad->CanShowAd());
     EXPECT_TRUE(world.background());
-    AdDisplay::Get().Finish(outcome);
+    AdDisplay::Instance()->Finish(outcome);
     EXPECT_FALSE(world.background());
     switch (outcome) {
       case AdOutcome::Watched:
@@ -146,7 +146,7 @@ TEST_F(AdmobSimulatorTest, ShowingRaisesTheLifecycleEventsOfItsOutcomeAndUsesThe
       events.clear();
       ad->Show(nullptr);
       EXPECT_EQ(events, std::vector<std::string>{"failed"});
-      EXPECT_FALSE(AdDisplay::Get().IsOpen());
+      EXPECT_FALSE(AdDisplay::Instance()->IsOpen());
     }
   }
 }
@@ -158,7 +158,7 @@ TEST_F(AdmobSimulatorTest, DestroyedAdRaisesNothing) {
   ad->OnAdFullScreenContentClosed += [&] { ++events; };
   ad->Show();
   ad->Destroy();
-  AdDisplay::Get().Finish(AdOutcome::Closed);
+  AdDisplay::Instance()->Finish(AdOutcome::Closed);
   EXPECT_EQ(events, 0);
   EXPECT_EQ(Events("interstitial"), (std::vector<std::string>{"load", "loaded", "show", "open", "closed"}));
 }
@@ -183,7 +183,7 @@ TEST_F(AdmobSimulatorTest, BannerViewShowsALoadedAdWhileVisibleAndANewLoadReplac
             (std::vector<std::string>{"load", "load", "loaded", "show", "paid", "hide", "show"}));
   view->Destroy();
   EXPECT_EQ(Events("banner"), std::vector<std::string>{"hide"});
-  EXPECT_TRUE(AdmobSimulator::Get().LiveViews("banner").empty());
+  EXPECT_TRUE(AdmobSimulator::Instance()->LiveViews("banner").empty());
 
   // A view held otherwise than by a shared pointer cannot load.
   BannerView loose(kUnit, kMediumRectangleSize, AdPosition::BottomLeft);

@@ -47,7 +47,7 @@ class AdOverlayTest : public ::testing::Test {
       world.StepSeconds(0.6);
       MediationSdk::ShowInterstitial(kUnit);
     }
-    ASSERT_TRUE(AdDisplay::Get().IsOpen());
+    ASSERT_TRUE(AdDisplay::Instance()->IsOpen());
   }
   // Draws a frame, as the window does every frame while the ad covers it.
   UiDrawList Draw() {
@@ -88,16 +88,16 @@ TEST_F(AdOverlayTest, ARewardedAdEarnsWhenItsCountdownEndsAndClosesOnlyThen) {
   world.StepSeconds(length - 1);  // in the background: only the clocks move
   Draw();
   TapClose();  // no close button yet
-  EXPECT_TRUE(AdDisplay::Get().IsOpen());
+  EXPECT_TRUE(AdDisplay::Instance()->IsOpen());
   EXPECT_EQ(Count("ad mediation rewarded reward"), 0);
 
   world.StepSeconds(1);
   Draw();
   EXPECT_EQ(Count("ad mediation rewarded reward"), 1);  // earned at the end, the ad still on screen
-  EXPECT_TRUE(AdDisplay::Get().IsOpen());
+  EXPECT_TRUE(AdDisplay::Instance()->IsOpen());
   Draw();
   TapClose();
-  EXPECT_FALSE(AdDisplay::Get().IsOpen());
+  EXPECT_FALSE(AdDisplay::Instance()->IsOpen());
   EXPECT_FALSE(world.background());
   EXPECT_EQ(Count("ad mediation rewarded reward"), 1);
   EXPECT_EQ(Count("ad mediation rewarded closed"), 1);
@@ -107,7 +107,7 @@ TEST_F(AdOverlayTest, ARewardedAdClosedBeforeItsEndEarnsNothingEvenIfTheClockHas
   Show("rewarded");
   world.StepSeconds(2);
   Draw();
-  AdDisplay::Get().Finish(AdOutcome::Closed);  // the host's `ad close`
+  AdDisplay::Instance()->Finish(AdOutcome::Closed);  // the host's `ad close`
   world.StepSeconds(AdDisplay::CountdownFor("rewarded").seconds);
   Draw();
   EXPECT_EQ(Count("ad mediation rewarded reward"), 0);
@@ -124,10 +124,10 @@ TEST_F(AdOverlayTest, AnInterstitialCanBeClosedBeforeItsCountdownEndsAndTakesEve
   ASSERT_LT(cd.closeAfter, cd.seconds);
   world.StepSeconds(cd.closeAfter / 2);
   TapClose();
-  EXPECT_TRUE(AdDisplay::Get().IsOpen());
+  EXPECT_TRUE(AdDisplay::Instance()->IsOpen());
   world.StepSeconds(cd.closeAfter / 2);
   TapClose();
-  EXPECT_FALSE(AdDisplay::Get().IsOpen());
+  EXPECT_FALSE(AdDisplay::Instance()->IsOpen());
   EXPECT_EQ(clicks, 0);
   EXPECT_EQ(Count("ad mediation interstitial closed"), 1);
 }
@@ -183,11 +183,11 @@ TEST_F(AdOverlayTest, ATapOnABannerIsItsClickAndOpensTheAdvertisersPageNotTheBut
   world.StepSeconds(0.1);                             // the network's callbacks arrive
   EXPECT_EQ(buttonClicks, 1);
   EXPECT_EQ(adClicks, 1);
-  ASSERT_TRUE(AdDisplay::Get().IsOpen());
-  EXPECT_EQ(AdDisplay::Get().format(), "landing-page");
+  ASSERT_TRUE(AdDisplay::Instance()->IsOpen());
+  EXPECT_EQ(AdDisplay::Instance()->format(), "landing-page");
   EXPECT_TRUE(world.background());
   TapClose();  // a page closes at once
-  EXPECT_FALSE(AdDisplay::Get().IsOpen());
+  EXPECT_FALSE(AdDisplay::Instance()->IsOpen());
   EXPECT_FALSE(world.background());
   MediationSdk::Callbacks().Banner.OnAdClickedEvent.Unsubscribe(token);
 
@@ -202,7 +202,7 @@ TEST_F(AdOverlayTest, ATapOnABannerIsItsClickAndOpensTheAdvertisersPageNotTheBut
   world.StepSeconds(1);
   tap({screen.x + 150, screen.y + 125});
   world.StepSeconds(0.1);
-  EXPECT_EQ(AdDisplay::Get().format(), "landing-page");
+  EXPECT_EQ(AdDisplay::Instance()->format(), "landing-page");
   TapClose();
   world.StepSeconds(0.1);
   EXPECT_EQ(events, (std::vector<std::string>{"clicked", "opened", "closed"}));

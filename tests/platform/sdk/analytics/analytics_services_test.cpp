@@ -82,7 +82,7 @@ TEST_F(AnalyticsServicesTest, RejectedEventsLeaveNoTrace) {
   Analytics::SetUserProperty("tier", "gold");
   Analytics::SetAnalyticsCollectionEnabled(true);
 
-  AnalyticsSimSettings::Process().logEventThrows = true;
+  AnalyticsSimSettings::Instance()->logEventThrows = true;
   EXPECT_THROW(Analytics::LogEvent("boom"), std::runtime_error);
 
   EXPECT_TRUE(trail.lines().empty());
@@ -105,7 +105,7 @@ TEST_F(AnalyticsServicesTest, DependencyCheckCompletesOnAWorkerAtTheEndOfAFrame)
       {{.checkExtraFrames = 2}, DependencyStatus::Available, 3},
   };
   for (auto& c : cases) {
-    AnalyticsSimSettings::Process() = c.settings;
+    *AnalyticsSimSettings::Instance() = c.settings;
     std::atomic<int> calls{0};
     std::atomic<bool> onWorker{false};
     std::atomic<DependencyStatus> got{DependencyStatus::UnavailableOther};
@@ -129,21 +129,21 @@ TEST_F(AnalyticsServicesTest, DependencyCheckThatCannotStartThrowsAndOneCutShort
   std::atomic<int> calls{0};
   {
     World world;
-    AnalyticsSimSettings::Process().checkThrows = true;
+    AnalyticsSimSettings::Instance()->checkThrows = true;
     EXPECT_THROW(Analytics::CheckAndFixDependenciesAsync([&](DependencyStatus) { ++calls; }),
                  std::runtime_error);
     EXPECT_EQ(world.System<AnalyticsSimulator>().pendingChecks(), 0u);
 
-    AnalyticsSimSettings::Process().checkThrows = false;
+    AnalyticsSimSettings::Instance()->checkThrows = false;
     Analytics::CheckAndFixDependenciesAsync([&](DependencyStatus) { ++calls; });
   }  // the process ends before the frame does
   EXPECT_EQ(calls, 0);
 }
 
 TEST_F(AnalyticsServicesTest, SimulatorSettingsOutliveTheWorld) {
-  AnalyticsSimSettings::Process().checkStatus = DependencyStatus::UnavailableDisabled;
+  AnalyticsSimSettings::Instance()->checkStatus = DependencyStatus::UnavailableDisabled;
   World restarted;  // what the host's restart does
-  EXPECT_EQ(AnalyticsSimSettings::Process().checkStatus, DependencyStatus::UnavailableDisabled);
+  EXPECT_EQ(AnalyticsSimSettings::Instance()->checkStatus, DependencyStatus::UnavailableDisabled);
 }
 
 TEST_F(AnalyticsServicesTest, DesignAndErrorEvents) {

@@ -49,7 +49,7 @@ class MediationSimulatorTest : public ::testing::Test {
     seen_ = trail.lines().size();
     return out;
   }
-  MediationSimulator& sim() { return MediationSdk::Simulator(); }
+  MediationSimulator& sim() { return *MediationSimulator::Instance(); }
 
   World world;
   TrailCapture trail;
@@ -158,10 +158,10 @@ TEST_F(MediationSimulatorTest, AFullScreenAdPutsTheGameInTheBackgroundUntilItsOu
 
     MediationSdk::ShowRewardedAd(kUnit, "placement");
     EXPECT_TRUE(world.background());
-    EXPECT_EQ(AdDisplay::Get().network(), "mediation");
-    EXPECT_EQ(AdDisplay::Get().format(), "rewarded");
+    EXPECT_EQ(AdDisplay::Instance()->network(), "mediation");
+    EXPECT_EQ(AdDisplay::Instance()->format(), "rewarded");
     EXPECT_EQ(probe->pauses, std::vector<bool>{true});
-    ASSERT_TRUE(AdDisplay::Get().Finish(c.outcome));
+    ASSERT_TRUE(AdDisplay::Instance()->Finish(c.outcome));
     EXPECT_FALSE(world.background());
     EXPECT_EQ(probe->pauses, (std::vector<bool>{true, false}));
     EXPECT_EQ(Events("rewarded"), c.events);
@@ -174,7 +174,7 @@ TEST_F(MediationSimulatorTest, AFullScreenAdPutsTheGameInTheBackgroundUntilItsOu
     ev.OnAdDisplayFailedEvent.Unsubscribe(t3);
     if (c.readyAfter) {
       MediationSdk::ShowRewardedAd(kUnit);
-      AdDisplay::Get().Finish(AdOutcome::Closed);
+      AdDisplay::Instance()->Finish(AdOutcome::Closed);
     }
   }
 }
@@ -193,8 +193,8 @@ TEST_F(MediationSimulatorTest, ShowFailsAtOnceWhenNotReadyOrWhileAnotherAdCovers
   MediationSdk::ShowAppOpenAd(kUnit);
   MediationSdk::ShowInterstitial(kUnit);
   EXPECT_EQ(codes, (std::vector<int>{-24, -23}));
-  EXPECT_EQ(AdDisplay::Get().format(), "app-open");
-  AdDisplay::Get().Finish(AdOutcome::Closed);
+  EXPECT_EQ(AdDisplay::Instance()->format(), "app-open");
+  AdDisplay::Instance()->Finish(AdOutcome::Closed);
   EXPECT_TRUE(MediationSdk::IsInterstitialReady(kUnit));
 }
 
@@ -209,7 +209,7 @@ TEST_F(MediationSimulatorTest, RewardEarnedWhileOpenIsNotRepeatedWhenWatchedToTh
   MediationSdk::ShowRewardedAd(kUnit);
   EXPECT_TRUE(sim().EarnReward());
   EXPECT_FALSE(sim().EarnReward());
-  AdDisplay::Get().Finish(AdOutcome::Watched);
+  AdDisplay::Instance()->Finish(AdOutcome::Watched);
   EXPECT_EQ(rewards, 1);
 }
 
@@ -266,7 +266,7 @@ TEST_F(MediationSimulatorTest, WorkerModeDeliversCallbacksOffTheMainThreadInOrde
   while (step < 1 && std::chrono::steady_clock::now() < end) std::this_thread::yield();
   EXPECT_TRUE(offMain);
   MediationSdk::ShowInterstitial(kUnit);
-  AdDisplay::Get().Finish(AdOutcome::Closed);
+  AdDisplay::Instance()->Finish(AdOutcome::Closed);
   while (!sim().Idle() && std::chrono::steady_clock::now() < end) std::this_thread::yield();
   EXPECT_EQ(step, 3);
 }

@@ -140,7 +140,7 @@ TEST_F(HttpConfigSourceTest, ServiceSignsInAndFetchesWithTheBearerTokenWhichNeve
     o.assetsDir = assets.path();
     o.dataDir = data.path();
     World world(std::move(o));
-    auto& service = RemoteConfigService::Instance();
+    auto& service = *RemoteConfigService::Instance();
 
     service.InitializeAsync();
     auto signIn = service.SignInAnonymouslyAsync();
@@ -330,7 +330,7 @@ TEST_F(HttpConfigSourceTest, EndingTheWorldCancelsACallInFlight) {
     WorldOptions o;
     o.assetsDir = assets.path();
     World world(std::move(o));
-    auto& service = RemoteConfigService::Instance();
+    auto& service = *RemoteConfigService::Instance();
     service.InitializeAsync();
     service.SignInAnonymouslyAsync();
     ASSERT_TRUE(rc_test::StepUntilRealtime(world, [&] { return service.IsSignedIn(); }));

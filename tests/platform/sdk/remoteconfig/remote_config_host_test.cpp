@@ -17,7 +17,7 @@ TEST_F(RemoteConfigHostTest, ScriptCommandsDriveTheSimulatorAndRefuseMalformedLi
   rc_test::TempDir assets;
   assets.Write("remote-config.json", R"({"AdTime": 180, "InGameAd": true})");
   RemoteConfigHost::BeginSession(assets.path());
-  auto& sim = RemoteConfigSimulator::Shared();
+  auto& sim = *RemoteConfigSimulator::Instance();
   EXPECT_EQ(sim.published(), Json::parse(R"({"AdTime": 180, "InGameAd": true})"));
 
   std::string why;

@@ -55,8 +55,8 @@ class RemoteConfigServiceTest : public ::testing::Test {
 
 TEST_F(RemoteConfigServiceTest, TypedReadsReturnValuesAndFallBackOnMissingOrWrongTypes) {
   World world(Options(assets.path()));
-  auto& service = RemoteConfigService::Instance();
-  RemoteConfigSimulator::Shared().Publish(Json::parse(R"({
+  auto& service = *RemoteConfigService::Instance();
+  RemoteConfigSimulator::Instance()->Publish(Json::parse(R"({
     "flag": true, "count": 30, "big": 3000000000, "ratio": 0.25, "huge": 1e300, "name": "v1.2",
     "obj": {"a": [1, 2]}, "list": [1], "nothing": null
   })"));
@@ -113,7 +113,7 @@ TEST_F(RemoteConfigServiceTest, TypedReadsReturnValuesAndFallBackOnMissingOrWron
 
 TEST_F(RemoteConfigServiceTest, FailedFetchReportsItsOutcomeAndKeepsTheLastGoodValues) {
   World world(Options(assets.path()));
-  auto& service = RemoteConfigService::Instance();
+  auto& service = *RemoteConfigService::Instance();
   bool online = true;
   service.SetConnectivityCheck([&] { return online; });
 
@@ -122,14 +122,14 @@ TEST_F(RemoteConfigServiceTest, FailedFetchReportsItsOutcomeAndKeepsTheLastGoodV
   ASSERT_TRUE(early);
   EXPECT_EQ(early->requestStatus, ConfigRequestStatus::Failed);
   EXPECT_EQ(early->requestOrigin, ConfigOrigin::Default);
-  EXPECT_EQ(RemoteConfigSimulator::Shared().fetchCount(), 0);
+  EXPECT_EQ(RemoteConfigSimulator::Instance()->fetchCount(), 0);
 
   SignIn(world, service);
-  RemoteConfigSimulator::Shared().Publish({{"AdTime", 90}});
+  RemoteConfigSimulator::Instance()->Publish({{"AdTime", 90}});
   ASSERT_EQ(Fetch(world, service)->requestStatus, ConfigRequestStatus::Success);
 
-  RemoteConfigSimulator::Shared().SetValue("AdTime", 10);
-  RemoteConfigSimulator::Shared().SetFail(true);
+  RemoteConfigSimulator::Instance()->SetValue("AdTime", 10);
+  RemoteConfigSimulator::Instance()->SetFail(true);
   LogCapture log;
   auto failed = Fetch(world, service);
   EXPECT_EQ(failed->requestStatus, ConfigRequestStatus::Failed);
@@ -138,7 +138,7 @@ TEST_F(RemoteConfigServiceTest, FailedFetchReportsItsOutcomeAndKeepsTheLastGoodV
   EXPECT_EQ(service.GetInt("AdTime"), 90);
   EXPECT_TRUE(log.ContainsText("Remote config fetch failed"));
 
-  RemoteConfigSimulator::Shared().SetFail(false);
+  RemoteConfigSimulator::Instance()->SetFail(false);
   online = false;
   EXPECT_FALSE(service.CheckForInternetConnection());
   auto offline = Fetch(world, service);
@@ -153,9 +153,9 @@ TEST_F(RemoteConfigServiceTest, FailedFetchReportsItsOutcomeAndKeepsTheLastGoodV
 
 TEST_F(RemoteConfigServiceTest, SimulatorSwitchesFailInitialiseAndSignIn) {
   World world(Options(assets.path()));
-  auto& service = RemoteConfigService::Instance();
-  RemoteConfigSimulator::Shared().SetFailInitialize(true);
-  RemoteConfigSimulator::Shared().SetFailSignIn(true);
+  auto& service = *RemoteConfigService::Instance();
+  RemoteConfigSimulator::Instance()->SetFailInitialize(true);
+  RemoteConfigSimulator::Instance()->SetFailSignIn(true);
   bool initDone = false, signInDone = false;
   auto init = service.InitializeAsync();
   auto signIn = service.SignInAnonymouslyAsync();
@@ -183,7 +183,7 @@ TEST_F(RemoteConfigServiceTest, BadPayloadsFailTheFetch) {
       {"missing file", std::nullopt, "not found"},
   };
   World world(Options(assets.path()));
-  auto& service = RemoteConfigService::Instance();
+  auto& service = *RemoteConfigService::Instance();
   service.UseSource(MakeRemoteConfigSource({RemoteConfigSourceChoice::Kind::File, file.string()}));
   SignIn(world, service);
   data.Write("values.json", R"({"AdTime": 90})");
@@ -212,10 +212,10 @@ TEST_F(RemoteConfigServiceTest, LastGoodValuesAreCachedPrivatelyAcrossLaunches) 
   auto cache = data.path() / RemoteConfigService::kCacheFile;
   {
     World world(Options(assets.path(), data.path()));
-    auto& service = RemoteConfigService::Instance();
+    auto& service = *RemoteConfigService::Instance();
     EXPECT_EQ(service.origin(), ConfigOrigin::Default);
     SignIn(world, service);
-    RemoteConfigSimulator::Shared().Publish({{"RateUsTimer", 30}});
+    RemoteConfigSimulator::Instance()->Publish({{"RateUsTimer", 30}});
     ASSERT_EQ(Fetch(world, service)->requestStatus, ConfigRequestStatus::Success);
   }
   struct stat st {};
@@ -226,10 +226,10 @@ TEST_F(RemoteConfigServiceTest, LastGoodValuesAreCachedPrivatelyAcrossLaunches) 
   {
     // The next launch starts from the cache; a failed fetch keeps it.
     World world(Options(assets.path(), data.path()));
-    auto& service = RemoteConfigService::Instance();
+    auto& service = *RemoteConfigService::Instance();
     EXPECT_EQ(service.origin(), ConfigOrigin::Cached);
     EXPECT_EQ(service.GetInt("RateUsTimer"), 30);
-    RemoteConfigSimulator::Shared().SetFail(true);
+    RemoteConfigSimulator::Instance()->SetFail(true);
     SignIn(world, service);
     auto r = Fetch(world, service);
     EXPECT_EQ(r->requestStatus, ConfigRequestStatus::Failed);
@@ -243,7 +243,7 @@ TEST_F(RemoteConfigServiceTest, LastGoodValuesAreCachedPrivatelyAcrossLaunches) 
     d.Write(RemoteConfigService::kCacheFile, damaged);
     LogCapture log;
     World world(Options(assets.path(), d.path()));
-    auto& service = RemoteConfigService::Instance();
+    auto& service = *RemoteConfigService::Instance();
     EXPECT_EQ(service.origin(), ConfigOrigin::Default) << damaged;
     EXPECT_TRUE(service.values().empty()) << damaged;
     EXPECT_TRUE(log.ContainsText("remote config cache")) << damaged;
@@ -267,7 +267,7 @@ TEST_F(RemoteConfigServiceTest, AnAcceptedBodyReadsBackFromTheCache) {
     files.Write("values.json", body);
     {
       World world(Options(assets.path(), data.path()));
-      auto& service = RemoteConfigService::Instance();
+      auto& service = *RemoteConfigService::Instance();
       service.UseSource(MakeRemoteConfigSource(
           {RemoteConfigSourceChoice::Kind::File, (files.path() / "values.json").string()}));
       SignIn(world, service);
@@ -275,7 +275,7 @@ TEST_F(RemoteConfigServiceTest, AnAcceptedBodyReadsBackFromTheCache) {
     }
     LogCapture log;
     World world(Options(assets.path(), data.path()));
-    auto& service = RemoteConfigService::Instance();
+    auto& service = *RemoteConfigService::Instance();
     EXPECT_EQ(service.origin(), ConfigOrigin::Cached);
     EXPECT_EQ(service.GetInt("AdTime"), 45);
     EXPECT_EQ(log.Count(LogLevel::Warning), 0u);
@@ -307,10 +307,10 @@ TEST_F(RemoteConfigServiceTest, CacheWritesAndReadsNeverFollowLinksOrWaitOnPipes
     {
       LogCapture log;
       World world(Options(assets.path(), data.path()));
-      auto& service = RemoteConfigService::Instance();
+      auto& service = *RemoteConfigService::Instance();
       EXPECT_EQ(service.origin(), ConfigOrigin::Default);  // a linked cache is not read either
       SignIn(world, service);
-      RemoteConfigSimulator::Shared().Publish({{"AdTime", 45}});
+      RemoteConfigSimulator::Instance()->Publish({{"AdTime", 45}});
       ASSERT_EQ(Fetch(world, service)->requestStatus, ConfigRequestStatus::Success);
     }
     struct stat st {};
@@ -319,7 +319,7 @@ TEST_F(RemoteConfigServiceTest, CacheWritesAndReadsNeverFollowLinksOrWaitOnPipes
     EXPECT_EQ(ReadText(target), R"({"values": {"AdTime": 1}})");
     EXPECT_FALSE(std::filesystem::is_symlink(data.path() / RemoteConfigService::kCacheFile));
     World world(Options(assets.path(), data.path()));
-    EXPECT_EQ(RemoteConfigService::Instance().GetInt("AdTime"), 45);
+    EXPECT_EQ(RemoteConfigService::Instance()->GetInt("AdTime"), 45);
   }
 }
 
@@ -371,7 +371,7 @@ TEST_F(RemoteConfigServiceTest, SourceComesFromTheOverrideOrTheSettings) {
   assets.Write("published.json", R"({"AdTime": 42})");
   {
     World world(Options(assets.path()));
-    auto& service = RemoteConfigService::Instance();
+    auto& service = *RemoteConfigService::Instance();
     EXPECT_EQ(service.sourceDescription(), "file " + (assets.path() / "published.json").string());
     SignIn(world, service);
     ASSERT_EQ(Fetch(world, service)->requestStatus, ConfigRequestStatus::Success);
@@ -380,7 +380,7 @@ TEST_F(RemoteConfigServiceTest, SourceComesFromTheOverrideOrTheSettings) {
   {
     RemoteConfigService::SetSourceOverride(RemoteConfigSourceChoice{});
     World world(Options(assets.path()));
-    EXPECT_EQ(RemoteConfigService::Instance().sourceDescription(), "simulator");
+    EXPECT_EQ(RemoteConfigService::Instance()->sourceDescription(), "simulator");
     RemoteConfigService::SetSourceOverride(std::nullopt);
   }
   {
@@ -388,7 +388,7 @@ TEST_F(RemoteConfigServiceTest, SourceComesFromTheOverrideOrTheSettings) {
     assets.Write("settings.json", R"({"remoteConfig": {"source": "http://example.com/rc"}})");
     LogCapture log;
     World world(Options(assets.path()));
-    auto& service = RemoteConfigService::Instance();
+    auto& service = *RemoteConfigService::Instance();
     EXPECT_TRUE(log.Contains(LogLevel::Error, service.sourceError()));
     EXPECT_NE(service.sourceError().find("loopback"), std::string::npos);
     auto init = service.InitializeAsync();
@@ -400,11 +400,11 @@ TEST_F(RemoteConfigServiceTest, SourceComesFromTheOverrideOrTheSettings) {
 TEST_F(RemoteConfigServiceTest, SimulatorOutlivesWorldsAndReadsScriptValues) {
   rc_test::TempDir seeded;
   seeded.Write("remote-config.json", R"({"AdTime": 180, "RateUsTimer": 120})");
-  RemoteConfigSimulator::Shared().Reset();
+  RemoteConfigSimulator::Instance()->Reset();
   {
     World world(Options(seeded.path()));
     // A script's `remote set` before the service exists seeds first, so the file does not undo it.
-    RemoteConfigSimulator::Shared().Set("RateUsTimer", "30");
+    RemoteConfigSimulator::Instance()->Set("RateUsTimer", "30");
     RemoteConfigService::Instance();
   }
   struct Case {
@@ -415,15 +415,15 @@ TEST_F(RemoteConfigServiceTest, SimulatorOutlivesWorldsAndReadsScriptValues) {
       {"v1.2", "v1.2"}, {"\"1.2\"", "1.2"}, {"{\"a\":1}", {{"a", 1}}},
   };
   for (const auto& c : cases) {
-    RemoteConfigSimulator::Shared().Set("K", c.text);
-    EXPECT_EQ(RemoteConfigSimulator::Shared().published()["K"], c.value) << c.text;
+    RemoteConfigSimulator::Instance()->Set("K", c.text);
+    EXPECT_EQ(RemoteConfigSimulator::Instance()->published()["K"], c.value) << c.text;
   }
-  RemoteConfigSimulator::Shared().Unset("K");
-  EXPECT_FALSE(RemoteConfigSimulator::Shared().Set("", "1"));
+  RemoteConfigSimulator::Instance()->Unset("K");
+  EXPECT_FALSE(RemoteConfigSimulator::Instance()->Set("", "1"));
 
   // A new World (the host's restart) sees the same published values.
   World world(Options(seeded.path()));
-  auto& service = RemoteConfigService::Instance();
+  auto& service = *RemoteConfigService::Instance();
   SignIn(world, service);
   ASSERT_EQ(Fetch(world, service)->requestStatus, ConfigRequestStatus::Success);
   EXPECT_EQ(service.values(), Json::parse(R"({"AdTime": 180, "RateUsTimer": 30})"));

@@ -23,7 +23,7 @@ using freeride::TempDir;
 // clean. The reset simulator seeds from the first World's assets, so a test on an empty assets directory
 // starts with nothing published.
 inline void ResetHostWideState() {
-  RemoteConfigSimulator::Shared().Reset();
+  RemoteConfigSimulator::Instance()->Reset();
   RemoteConfigService::SetSourceOverride(std::nullopt);
   RemoteConfigService::SetDefaultConnectivityCheck(nullptr);
   RemoteConfigService::SetDefaultHttpOptions({});
