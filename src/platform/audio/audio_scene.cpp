@@ -4,7 +4,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/transform.h"
 #include "platform/engine/world.h"
-#include "platform/physics/camera.h"
+#include "platform/scene/camera.h"
 #include "platform/sdk/ads/ad_display.h"
 
 namespace freeride {

@@ -10,7 +10,6 @@
 #include <unordered_map>
 
 #include "platform/engine/log.h"
-#include "platform/physics/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/materials.h"
 #include "platform/render/matrix.h"
@@ -18,6 +17,7 @@
 #include "platform/render/shaders.h"
 #include "platform/render/textures.h"
 #include "platform/render/ui_draw_list.h"
+#include "platform/scene/camera.h"
 
 namespace freeride {
 namespace {

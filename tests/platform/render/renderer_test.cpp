@@ -6,9 +6,10 @@
 
 #include <cstdlib>
 
-#include "platform/physics/camera.h"
 #include "platform/physics/registration.h"
 #include "platform/render/registration.h"
+#include "platform/scene/camera.h"
+#include "platform/scene/registration.h"
 #include "platform/window/window.h"
 
 namespace freeride {
@@ -36,6 +37,7 @@ class RendererTest : public ::testing::Test {
   void SetUp() override {
     RegisterPhysicsComponents(ComponentRegistry::Global());
     RegisterRenderComponents(ComponentRegistry::Global());
+    RegisterSceneComponents(ComponentRegistry::Global());
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     std::string error;
     window = Window::Open({kW, kH, true}, &error);

@@ -1,11 +1,11 @@
-#include "platform/physics/camera.h"
+#include "platform/scene/camera.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "platform/engine/world.h"
-#include "platform/physics/ray.h"
+#include "platform/scene/ray.h"
 
 namespace freeride {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/physics/camera.h"
+#include "platform/scene/camera.h"
 
 #include <cmath>
 
