@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/device/screen.h"
 #include "platform/engine/log.h"
 #include "platform/engine/world.h"
 #include "platform/input/input.h"
@@ -70,7 +71,7 @@ class ChainTest : public ::testing::Test {
     camera->isMain = true;
     camera->orthographic = true;
     camera->orthographicSize = 5;
-    camera->screenWidth = camera->screenHeight = 1000;
+    Screen::SetSize(1000, 1000);
   }
   void Press(Vector2 pixel) {
     Input::SetMousePosition(pixel);

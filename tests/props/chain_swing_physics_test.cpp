@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "helpers/rotation_angles.h"
+#include "platform/device/screen.h"
 #include "platform/engine/world.h"
 #include "platform/input/input.h"
 #include "platform/physics/capsule_collider.h"
@@ -62,7 +63,7 @@ TEST(ChainSwingPhysicsTest, FlungChainPushesItsTopLinkAwayFromTheDragAndRestsAga
     auto* camera = eye->AddComponent<Camera>();
     camera->orthographic = true;
     camera->orthographicSize = 5;
-    camera->screenWidth = camera->screenHeight = 1000;
+    Screen::SetSize(1000, 1000);
 
     auto* linkTemplate = world.CreateObject("Link");
     linkTemplate->SetActive(false);
