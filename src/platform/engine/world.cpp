@@ -7,9 +7,9 @@
 #include "platform/engine/assert.h"
 #include "platform/engine/guard.h"
 #include "platform/engine/log.h"
+#include "platform/engine/memory_pref_store.h"
 #include "platform/engine/outside_world.h"
 #include "platform/engine/scene_loader.h"
-#include "platform/prefs/memory_pref_store.h"
 
 namespace freeride {
 namespace {

@@ -17,10 +17,10 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/main_thread.h"
 #include "platform/engine/notification.h"
+#include "platform/engine/pref_store.h"
 #include "platform/engine/routine.h"
 #include "platform/engine/type_slot.h"
 #include "platform/engine/type_table.h"
-#include "platform/prefs/pref_store.h"
 
 namespace freeride {
 
