@@ -13,7 +13,7 @@
 #include "platform/audio/software_mixer.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/transform.h"
-#include "platform/physics/camera.h"
+#include "platform/scene/camera.h"
 
 namespace freeride {
 namespace {

@@ -49,6 +49,7 @@
 #include "platform/packages/vehicle/vehicle.h"
 #include "platform/physics/registration.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/scene/registration.h"
 #include "platform/sdk/ads/ad_display.h"
 #include "platform/tween/registration.h"
 #include "platform/ui/registration.h"
@@ -233,6 +234,7 @@ SceneCensus Census(World& world) {
   RegisterTweenComponents(platform);
   RegisterAudioComponents(platform);
   RegisterPhysicsComponents(platform);
+  RegisterSceneComponents(platform);
   RegisterVehiclePackageComponents(platform);
   RegisterCharacterPackageComponents(platform);
   SceneCensus c;

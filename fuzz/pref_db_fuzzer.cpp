@@ -18,7 +18,7 @@
 #include <variant>
 
 #include "fuzz_support.h"
-#include "platform/prefs/memory_pref_store.h"
+#include "platform/engine/memory_pref_store.h"
 #include "platform/prefs/sqlite_pref_store.h"
 
 using namespace freeride;

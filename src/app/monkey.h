@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/prefs/pref_store.h"
+#include "platform/engine/pref_store.h"
 
 namespace freeride {
 

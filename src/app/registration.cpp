@@ -12,6 +12,7 @@
 #include "platform/packages/vehicle/registration.h"
 #include "platform/physics/registration.h"
 #include "platform/render/registration.h"
+#include "platform/scene/registration.h"
 #include "platform/tween/registration.h"
 #include "platform/ui/registration.h"
 #include "props/registration.h"
@@ -25,6 +26,7 @@ void RegisterAllComponents(ComponentRegistry& registry) {
   RegisterTweenComponents(registry);
   RegisterAudioComponents(registry);
   RegisterPhysicsComponents(registry);
+  RegisterSceneComponents(registry);
   RegisterRenderComponents(registry);
   RegisterVehiclePackageComponents(registry);
   RegisterCharacterPackageComponents(registry);

@@ -8,6 +8,7 @@
 #include <cctype>
 
 #include "character/skinned_mesh_renderer.h"
+#include "platform/device/screen.h"
 #include "platform/engine/log.h"
 #include "platform/sdk/ads/ad_display.h"
 #include "platform/ui/canvas.h"
@@ -22,6 +23,11 @@ void AddGameDrawables(Renderer& renderer) {
     for (auto* skinned : world.FindObjectsOfType<SkinnedMeshRenderer>())
       if (skinned->enabled()) out.push_back({skinned->transform(), skinned->mesh, skinned->material});
   });
+}
+
+void DrawWorld(Renderer& renderer, World& world, int width, int height, const UiDrawList* overlay) {
+  Screen::SetSize(width, height);
+  renderer.DrawFrame(&world, width, height, world.time().realtime, overlay);
 }
 
 std::unique_ptr<SessionRenderer> SessionRenderer::Attach(Session& session, std::string* error) {
@@ -63,7 +69,7 @@ std::unique_ptr<SessionRenderer> SessionRenderer::Attach(Session& session, std::
 
 void SessionRenderer::Draw(World& world) {
   double start = SteadySeconds();
-  renderer_->DrawFrame(&world, width_, height_, world.time().realtime);
+  DrawWorld(*renderer_, world, width_, height_);
   renderer_->Flush();
   times_.FrameStarted(start, renderer_->stats().drawCalls);
   cpuMs_.push_back(renderer_->stats().cpuMs);
@@ -106,7 +112,7 @@ void SessionRenderer::CheckScreen(World& world, bool drawnNow) {
   for (size_t i = 1; i < now.size() && what.empty(); ++i)
     if (std::find(screen_.begin(), screen_.end(), now[i]) == screen_.end()) what = "-" + now[i];
   screen_ = now;
-  if (!drawnNow) renderer_->DrawFrame(&world, width_, height_, world.time().realtime);
+  if (!drawnNow) DrawWorld(*renderer_, world, width_, height_);
   std::string name = fmt::format("{:02}-{}{}", ++screens_, now[0], what);
   for (char& c : name)
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') c = '_';

@@ -16,6 +16,10 @@ namespace freeride {
 // The game's renderers beyond the platform's MeshRenderer (the character's skinned meshes).
 void AddGameDrawables(Renderer& renderer);
 
+// Draws `world` into a frame of `width` x `height` pixels, with `overlay` (the window's own) on top. The
+// World's Screen takes the frame's size first, so its cameras map the pointers on what is drawn.
+void DrawWorld(Renderer& renderer, World& world, int width, int height, const UiDrawList* overlay = nullptr);
+
 // The steady clock in seconds, as FrameTimes and firstFrameAt count.
 double SteadySeconds();
 

@@ -87,8 +87,7 @@ int PlayWindow(SessionOptions options, const PlayWindowOptions& play, std::ostre
     double start = SteadySeconds();
     int w = window->width(), h = window->height();
     if (showTimes) BuildFrameTimeOverlay(times, renderer->stats().drawCalls, h, overlay);
-    renderer->DrawFrame(&session.world(), w, h, session.world().time().realtime,
-                        showTimes ? &overlay : nullptr);
+    DrawWorld(*renderer, session.world(), w, h, showTimes ? &overlay : nullptr);
     if (actions.screenshot) SaveScreenshot(*renderer, dataDir);
     renderer->Present(w, h);
     window->Present();

@@ -6,8 +6,8 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
 #include "platform/input/input.h"
-#include "platform/physics/camera.h"
 #include "platform/physics/character_joint.h"
+#include "platform/scene/camera.h"
 #include "props/chain_build.h"
 
 namespace freeride {

@@ -8,8 +8,8 @@
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
 #include "platform/engine/type_table.h"
-#include "platform/physics/ray.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/scene/ray.h"
 
 namespace freeride {
 

@@ -18,8 +18,8 @@
 #include "app/session.h"
 #include "platform/packages/vehicle/vehicle.h"
 #include "platform/packages/vehicle/wheel_collider.h"
-#include "platform/physics/camera.h"
 #include "platform/render/materials.h"
+#include "platform/scene/camera.h"
 
 namespace freeride {
 namespace {

@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "app/session.h"
+#include "platform/engine/memory_pref_store.h"
 #include "platform/engine/temp_dir.h"
-#include "platform/prefs/memory_pref_store.h"
 
 namespace freeride {
 namespace {

@@ -10,9 +10,9 @@
 #include "garage/garage_fixture.h"
 #include "garage/unlock_list.h"
 #include "platform/engine/log.h"
+#include "platform/engine/memory_pref_store.h"
 #include "platform/packages/character/player_character.h"
 #include "platform/packages/vehicle/vehicle_scene_manager.h"
-#include "platform/prefs/memory_pref_store.h"
 
 namespace freeride {
 namespace {

@@ -6,14 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/device/screen.h"
 #include "platform/engine/log.h"
 #include "platform/engine/world.h"
 #include "platform/input/input.h"
-#include "platform/physics/camera.h"
 #include "platform/physics/capsule_collider.h"
 #include "platform/physics/character_joint.h"
 #include "platform/physics/registration.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/scene/camera.h"
 #include "props/chain_generator_3d.h"
 #include "props/chain_link.h"
 #include "props/registration.h"
@@ -70,7 +71,7 @@ class ChainTest : public ::testing::Test {
     camera->isMain = true;
     camera->orthographic = true;
     camera->orthographicSize = 5;
-    camera->screenWidth = camera->screenHeight = 1000;
+    Screen::SetSize(1000, 1000);
   }
   void Press(Vector2 pixel) {
     Input::SetMousePosition(pixel);

@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "helpers/rotation_angles.h"
+#include "platform/device/screen.h"
 #include "platform/engine/world.h"
 #include "platform/input/input.h"
-#include "platform/physics/camera.h"
 #include "platform/physics/capsule_collider.h"
 #include "platform/physics/character_joint.h"
 #include "platform/physics/registration.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/scene/camera.h"
 #include "props/chain_controller_3d.h"
 #include "props/chain_link.h"
 #include "props/registration.h"
@@ -62,7 +63,7 @@ TEST(ChainSwingPhysicsTest, FlungChainPushesItsTopLinkAwayFromTheDragAndRestsAga
     auto* camera = eye->AddComponent<Camera>();
     camera->orthographic = true;
     camera->orthographicSize = 5;
-    camera->screenWidth = camera->screenHeight = 1000;
+    Screen::SetSize(1000, 1000);
 
     auto* linkTemplate = world.CreateObject("Link");
     linkTemplate->SetActive(false);

@@ -4,8 +4,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/transform.h"
 #include "platform/engine/world.h"
-#include "platform/physics/camera.h"
-#include "platform/sdk/ads/ad_display.h"
+#include "platform/scene/camera.h"
 
 namespace freeride {
 
@@ -18,8 +17,7 @@ void BuildAudioScene(World& world, AudioScene& scene) {
     scene.listenerRight = camera->transform()->right();
   }
   // A full-screen ad takes the phone's screen and sound, as the app in the background would lose them.
-  const AdDisplay* ad = world.FindSystem<AdDisplay>();
-  scene.muted = world.background() || (ad && ad->IsOpen());
+  scene.muted = world.background() || world.screenCovered();
 
   for (AudioSource* source : world.FindObjectsOfType<AudioSource>()) {
     if (!source->enabled()) continue;

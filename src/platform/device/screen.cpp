@@ -1,5 +1,7 @@
 #include "platform/device/screen.h"
 
+#include <algorithm>
+
 #include "platform/engine/log.h"
 #include "platform/engine/world.h"
 
@@ -8,6 +10,7 @@ namespace {
 
 struct ScreenState : WorldSystem {
   int sleepTimeout = SleepTimeout::SystemSetting;
+  int width = 1920, height = 1080;
 };
 
 }  // namespace
@@ -22,6 +25,20 @@ void Screen::SetSleepTimeout(int value) {
     return;
   }
   World::Get().System<ScreenState>().sleepTimeout = value;
+}
+
+int Screen::width() {
+  return World::Get().System<ScreenState>().width;
+}
+
+int Screen::height() {
+  return World::Get().System<ScreenState>().height;
+}
+
+void Screen::SetSize(int width, int height) {
+  auto& s = World::Get().System<ScreenState>();
+  s.width = std::max(width, 1);
+  s.height = std::max(height, 1);
 }
 
 }  // namespace freeride

@@ -1,4 +1,5 @@
-// The screen's sleep time-out, for as long as the World (the process) runs.
+// The phone's screen: its size in pixels and its sleep time-out, for as long as the World (the process)
+// runs.
 #pragma once
 
 namespace freeride {
@@ -14,6 +15,13 @@ int sleepTimeout();  // SleepTimeout::SystemSetting until set
 // Seconds of inactivity before the screen dims, or one of the SleepTimeout values. Any other value
 // below 1 is refused with a warning.
 void SetSleepTimeout(int value);
+
+// Pixels across and up: the size of the window the game is drawn in, which the host that draws it sets
+// before each frame it draws; 1920x1080 (the canvas's reference) where nothing draws it. Cameras map
+// their screen points on it.
+int width();
+int height();
+void SetSize(int width, int height);  // sizes below 1 count as 1
 
 }  // namespace Screen
 

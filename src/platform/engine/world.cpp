@@ -7,9 +7,9 @@
 #include "platform/engine/assert.h"
 #include "platform/engine/guard.h"
 #include "platform/engine/log.h"
+#include "platform/engine/memory_pref_store.h"
 #include "platform/engine/outside_world.h"
 #include "platform/engine/scene_loader.h"
-#include "platform/prefs/memory_pref_store.h"
 
 namespace freeride {
 namespace {
@@ -391,7 +391,7 @@ void World::UnloadScene(SceneHandle scene) {
   for (auto* root : roots)
     if (owned_.count(root) && !root->transform()->parent()) Teardown(*root, true);
   PurgeDeleted();
-  for (auto* sys : systemOrder_) sys->SceneUnloaded(scene);
+  for (size_t i = 0, n = systemOrder_.size(); i < n; ++i) systemOrder_[i]->SceneUnloaded(scene);
 }
 
 // ---- frame loop
@@ -400,6 +400,7 @@ void World::Step(double dt) {
   if (background_) {
     // The phone does not run the game, but its clocks move on.
     time_.realtime += dt;
+    EndFrameForSystems();
     return;
   }
   FREERIDE_ASSERT(phase_ == Phase::Live);  // one frame at a time, and not once the World is ending
@@ -430,7 +431,7 @@ void World::Step(double dt) {
       if (c && (c->frameHooks_ & kFixedUpdateHook) && c->live_ && c->started_)
         Guarded(c, "FixedUpdate", [c] { c->FixedUpdate(); });
     }
-    for (auto* sys : systemOrder_) sys->FixedStep(time_.fixedDeltaTime);
+    for (size_t i = 0, n = systemOrder_.size(); i < n; ++i) systemOrder_[i]->FixedStep(time_.fixedDeltaTime);
     time_.inFixedStep = false;
   }
 
@@ -446,13 +447,20 @@ void World::Step(double dt) {
     if (c && (c->frameHooks_ & kLateUpdateHook) && c->live_ && c->started_)
       Guarded(c, "LateUpdate", [c] { c->LateUpdate(); });
   }
-  for (auto* sys : systemOrder_) sys->LateFrame();
+  for (size_t i = 0, n = systemOrder_.size(); i < n; ++i) systemOrder_[i]->LateFrame();
   std::erase_if(tasks_, [](Task<void>::Handle h) {
     if (!h.done()) return false;
     h.destroy();
     return true;
   });
   EndOfFrame();
+  EndFrameForSystems();
+}
+
+// The systems' hooks go by index, over the systems there were when they began: a hook may make another
+// system (which may make one of its own), and the new ones hear from the next hook on.
+void World::EndFrameForSystems() {
+  for (size_t i = 0, n = systemOrder_.size(); i < n; ++i) systemOrder_[i]->FrameEnded();
 }
 
 void World::StepSeconds(double seconds) {

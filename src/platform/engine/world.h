@@ -17,10 +17,10 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/main_thread.h"
 #include "platform/engine/notification.h"
+#include "platform/engine/pref_store.h"
 #include "platform/engine/routine.h"
 #include "platform/engine/type_slot.h"
 #include "platform/engine/type_table.h"
-#include "platform/prefs/pref_store.h"
 
 namespace freeride {
 
@@ -28,8 +28,9 @@ namespace freeride {
 class WorldSystem {
  public:
   virtual ~WorldSystem() = default;
-  virtual void FixedStep(double /*dt*/) {}           // after every component's FixedUpdate
-  virtual void LateFrame() {}                        // after LateUpdate, before end-of-frame destruction
+  virtual void FixedStep(double /*dt*/) {}  // after every component's FixedUpdate
+  virtual void LateFrame() {}               // after LateUpdate, before end-of-frame destruction
+  virtual void FrameEnded() {}  // last in every frame, also in the background (where only the clocks move)
   virtual void SceneUnloaded(SceneHandle) {}         // the scene's objects are gone
   virtual void ApplicationPause(bool /*paused*/) {}  // to the background (true) or back, before components
 };
@@ -119,6 +120,10 @@ class World {
   TimeState& time() { return time_; }
   bool background() const { return background_; }
   void SetBackground(bool background);  // OnApplicationPause to every live component; saves prefs
+  // Something that is not the game covers its screen and takes its sound (a full-screen ad): set and
+  // cleared by what covers it, read by the sound.
+  bool screenCovered() const { return screenCovered_; }
+  void SetScreenCovered(bool covered) { screenCovered_ = covered; }
   void RequestQuit();
   bool quitRequested() const { return quit_; }
 
@@ -214,6 +219,7 @@ class World {
   void RunInvokes();
   void ResumeRoutine(RoutineEntry& entry);
   void EndOfFrame();
+  void EndFrameForSystems();
   void DestroyComponentNow(Component* component, bool hooks);
   void Teardown(GameObject& object, bool hooks);
   void UnloadScene(SceneHandle scene);
@@ -261,6 +267,7 @@ class World {
   TimeState time_;
   double fixedAccumulator_ = 0;
   bool background_ = false;
+  bool screenCovered_ = false;
   bool quit_ = false;
   bool abandoned_ = false;
   Phase phase_ = Phase::Live;

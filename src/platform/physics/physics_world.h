@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "platform/engine/world.h"
-#include "platform/physics/ray.h"
+#include "platform/scene/ray.h"
 
 namespace freeride {
 

@@ -1,7 +1,6 @@
 #include "platform/physics/registration.h"
 
 #include "platform/physics/box_collider.h"
-#include "platform/physics/camera.h"
 #include "platform/physics/capsule_collider.h"
 #include "platform/physics/character_joint.h"
 #include "platform/physics/rigidbody.h"
@@ -15,7 +14,6 @@ void RegisterPhysicsComponents(ComponentRegistry& r) {
   r.Register<SphereCollider>("SphereCollider");
   r.Register<CapsuleCollider>("CapsuleCollider");
   r.Register<CharacterJoint>("CharacterJoint");
-  r.Register<Camera>("Camera");
 }
 
 }  // namespace freeride

@@ -5,7 +5,7 @@
 
 namespace freeride {
 
-// Rigidbody, BoxCollider, SphereCollider, CapsuleCollider, CharacterJoint, Camera.
+// Rigidbody, BoxCollider, SphereCollider, CapsuleCollider, CharacterJoint.
 void RegisterPhysicsComponents(ComponentRegistry& r);
 
 }  // namespace freeride

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/prefs/memory_pref_store.h"
-#include "platform/prefs/pref_store.h"
+#include "platform/engine/memory_pref_store.h"
+#include "platform/engine/pref_store.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

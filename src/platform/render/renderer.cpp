@@ -10,7 +10,6 @@
 #include <unordered_map>
 
 #include "platform/engine/log.h"
-#include "platform/physics/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/materials.h"
 #include "platform/render/matrix.h"
@@ -18,6 +17,7 @@
 #include "platform/render/shaders.h"
 #include "platform/render/textures.h"
 #include "platform/render/ui_draw_list.h"
+#include "platform/scene/camera.h"
 
 namespace freeride {
 namespace {
@@ -529,16 +529,16 @@ void Renderer::DrawFrame(World* world, int width, int height, double realtimeNow
     glClearColor(0.07f, 0.08f, 0.1f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   } else {
-    camera->screenWidth = width;
-    camera->screenHeight = height;
     Transform* ct = camera->transform();
     Vector3 camPos = ct->position();
     Quaternion camRot = ct->rotation();
     Mat4 view = Mat4::View(camPos, camRot);
     float nearZ = std::max(camera->nearClipPlane, 0.01f), farZ = std::max(camera->farClipPlane, nearZ + 0.1f);
-    Mat4 proj = camera->orthographic ? Mat4::Orthographic(camera->orthographicSize * camera->aspect(),
+    // The frame's own shape: the host sets the Screen to the frame it draws, so pointers map on the same.
+    float aspect = static_cast<float>(width) / static_cast<float>(height);
+    Mat4 proj = camera->orthographic ? Mat4::Orthographic(camera->orthographicSize * aspect,
                                                           camera->orthographicSize, nearZ, farZ)
-                                     : Mat4::Perspective(camera->fieldOfView, camera->aspect(), nearZ, farZ);
+                                     : Mat4::Perspective(camera->fieldOfView, aspect, nearZ, farZ);
     Mat4 viewProj = proj * view;
 
     // The sun: the first enabled light, else a default one from high on the left.

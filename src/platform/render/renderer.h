@@ -1,7 +1,7 @@
 // Draws a World as its main camera sees it, then its UI canvas, into a frame of its own (screenshots
-// read it back; a window shows it with Present). A view only: it reads the World after the frame's
-// Update and LateUpdate and changes nothing but the main camera's screen size, which it sets to the frame
-// so that ScreenPointToRay agrees with what is drawn.
+// read it back; a window shows it with Present). It reads the World after the frame's Update and
+// LateUpdate and changes no game state; the host sets the Screen's size to the frame it draws, so that
+// ScreenPointToRay agrees with what is drawn.
 //
 // Needs a current OpenGL 3.3 core context (see platform/window/window.h).
 #pragma once

@@ -8,13 +8,11 @@
 
 #include "platform/render/ui_geometry.h"
 #include "platform/render/ui_icons.h"
-#include "platform/sdk/admob/admob_simulator.h"
-#include "platform/sdk/ads/ad_display.h"
-#include "platform/sdk/mediation/mediation_sdk.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/image.h"
+#include "platform/ui/overlay_painter.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
@@ -157,6 +155,11 @@ int SortingOrder(const GameObject& obj) {
   return canvases.empty() ? 0 : canvases.front()->sortingOrder;
 }
 
+std::vector<Overlay*> OverlaysOf(const World& world) {
+  const auto* overlays = world.FindSystem<Overlays>();
+  return overlays ? overlays->BottomFirst() : std::vector<Overlay*>{};
+}
+
 }  // namespace
 
 void BuildUiDrawList(World* world, const CanvasMapping& mapping, double realtimeNow, UiDrawList& out) {
@@ -174,35 +177,29 @@ void BuildUiDrawList(World* world, const CanvasMapping& mapping, double realtime
   for (auto* canvas : canvases) painter.Tree(*canvas);
   fades.Prune();
 
-  // The ad SDKs' own views lie over the game's UI, a full-screen ad over everything.
-  if (auto* mediation = world->FindSystem<MediationSimulator>()) mediation->PaintViews(g);
-  if (auto* admob = world->FindSystem<admob::AdmobSimulator>()) admob->PaintViews(g);
-  if (auto* ad = world->FindSystem<AdDisplay>(); ad && ad->IsOpen()) {
-    ad->Tick(realtimeNow);
-    ad->Paint(g, realtimeNow);
-  }
+  // The overlays (the ad SDKs' own views) lie over the game's UI.
+  for (Overlay* overlay : OverlaysOf(*world)) overlay->Paint(g, realtimeNow);
 }
 
 bool UiPointer(World& world, const CanvasMapping& mapping, UiPointerEvent kind, float windowX, float windowY,
                int pointerId) {
   Vector2 p = mapping.WindowToCanvas(windowX, windowY);
-  if (auto* ad = world.FindSystem<AdDisplay>(); ad && ad->IsOpen()) {
-    // The ad covers the game: nothing reaches the UI under it.
-    if (kind != UiPointerEvent::Move)
-      ad->Pointer(kind == UiPointerEvent::Down, p, WindowInCanvas(mapping), world.time().realtime);
-    return true;
-  }
-  // The ad networks' views lie over the game's UI and take the presses over them; a release ends a
-  // press where it began, on the UI or on a view.
+  bool down = kind == UiPointerEvent::Down;
+  Rect screen = WindowInCanvas(mapping);
+  double now = world.time().realtime;
+  std::vector<Overlay*> overlays = OverlaysOf(world);
+  for (auto it = overlays.rbegin(); it != overlays.rend(); ++it)
+    if ((*it)->CoversScreen()) {
+      // It covers the game: nothing reaches the UI under it.
+      if (kind != UiPointerEvent::Move) (*it)->Pointer(down, p, screen, now);
+      return true;
+    }
+  // The overlays lie over the game's UI and take the presses over them; a release ends a press where it
+  // began, on the UI or on an overlay.
   auto& events = world.System<EventSystem>();
   if (kind != UiPointerEvent::Move && pointerId >= kMousePointerId && !events.IsPressed(pointerId)) {
-    bool down = kind == UiPointerEvent::Down;
-    Rect screen = WindowInCanvas(mapping);
     bool overView = false;
-    if (auto* mediation = world.FindSystem<MediationSimulator>())
-      overView = mediation->ViewPointer(down, p, screen) || overView;
-    if (auto* admob = world.FindSystem<admob::AdmobSimulator>())
-      overView = admob->ViewPointer(down, p, screen) || overView;
+    for (Overlay* overlay : overlays) overView = overlay->Pointer(down, p, screen, now) || overView;
     if (overView) return true;
   }
   switch (kind) {

@@ -1,7 +1,7 @@
 // The UI canvas as geometry: every active canvas of a World (images, shapes, text, button tints,
-// sliders), then the ad SDKs' own views (banners, full-screen ads) on top, as vertices in window pixels
-// for the renderer to draw with two textures. And the pointers' way in: window pixels to canvas units,
-// first to an open ad, then to the World's event system.
+// sliders), then the World's overlays (ui/overlay_painter.h: the ad SDKs' banners and full-screen ads)
+// on top, as vertices in window pixels for the renderer to draw with two textures. And the pointers' way
+// in: window pixels to canvas units, first to the overlays, then to the World's event system.
 #pragma once
 
 #include <cstdint>
@@ -36,16 +36,18 @@ struct UiDrawList {
   }
 };
 
-// `realtimeNow` is the World's real-time clock (TimeState::realtime), which the ads' countdowns run on:
-// a full-screen ad on screen counts down while it is drawn, and a rewarded one earns its reward when
-// its countdown ends. `world` may be null (only the ads of nothing: an empty list).
+// `realtimeNow` is the World's real-time clock (TimeState::realtime), which the overlays paint at (an
+// ad's countdown). Building changes no game state: an overlay may only note that it was drawn (a
+// full-screen ad counts down in the frames after those it was drawn in). `world` may be null (an empty
+// list).
 void BuildUiDrawList(World* world, const CanvasMapping& mapping, double realtimeNow, UiDrawList& out);
 
 enum class UiPointerEvent { Move, Down, Up };
 
-// A pointer event in window pixels as SDL gives them (origin top left). An open full-screen ad takes
-// every event (its close button); otherwise the World's event system gets it (hover, press, click,
-// slider drag). True when an ad or the UI took it, so the caller keeps it from the game world.
+// A pointer event in window pixels as SDL gives them (origin top left). An overlay that covers the screen
+// (an open full-screen ad) takes every event (its close button); otherwise presses and releases go to
+// the overlays first (banner views), then the World's event system gets it (hover, press, click, slider
+// drag). True when an overlay or the UI took it, so the caller keeps it from the game world.
 bool UiPointer(World& world, const CanvasMapping& mapping, UiPointerEvent kind, float windowX, float windowY,
                int pointerId);
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/render/canvas_mapping.h"
-#include "platform/render/overlay_painter.h"
 #include "platform/render/ui_draw_list.h"
 #include "platform/ui/image.h"
+#include "platform/ui/overlay_painter.h"
 
 namespace freeride {
 

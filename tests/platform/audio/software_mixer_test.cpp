@@ -14,7 +14,7 @@
 #include "platform/audio/scene_exchange.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/transform.h"
-#include "platform/physics/camera.h"
+#include "platform/scene/camera.h"
 #include "platform/sdk/ads/ad_display.h"
 
 namespace freeride {

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/engine/log.h"
-#include "platform/prefs/memory_pref_store.h"
+#include "platform/engine/memory_pref_store.h"
 #include "platform/prefs/prefs_test_support.h"
 #include "platform/prefs/sqlite_pref_store.h"
 

@@ -6,9 +6,9 @@
 
 #include <cstdlib>
 
-#include "platform/physics/camera.h"
 #include "platform/physics/registration.h"
 #include "platform/render/registration.h"
+#include "platform/scene/registration.h"
 #include "platform/window/window.h"
 
 namespace freeride {
@@ -36,6 +36,7 @@ class RendererTest : public ::testing::Test {
   void SetUp() override {
     RegisterPhysicsComponents(*ComponentRegistry::Instance());
     RegisterRenderComponents(*ComponentRegistry::Instance());
+    RegisterSceneComponents(*ComponentRegistry::Instance());
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     std::string error;
     window = Window::Open({kW, kH, true}, &error);
@@ -74,12 +75,6 @@ TEST_F(RendererTest, BoxSkyAndGroundWhereTheCameraSeesThem) {
   EXPECT_GT(ground.g, ground.b + 20);
   EXPECT_GT(side.b, side.r) << "sky near the horizon beside the box";
   EXPECT_EQ(box.a, 255);
-  // The camera's screen now matches the frame, so a ray through the centre meets the box.
-  auto* cam = world.Find("Main Camera")->GetComponent<Camera>();
-  EXPECT_EQ(cam->screenWidth, kW);
-  EXPECT_EQ(cam->screenHeight, kH);
-  Ray ray = cam->ScreenPointToRay({kW / 2.f, kH / 2.f, 0});
-  EXPECT_NEAR(ray.direction.z, 1, 1e-4);
 }
 
 TEST_F(RendererTest, ObjectsBehindTheCameraAreCulledAndRepeatsShareADrawCall) {

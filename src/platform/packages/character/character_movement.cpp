@@ -7,8 +7,8 @@
 #include "platform/engine/transform.h"
 #include "platform/input/cross_platform_input_manager.h"
 #include "platform/packages/character/character_controller.h"
-#include "platform/physics/camera.h"
 #include "platform/physics/physics_world.h"
+#include "platform/scene/camera.h"
 
 namespace freeride {
 

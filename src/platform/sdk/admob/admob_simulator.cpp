@@ -289,11 +289,11 @@ std::vector<AdmobSimulator::ScreenView> AdmobSimulator::ViewsOnScreen(const Rect
   return out;
 }
 
-void AdmobSimulator::PaintViews(OverlayPainter& painter) const {
+void AdmobSimulator::Paint(OverlayPainter& painter, double /*now*/) {
   for (auto& v : ViewsOnScreen(painter.screen())) PaintAdView(painter, v.rect, kNetwork, v.view->format());
 }
 
-bool AdmobSimulator::ViewPointer(bool down, Vector2 position, const Rect& screen) {
+bool AdmobSimulator::Pointer(bool down, Vector2 position, const Rect& screen, double /*now*/) {
   std::shared_ptr<BannerView> at;
   for (auto& v : ViewsOnScreen(screen))
     if (v.rect.Contains(position)) at = v.view;

@@ -17,9 +17,10 @@
 
 namespace freeride::admob {
 
-class AdmobSimulator : public WorldSystem {
+class AdmobSimulator : public WorldSystem, public Overlay {
  public:
   static AdmobSimulator* Instance();
+  AdmobSimulator() { World::Get().System<Overlays>().Add(*this, AdOverlayDepth::kAdmobViews); }
 
   void Initialize(std::function<void(const InitializationStatus&)> onComplete);
   void SetRequestConfiguration(const RequestConfiguration& c) { requestConfiguration_ = c; }
@@ -51,11 +52,11 @@ class AdmobSimulator : public WorldSystem {
     std::shared_ptr<BannerView> view;
   };
   std::vector<ScreenView> ViewsOnScreen(const Rect& screen) const;
-  void PaintViews(OverlayPainter& painter) const;
+  void Paint(OverlayPainter& painter, double now) override;
   // A pointer press or release: a press and release on one view is a tap on it (ClickBanner, then its
   // landing page opens full screen; closing it is CloseBannerPage). True when the pointer is over a
   // view, which takes it.
-  bool ViewPointer(bool down, Vector2 position, const Rect& screen);
+  bool Pointer(bool down, Vector2 position, const Rect& screen, double now) override;
 
   // ---- what tests and the host read
   // Views alive and not destroyed, of format "banner" or "mrec".

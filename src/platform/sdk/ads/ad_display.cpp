@@ -23,6 +23,8 @@ bool AdDisplay::Open(std::string network, std::string format, std::function<void
   openedAt_ = World::Get().time().realtime;
   countdownEnded_ = false;
   closePressed_ = false;
+  drawn_ = false;
+  World::Get().SetScreenCovered(true);
   World::Get().SetBackground(true);
   return true;
 }
@@ -31,6 +33,8 @@ bool AdDisplay::Finish(AdOutcome outcome) {
   if (!open_) return false;
   auto finish = std::move(finish_);
   open_ = false;
+  drawn_ = false;
+  World::Get().SetScreenCovered(false);
   finish_ = nullptr;
   countdownDone_ = nullptr;
   if (finish) finish(outcome);
@@ -89,6 +93,10 @@ void AdDisplay::Tick(double now) {
   if (countdownDone_) countdownDone_();
 }
 
+void AdDisplay::FrameEnded() {
+  if (std::exchange(drawn_, false)) Tick(World::Get().time().realtime);
+}
+
 bool AdDisplay::CloseButtonShown(double now) const {
   return open_ && now + kClockSlack >= openedAt_ + CountdownFor(format_).closeAfter;
 }
@@ -111,8 +119,9 @@ bool AdDisplay::Pointer(bool down, Vector2 position, const Rect& screen, double 
   return true;
 }
 
-void AdDisplay::Paint(OverlayPainter& p, double now) const {
+void AdDisplay::Paint(OverlayPainter& p, double now) {
   if (!open_) return;
+  drawn_ = true;
   Rect s = p.screen();
   Countdown cd = CountdownFor(format_);
   double left = std::max(0.0, openedAt_ + cd.seconds - now);

@@ -9,23 +9,34 @@
 // countdown on the real-time clock and a close button, which shows when the countdown ends for the
 // rewarded formats (a little earlier for interstitials, at once for app-open ads). A rewarded ad earns
 // its reward when its countdown ends; closed earlier it earns nothing. The countdown runs only while the
-// ad is drawn: a session without a screen finishes ads by the host's `ad watch|close|fail`. A tapped
-// banner's landing page (format "landing-page") covers the screen the same way, closable at once.
+// ad is drawn: painting it notes that it was drawn, and the frame after a drawn one looks whether its
+// countdown has ended (so drawing changes nothing else); a session without a screen finishes ads by the
+// host's `ad watch|close|fail`. A tapped banner's landing page (format "landing-page") covers the screen
+// the same way, closable at once.
 #pragma once
 
 #include <functional>
 #include <string>
 
 #include "platform/engine/world.h"
-#include "platform/render/overlay_painter.h"
+#include "platform/ui/overlay_painter.h"
 
 namespace freeride {
 
 enum class AdOutcome { Watched, Closed, Failed };
 
-class AdDisplay : public WorldSystem {
+// Where the ad SDKs' views lie among a World's overlays: each network's banners, then a full-screen ad
+// over everything.
+namespace AdOverlayDepth {
+inline constexpr int kMediationViews = 0;
+inline constexpr int kAdmobViews = 1;
+inline constexpr int kFullScreen = 2;
+}  // namespace AdOverlayDepth
+
+class AdDisplay : public WorldSystem, public Overlay {
  public:
   static AdDisplay* Instance() { return &World::Get().System<AdDisplay>(); }
+  AdDisplay() { World::Get().System<Overlays>().Add(*this, AdOverlayDepth::kFullScreen); }
 
   // Covers the screen with an ad. `finish` runs once, on the main thread, with the outcome, while the game
   // is still in the background; the game returns to the foreground right after. False (nothing happens)
@@ -45,17 +56,22 @@ class AdDisplay : public WorldSystem {
     double closeAfter;  // when its close button shows
   };
   static Countdown CountdownFor(const std::string& format);
-  // Ends the countdown when its time has come (once per ad).
-  void Tick(double now);
-  void Paint(OverlayPainter& painter, double now) const;
+  // The open ad over the whole screen; notes that it was drawn.
+  void Paint(OverlayPainter& painter, double now) override;
+  bool CoversScreen() const override { return open_; }
   // Where the close button lies on a screen (canvas units, see OverlayPainter::screen).
   static Rect CloseButtonRect(const Rect& screen);
   bool CloseButtonShown(double now) const;
   // A pointer on the open ad: a press and a release on its shown close button close it (as watched
   // when the countdown had ended). False when no ad is open.
-  bool Pointer(bool down, Vector2 position, const Rect& screen, double now);
+  bool Pointer(bool down, Vector2 position, const Rect& screen, double now) override;
+  // After a frame in which the open ad was drawn: its countdown ends when its time has come.
+  void FrameEnded() override;
 
  private:
+  // Ends the countdown when its time has come (once per ad).
+  void Tick(double now);
+
   bool open_ = false;
   std::string network_, format_;
   std::function<void(AdOutcome)> finish_;
@@ -63,6 +79,7 @@ class AdDisplay : public WorldSystem {
   double openedAt_ = 0;
   bool countdownEnded_ = false;
   bool closePressed_ = false;
+  bool drawn_ = false;  // painted since the last frame ended
 };
 
 // The place of a banner view on a screen: `anchor` is its corner or edge in fractions of the free space

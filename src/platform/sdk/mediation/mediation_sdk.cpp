@@ -397,11 +397,11 @@ std::vector<MediationSimulator::ScreenView> MediationSimulator::ViewsOnScreen(co
   return out;
 }
 
-void MediationSimulator::PaintViews(OverlayPainter& painter) const {
+void MediationSimulator::Paint(OverlayPainter& painter, double /*now*/) {
   for (auto& v : ViewsOnScreen(painter.screen())) PaintAdView(painter, v.rect, kNetwork, v.format);
 }
 
-bool MediationSimulator::ViewPointer(bool down, Vector2 position, const Rect& screen) {
+bool MediationSimulator::Pointer(bool down, Vector2 position, const Rect& screen, double /*now*/) {
   auto views = ViewsOnScreen(screen);
   auto hit = std::find_if(views.begin(), views.end(),
                           [&](const ScreenView& v) { return v.rect.Contains(position); });

@@ -153,9 +153,9 @@ class MediationSdk {
 };
 
 // The simulated mediation network of one World.
-class MediationSimulator : public WorldSystem {
+class MediationSimulator : public WorldSystem, public Overlay {
  public:
-  MediationSimulator() = default;
+  MediationSimulator() { World::Get().System<Overlays>().Add(*this, AdOverlayDepth::kMediationViews); }
   static MediationSimulator* Instance();  // the current World's
 
   MediationCallbacks callbacks;
@@ -191,10 +191,10 @@ class MediationSimulator : public WorldSystem {
     std::string format, adUnit;
   };
   std::vector<ScreenView> ViewsOnScreen(const Rect& screen) const;
-  void PaintViews(OverlayPainter& painter) const;
+  void Paint(OverlayPainter& painter, double now) override;
   // A pointer press or release: a press and release on one view is a tap on it (clicked; the
   // advertiser's page opens full screen). True when the pointer is over a view, which takes it.
-  bool ViewPointer(bool down, Vector2 position, const Rect& screen);
+  bool Pointer(bool down, Vector2 position, const Rect& screen, double now) override;
 
   // ---- what tests and the host read
   struct ViewState {

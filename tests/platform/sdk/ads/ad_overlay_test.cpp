@@ -49,11 +49,18 @@ class AdOverlayTest : public ::testing::Test {
     }
     ASSERT_TRUE(AdDisplay::Instance()->IsOpen());
   }
-  // Draws a frame, as the window does every frame while the ad covers it.
+  // Draws the current frame (in the window: after every step).
   UiDrawList Draw() {
     UiDrawList dl;
     BuildUiDrawList(&world, mapping, world.time().realtime, dl);
     return dl;
+  }
+  // Frames as the window plays them: a step, then drawing.
+  void DrawnFrames(double seconds) {
+    for (long long i = 0, n = static_cast<long long>(seconds * 60 + 0.5); i < n; ++i) {
+      world.Step();
+      Draw();
+    }
   }
   // A tap at the close button's place, whether or not it shows yet.
   void TapClose() {
@@ -85,17 +92,15 @@ class AdOverlayTest : public ::testing::Test {
 TEST_F(AdOverlayTest, ARewardedAdEarnsWhenItsCountdownEndsAndClosesOnlyThen) {
   Show("rewarded");
   double length = AdDisplay::CountdownFor("rewarded").seconds;
-  world.StepSeconds(length - 1);  // in the background: only the clocks move
-  Draw();
-  TapClose();  // no close button yet
+  DrawnFrames(length - 1);  // in the background: only the clocks move
+  TapClose();               // no close button yet
   EXPECT_TRUE(AdDisplay::Instance()->IsOpen());
   EXPECT_EQ(Count("ad mediation rewarded reward"), 0);
 
-  world.StepSeconds(1);
-  Draw();
+  DrawnFrames(1);
   EXPECT_EQ(Count("ad mediation rewarded reward"), 1);  // earned at the end, the ad still on screen
   EXPECT_TRUE(AdDisplay::Instance()->IsOpen());
-  Draw();
+  DrawnFrames(1);
   TapClose();
   EXPECT_FALSE(AdDisplay::Instance()->IsOpen());
   EXPECT_FALSE(world.background());
@@ -105,13 +110,26 @@ TEST_F(AdOverlayTest, ARewardedAdEarnsWhenItsCountdownEndsAndClosesOnlyThen) {
 
 TEST_F(AdOverlayTest, ARewardedAdClosedBeforeItsEndEarnsNothingEvenIfTheClockHasRunOn) {
   Show("rewarded");
-  world.StepSeconds(2);
-  Draw();
+  DrawnFrames(2);
   AdDisplay::Instance()->Finish(AdOutcome::Closed);  // the host's `ad close`
-  world.StepSeconds(AdDisplay::CountdownFor("rewarded").seconds);
-  Draw();
+  DrawnFrames(AdDisplay::CountdownFor("rewarded").seconds);
   EXPECT_EQ(Count("ad mediation rewarded reward"), 0);
   EXPECT_EQ(Count("ad mediation rewarded closed"), 1);
+}
+
+TEST_F(AdOverlayTest, TheCountdownEndsOnlyInAFrameAfterTheAdWasDrawnAndDrawingChangesNothing) {
+  Show("rewarded");
+  double length = AdDisplay::CountdownFor("rewarded").seconds;
+  world.StepSeconds(length + 1);  // past its end, never drawn (no screen)
+  EXPECT_EQ(Count("ad mediation rewarded reward"), 0);
+  Draw();
+  Draw();
+  EXPECT_EQ(Count("ad mediation rewarded reward"), 0);  // drawing alone earns nothing
+  world.Step();
+  EXPECT_EQ(Count("ad mediation rewarded reward"), 1);  // the frame after it was drawn
+  world.StepSeconds(1);
+  EXPECT_EQ(Count("ad mediation rewarded reward"), 1);
+  EXPECT_TRUE(AdDisplay::Instance()->IsOpen());
 }
 
 TEST_F(AdOverlayTest, AnInterstitialCanBeClosedBeforeItsCountdownEndsAndTakesEveryPointerWhileOpen) {

@@ -1,4 +1,4 @@
-#include "platform/physics/camera.h"
+#include "platform/scene/camera.h"
 
 #include <cmath>
 
@@ -12,8 +12,6 @@ void Camera::Describe(TypeTable<Camera>& t) {
       .Field("farClipPlane", &Camera::farClipPlane)
       .Field("orthographic", &Camera::orthographic)
       .Field("orthographicSize", &Camera::orthographicSize)
-      .Field("screenWidth", &Camera::screenWidth)
-      .Field("screenHeight", &Camera::screenHeight)
       .Field("isMain", &Camera::isMain)
       .Field("clearFlags", &Camera::clearFlags)
       .Field("backgroundColor", &Camera::backgroundColor)

@@ -1,11 +1,12 @@
 // A camera: looks along its transform's forward, with the screen's +X to its right and +Y up. Screen
-// points are pixels from the bottom-left corner of a screenWidth x screenHeight screen.
+// points are pixels from the bottom-left corner of the screen (Screen::width() x Screen::height()).
 #pragma once
 
+#include "platform/device/screen.h"
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
 #include "platform/engine/type_table.h"
-#include "platform/physics/ray.h"
+#include "platform/scene/ray.h"
 
 namespace freeride {
 
@@ -17,9 +18,7 @@ class Camera : public Component {
   float farClipPlane = 1000;
   bool orthographic = false;
   float orthographicSize = 5;  // half the view's height, world units
-  int screenWidth = 1920;
-  int screenHeight = 1080;
-  bool isMain = false;  // the scene's main camera
+  bool isMain = false;         // the scene's main camera
   // What fills the view behind the scene: a sky gradient from the horizon up, or a flat colour.
   enum class ClearFlags { Skybox, SolidColor };
   ClearFlags clearFlags = ClearFlags::Skybox;
@@ -30,8 +29,8 @@ class Camera : public Component {
   // The first enabled camera marked main, else the first enabled camera; null when there is none.
   static Camera* main();
 
-  int pixelWidth() const { return screenWidth > 0 ? screenWidth : 1; }
-  int pixelHeight() const { return screenHeight > 0 ? screenHeight : 1; }
+  int pixelWidth() const { return Screen::width(); }
+  int pixelHeight() const { return Screen::height(); }
   float aspect() const { return static_cast<float>(pixelWidth()) / static_cast<float>(pixelHeight()); }
 
   // From the near plane through the screen point (its z is ignored), direction of unit length.

@@ -1,5 +1,5 @@
-// Preferences held in memory only: the store tests and tools use when no file is wanted, and the value map
-// the SQLite store keeps its live state in.
+// Preferences held in memory only: a World's store when it is given none (tests, tools, a session without
+// a data directory), and the value map the SQLite store keeps its live state in.
 #pragma once
 
 #include <functional>
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <variant>
 
-#include "platform/prefs/pref_store.h"
+#include "platform/engine/pref_store.h"
 
 namespace freeride {
 

@@ -1,4 +1,6 @@
-// The persistent key/value preference store: string keys; int, float and string values.
+// What a World needs from a preference store: string keys; int, float and string values; an explicit
+// save. The World keeps them in memory (MemoryPrefStore) unless the host gives it a store that persists
+// them (platform/prefs: SqlitePrefStore), so the engine depends on no store of its own.
 #pragma once
 
 #include <optional>

@@ -1,4 +1,4 @@
-#include "platform/prefs/memory_pref_store.h"
+#include "platform/engine/memory_pref_store.h"
 
 #include <fmt/format.h>
 

@@ -1,11 +1,12 @@
-#include "platform/physics/camera.h"
+#include "platform/scene/camera.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "platform/device/screen.h"
 #include "platform/engine/world.h"
-#include "platform/physics/ray.h"
+#include "platform/scene/ray.h"
 
 namespace freeride {
 namespace {
@@ -49,8 +50,7 @@ TEST(CameraTest, ScreenPointToRayFollowsTheCameraAndTiltsTowardsThePoint) {
   }
 
   // A smaller screen maps its own centre to the same ray.
-  cam->screenWidth = 800;
-  cam->screenHeight = 600;
+  Screen::SetSize(800, 600);
   EXPECT_NEAR(AngleBetween(cam->ScreenPointToRay({400, 300, 0}).direction, t->forward()), 0, 1e-2f);
 }
 
