@@ -43,6 +43,7 @@
 #include "app/session.h"
 #include "health/check_memory_state.h"
 #include "platform/audio/registration.h"
+#include "platform/engine/assert.h"
 #include "platform/engine/world.h"
 #include "platform/packages/character/registration.h"
 #include "platform/packages/vehicle/registration.h"
@@ -1287,6 +1288,9 @@ int main(int argc, char** argv) {
 
   if (!assets.empty()) g_assets = fs::absolute(assets);
   if (!child.empty()) return CallgrindChild(child[0], std::stoi(child[1]));
+  // The table is of the build players get: one that checks FREERIDE_ASSERT is slower than that.
+  if (!markdown.empty() && FREERIDE_ASSERTS_CHECKED)
+    Fail("this build checks FREERIDE_ASSERT; the table is measured with the release preset (scripts/bench)");
 
   fs::path self = fs::read_symlink("/proc/self/exe");
   fs::path hostPath = host.empty() ? self.parent_path().parent_path() / "src" / "freeride" : fs::path(host);
