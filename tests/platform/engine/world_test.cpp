@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include "platform/engine/assert.h"
 #include "platform/engine/log.h"
 #include "platform/engine/main_thread.h"
 #include "platform/engine/world.h"
@@ -82,6 +83,22 @@ TEST_F(WorldTest, LifecycleOrderAcrossCreationActivationAndDestruction) {
   world.Step();
   EXPECT_EQ(g_events, (std::vector<std::string>{"destroy requested", "a:OnDisable", "a:OnDestroy"}));
   EXPECT_FALSE(ref);
+}
+
+using WorldDeathTest = WorldTest;
+
+TEST_F(WorldDeathTest, ReachingThroughADeadHandleStops) {
+  if (!FREERIDE_ASSERTS_CHECKED) GTEST_SKIP() << "asserts are compiled out of this build";
+  Ref<Probe> ref(MakeProbe("a"));
+  EXPECT_EQ(ref->tag, "a");
+  {
+    World other;  // the handle's object is not of the current World
+    EXPECT_DEATH(ref->Ping(), "invariant broken: object");
+  }
+  world.Destroy(ref->gameObject());
+  world.Step();
+  EXPECT_DEATH((*ref).Ping(), "invariant broken: object");
+  EXPECT_DEATH(Ref<Probe>()->Ping(), "invariant broken: object");
 }
 
 TEST_F(WorldTest, InactiveParentHoldsChildrenAndDisabledComponentSkipsHooks) {
