@@ -1,4 +1,4 @@
-// The base of every behaviour attached to a scene object, with the engine's lifecycle hooks.
+// The base of every behaviour attached to a scene object; the World calls its lifecycle hooks below.
 #pragma once
 
 #include <cstdint>

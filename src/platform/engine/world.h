@@ -340,7 +340,7 @@ inline bool Save() {
 }
 }  // namespace Prefs
 
-// Free helpers that read like the engine's.
+// Free helpers for the calls the game makes most, on the current World.
 inline GameObject* Instantiate(GameObject& original, Transform* parent = nullptr) {
   return World::Get().Instantiate(original, parent);
 }
