@@ -25,8 +25,8 @@ constexpr float kMinDim = 1e-4f;          // Bullet needs shapes of some size
 constexpr float kPoseTolerance = 1e-4f;   // relative placements closer than this are the same
 constexpr float kMaxRayDistance = 10000;  // an "endless" ray, short enough for float precision
 constexpr float kMinMass = 1e-7f;
-// A body falls asleep as in the engine we follow: once its kinetic energy per unit of mass stays under
-// this for kSleepSeconds (Bullet's own fixed speeds, 0.8 m/s and 1 rad/s, freeze slow swings).
+// A body falls asleep once its kinetic energy per unit of mass stays under this for kSleepSeconds, not by
+// Bullet's own fixed speeds (0.8 m/s and 1 rad/s), which freeze slow swings.
 constexpr float kSleepEnergy = 0.005f;  // J/kg
 constexpr float kSleepSeconds = 0.4f;
 constexpr int kSolverIterations = 20;  // jointed chains stay tight
@@ -51,8 +51,8 @@ btTransform Translation(const btVector3& v) {
   return btTransform(btQuaternion::getIdentity(), v);
 }
 
-// The engine's drag slows a body by 1 / (1 + drag * dt) each step; Bullet's damping d keeps (1 - d)^dt of
-// the speed. Matching the two per step keeps authored drags meaning what they mean in the scenes.
+// A body's drag slows it by 1 / (1 + drag * dt) each step; Bullet's damping d keeps (1 - d)^dt of the
+// speed. Matching the two per step keeps authored drags meaning what they mean in the scenes.
 float DampingFor(float drag, double dt) {
   if (drag <= 0 || dt <= 0) return 0;
   double keep = std::pow(1.0 + drag * dt, -1.0 / dt);
