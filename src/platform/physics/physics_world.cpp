@@ -19,16 +19,10 @@ using namespace physics_detail;
 
 namespace {
 
-constexpr float kPi = 3.14159265358979323846f;
 constexpr float kDegToRad = kPi / 180.f;
-constexpr float kMinDim = 1e-4f;          // Bullet needs shapes of some size
 constexpr float kPoseTolerance = 1e-4f;   // relative placements closer than this are the same
 constexpr float kMaxRayDistance = 10000;  // an "endless" ray, short enough for float precision
 constexpr float kMinMass = 1e-7f;
-// A body falls asleep once its kinetic energy per unit of mass stays under this for kSleepSeconds, not by
-// Bullet's own fixed speeds (0.8 m/s and 1 rad/s), which freeze slow swings.
-constexpr float kSleepEnergy = 0.005f;  // J/kg
-constexpr float kSleepSeconds = 0.4f;
 constexpr int kSolverIterations = 20;  // jointed chains stay tight
 constexpr float kJointErp = 0.8f;
 
@@ -269,11 +263,6 @@ struct RayWalk : btBroadphaseRayCallback {
   RayCollector& cb;
 };
 
-// Whether the record is in the world of the object's scene.
-bool InItsWorld(const Record* rec, const GameObject& object) {
-  return rec && rec->space && rec->space->scene == object.scene();
-}
-
 }  // namespace
 
 // ---- ShapeDesc
@@ -315,22 +304,6 @@ std::unique_ptr<btCollisionShape> ShapeDesc::Make() const {
 }
 
 // ---- PhysicsWorld
-
-struct PhysicsWorld::Config {
-  Config() {
-    btDefaultCollisionConstructionInfo info;
-    info.m_defaultMaxPersistentManifoldPoolSize = 1024;
-    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
-    configuration = std::make_unique<btDefaultCollisionConfiguration>(info);
-    // Bullet's sleep timer is one for the process; set once, as Worlds on other threads read it.
-    static const bool sleepTimeSet = (gDeactivationTime = kSleepSeconds, true);
-    static_cast<void>(sleepTimeSet);
-  }
-  std::unique_ptr<btDefaultCollisionConfiguration> configuration;
-  // What joints to the world hang from. Bullet's own (btTypedConstraint::getFixedBody) is one for the
-  // process and every joint on it writes to it, so each World has its own, alike.
-  btRigidBody fixedBody{0, nullptr, nullptr};
-};
 
 PhysicsWorld::PhysicsWorld() = default;
 
