@@ -50,7 +50,7 @@ void RemoteConfigManager::Awake() {
 
 void RemoteConfigManager::Start() {
   if (Instance().get() != this) return;  // a second copy on its way out
-  World::Get().Spawn(StartupRoutine());
+  World::Get().scheduler().Spawn(StartupRoutine());
 }
 
 void RemoteConfigManager::CheckAuthoredList() {
@@ -106,7 +106,7 @@ Task<void> RemoteConfigManager::StartupRoutine() {
 }
 
 void RemoteConfigManager::InitializeAfterInternet() {
-  if (!isInitialized) World::Get().Spawn(StartupRoutine());
+  if (!isInitialized) World::Get().scheduler().Spawn(StartupRoutine());
 }
 
 // The task holds a Ref, not `this`: the store may be gone by the time a step resumes.

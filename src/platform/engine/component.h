@@ -65,6 +65,7 @@ class Component : public Object {
 
  private:
   friend class GameObject;
+  friend class Scheduler;
   friend class World;
 
   GameObject* gameObject_ = nullptr;

@@ -268,7 +268,7 @@ TEST_F(WorldTest, TaskAwaitsAsyncResultsOnTheMainThread) {
     int v = co_await child();
     log.push_back("got " + std::to_string(v));
   };
-  world.Spawn(parent());
+  world.scheduler().Spawn(parent());
   EXPECT_EQ(log, (std::vector<std::string>{"start"}));
   std::thread worker([&] { result.Complete(41); });  // any thread, even one the game did not start
   worker.join();
