@@ -1,3 +1,14 @@
+// The World (world.h): everything of one running game.
+//
+// Index of this file:
+//   the current World  which World the static facades reach from a thread; Time::SetTimeScale
+//   life               construction and end, StartThread, the table of live objects by id
+//   objects            creation, copies (Instantiate), destruction, finds
+//   scenes             loading now or at the end of the frame, unloading
+//   frame loop         Step (starts, fixed steps, Update, the scheduler, LateUpdate, systems, end of
+//                      frame), the background, quitting
+//   settings and assets
+// The scheduler (routines, delayed calls, tasks) is in scheduler.cpp.
 #include "platform/engine/world.h"
 
 #include <algorithm>
@@ -12,6 +23,9 @@
 #include "platform/prefs/memory_pref_store.h"
 
 namespace freeride {
+
+// ---- the current World
+
 namespace {
 // The current World: the one the static facades (Time, Prefs, Ref, MainThread, every type's Instance()
 // and other game-wide state) reach. Each thread has its own. A World's constructor makes it current on
@@ -26,7 +40,7 @@ void Time::SetTimeScale(float scale) {
   World::Get().time().timeScale = std::max(0.f, scale);
 }
 
-// ---------------------------------------------------------------------------------------------------
+// ---- life
 
 World::World(WorldOptions options)
     : assetsDir_(std::move(options.assetsDir)),

@@ -1,9 +1,10 @@
+// PhysicsWorld's sync, run at the start of every step: the scene's bodies, standalone colliders and joints
+// brought to Bullet as they now are. One at rest is recognised without the full sync, and each stage of
+// that does nothing when its part is as Bullet has it.
 #include "platform/physics/physics_world.h"
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
-#include <iterator>
 
 #include "platform/engine/assert.h"
 #include "platform/engine/log.h"
@@ -11,7 +12,6 @@
 #include "platform/physics/character_joint.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/physics/row_solver.h"
 
 namespace freeride {
 

@@ -1,3 +1,14 @@
+// The physics world (physics_world.h): Bullet behind the physics components, one Bullet world per scene.
+//
+// Index of this file:
+//   helpers       pose comparisons, and the ray walk and contact tests on Bullet's broadphase
+//   ShapeDesc     what a collider's Bullet shape is made from
+//   PhysicsWorld  a scene's Space (its Bullet world), gravity
+//   registration  bodies, colliders and joints coming and going, and the joints a body takes with it
+//   the step      FixedStep: the sync, Bullet's step, contact impulses, the write-back, triggers
+//   scenes        a scene's Space going with the scene
+//   queries       raycasts
+// The sync itself (scene objects to Bullet, before each step) is in physics_sync.cpp.
 #include "platform/physics/physics_world.h"
 
 #include <algorithm>
@@ -5,8 +16,6 @@
 #include <functional>
 #include <iterator>
 
-#include "platform/engine/assert.h"
-#include "platform/engine/log.h"
 #include "platform/physics/bullet_state.h"
 #include "platform/physics/character_joint.h"
 #include "platform/physics/collider.h"
