@@ -271,6 +271,8 @@ TEST(SceneExchangeTest, TheReaderGetsWholeScenesNewestFirstWhileTheWriterGoesOn)
 
 TEST(SceneExchangeDeathTest, EachSideBelongsToOneThread) {
   if (!FREERIDE_ASSERTS_CHECKED) GTEST_SKIP() << "asserts are compiled out of this build";
+  GTEST_FLAG_SET(death_test_style,
+                 "threadsafe");  // each death starts from a fresh process, as it uses threads
   SceneExchange exchange;
   exchange.back().voiceCount = 1;
   exchange.Publish();
