@@ -761,6 +761,10 @@ Profile ParseCallgrind(const fs::path& file, const Classifier& cls) {
       if (reached.insert(e->callee).second) stack.push_back(e->callee);
   }
   std::map<std::string, long long> entries, frame;
+  // The frame loop's helpers: the World's own functions and its scheduler's.
+  auto inFrameLoop = [](const std::string& f) {
+    return f.rfind("freeride::World::", 0) == 0 || f.rfind("freeride::Scheduler::", 0) == 0;
+  };
   for (auto& e : edges) {
     bool calleeGame = cls.Of(e.calleeFile) == CodeClass::Game;
     bool callerGame = cls.Of(fileOf(e.caller, "")) == CodeClass::Game;
@@ -768,8 +772,7 @@ Profile ParseCallgrind(const fs::path& file, const Classifier& cls) {
       p.gameInclusive += e.cost;
       entries[e.callee] += e.cost;
     }
-    if (e.caller.rfind("freeride::World::", 0) == 0 && e.callee.rfind("freeride::World::", 0) != 0)
-      frame[e.callee] += e.cost;
+    if (inFrameLoop(e.caller) && !inFrameLoop(e.callee)) frame[e.callee] += e.cost;
   }
   auto top = [](const std::map<std::string, long long>& m, size_t n) {
     std::vector<std::pair<std::string, long long>> v(m.begin(), m.end());

@@ -2,7 +2,7 @@
 //
 // Index of this file:
 //   the current World  which World the static facades reach from a thread; Time::SetTimeScale
-//   life               construction and end, StartThread, the table of live objects by id
+//   life               construction and end, Current and Get, StartThread, the table of live objects
 //   objects            creation, copies (Instantiate), destruction, finds
 //   scenes             loading now or at the end of the frame, unloading
 //   frame loop         Step (starts, fixed steps, Update, the scheduler, LateUpdate, systems, end of
