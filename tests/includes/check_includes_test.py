@@ -31,22 +31,23 @@ class CheckIncludes(unittest.TestCase):
         self.assertIn("include cycle between engine, render:", out)
         self.assertIn('render -> engine: platform/render/mesh.h includes "platform/engine/world.h"', out)
         self.assertIn("include cycle between packages/vehicle, packages/wheel:", out)
+        self.assertIn('platform/render/shader.h: "shader_parts.h" is not written from src/', out)
         # One-way edges (physics -> platform audio, sdk/ads -> engine, the game -> platform) are fine.
         self.assertNotIn("physics", out)
         self.assertNotIn("audio/clip.h", out)
-        self.assertIn("3 rule(s) broken", out)
+        self.assertIn("4 rule(s) broken", out)
 
-    def test_an_allowed_edge_opens_its_cycle_but_never_a_game_include(self):
+    def test_an_allowed_edge_opens_its_cycle_but_nothing_else(self):
         status, out = check("# being removed\nrender -> engine\npackages/wheel -> packages/vehicle  # too\n")
         self.assertEqual(status, 1, out)
         self.assertNotIn("cycle", out)
-        self.assertIn("1 rule(s) broken", out)
+        self.assertIn("2 rule(s) broken", out)
 
     def test_an_allowed_edge_that_is_gone_must_come_off_the_list(self):
         status, out = check("render -> engine\npackages/wheel -> packages/vehicle\nengine -> physics\n")
         self.assertEqual(status, 1, out)
         self.assertIn(":3: 'engine -> physics' is no longer included: take it off the list", out)
-        self.assertIn("2 rule(s) broken", out)
+        self.assertIn("3 rule(s) broken", out)
 
     def test_a_malformed_list_is_a_usage_error(self):
         status, out = check("render engine\n")
