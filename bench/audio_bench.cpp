@@ -11,12 +11,19 @@
 #include "platform/audio/audio_source.h"
 #include "platform/audio/registration.h"
 #include "platform/audio/software_mixer.h"
+#include "platform/engine/assert.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/transform.h"
 #include "platform/scene/camera.h"
 
 namespace freeride {
 namespace {
+
+// The docs' figures are of the build players get; the context says when this one checks invariants too.
+[[maybe_unused]] const bool kAssertsInContext =
+    (benchmark::AddCustomContext("FREERIDE_ASSERT",
+                                 FREERIDE_ASSERTS_CHECKED ? "checked (slower than release)" : "compiled out"),
+     true);
 
 // 32 voices of the game's own sounds, as a busy moment of gameplay might have them: engines and tyres
 // of cars around the listener at different revolutions, the music, one-shots.

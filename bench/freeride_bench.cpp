@@ -43,6 +43,7 @@
 #include "app/session.h"
 #include "health/check_memory_state.h"
 #include "platform/audio/registration.h"
+#include "platform/engine/assert.h"
 #include "platform/engine/world.h"
 #include "platform/packages/character/registration.h"
 #include "platform/packages/vehicle/registration.h"
@@ -762,6 +763,10 @@ Profile ParseCallgrind(const fs::path& file, const Classifier& cls) {
       if (reached.insert(e->callee).second) stack.push_back(e->callee);
   }
   std::map<std::string, long long> entries, frame;
+  // The frame loop's helpers: the World's own functions and its scheduler's.
+  auto inFrameLoop = [](const std::string& f) {
+    return f.rfind("freeride::World::", 0) == 0 || f.rfind("freeride::Scheduler::", 0) == 0;
+  };
   for (auto& e : edges) {
     bool calleeGame = cls.Of(e.calleeFile) == CodeClass::Game;
     bool callerGame = cls.Of(fileOf(e.caller, "")) == CodeClass::Game;
@@ -769,8 +774,7 @@ Profile ParseCallgrind(const fs::path& file, const Classifier& cls) {
       p.gameInclusive += e.cost;
       entries[e.callee] += e.cost;
     }
-    if (e.caller.rfind("freeride::World::", 0) == 0 && e.callee.rfind("freeride::World::", 0) != 0)
-      frame[e.callee] += e.cost;
+    if (inFrameLoop(e.caller) && !inFrameLoop(e.callee)) frame[e.callee] += e.cost;
   }
   auto top = [](const std::map<std::string, long long>& m, size_t n) {
     std::vector<std::pair<std::string, long long>> v(m.begin(), m.end());
@@ -1289,6 +1293,9 @@ int main(int argc, char** argv) {
 
   if (!assets.empty()) g_assets = fs::absolute(assets);
   if (!child.empty()) return CallgrindChild(child[0], std::stoi(child[1]));
+  // The table is of the build players get: one that checks FREERIDE_ASSERT is slower than that.
+  if (!markdown.empty() && FREERIDE_ASSERTS_CHECKED)
+    Fail("this build checks FREERIDE_ASSERT; the table is measured with the release preset (scripts/bench)");
 
   fs::path self = fs::read_symlink("/proc/self/exe");
   fs::path hostPath = host.empty() ? self.parent_path().parent_path() / "src" / "freeride" : fs::path(host);

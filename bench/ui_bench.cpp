@@ -13,10 +13,17 @@
 
 #include "app/script.h"
 #include "app/session.h"
+#include "platform/engine/assert.h"
 #include "platform/render/ui_draw_list.h"
 
 namespace freeride {
 namespace {
+
+// The docs' figures are of the build players get; the context says when this one checks invariants too.
+[[maybe_unused]] const bool kAssertsInContext =
+    (benchmark::AddCustomContext("FREERIDE_ASSERT",
+                                 FREERIDE_ASSERTS_CHECKED ? "checked (slower than release)" : "compiled out"),
+     true);
 
 // A session in the gameplay scene, then `extra` script lines (opening a screen).
 std::unique_ptr<Session> Gameplay(const std::string& extra, std::filesystem::path& dir) {

@@ -1,5 +1,6 @@
 # Configures a plain build of the project, as a user would without a preset, and fails when its compile
-# commands treat warnings as errors. Usage: cmake -DSOURCE_DIR=... -DBINARY_DIR=... -P plain_build_flags.cmake
+# commands treat warnings as errors or check FREERIDE_ASSERT.
+# Usage: cmake -DSOURCE_DIR=... -DBINARY_DIR=... -P plain_build_flags.cmake
 file(REMOVE_RECURSE "${BINARY_DIR}")
 execute_process(
   COMMAND "${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${BINARY_DIR}" -G Ninja -DCMAKE_BUILD_TYPE=Release
@@ -15,4 +16,7 @@ if(NOT commands MATCHES "-Wall")
 endif()
 if(commands MATCHES "-Werror")
   message(FATAL_ERROR "a plain build treats warnings as errors; only the presets should")
+endif()
+if(commands MATCHES "FREERIDE_ASSERTS")
+  message(FATAL_ERROR "a plain release build checks FREERIDE_ASSERT; only the presets should")
 endif()

@@ -2,6 +2,8 @@
 // medium-rectangle ads loaded, shows them for the placement gate, hands rewards to the game on its frame
 // tick, shows app-open ads on return from the background, reports ad revenue, and runs the no-internet
 // panel and the network check. Its AdShown flag and BannerBar are shared with the AdMob side.
+// Layer: game code, a network manager under the placement gate. The "wrapper" is the game's, around the
+// platform's simulated mediation SDK (platform/sdk/mediation).
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 // The play-time-limited interstitials and the timed ad break of the gameplay scene. Both timers live in
 // Zell_AdsManager and count scaled frame time while the game is online and ads are not masked.
+// Layer: game code, a gameplay component above Zell_AdsManager: it decides when an ad is due and asks
+// through the facade; it talks to no SDK.
 #pragma once
 
 #include <optional>

@@ -1,5 +1,8 @@
 // The one door through which every screen asks for ads. Every operation may decline silently; the
 // gate of the current World decides.
+// Layer: game code, the top of the ads stack. A static facade with no SDK of its own: it forwards to the
+// placement gate (ad_placement_gating.h), which hands each request to a network manager below
+// (AdsManagerWrapper, AdmobManagerWrapper's controllers, AdmobAdsManager).
 #pragma once
 
 #include <string>

@@ -6,7 +6,8 @@
 
 namespace freeride {
 namespace {
-// Looked up on every event, as the layer table is the engine's to change.
+// By name on every event: the game keeps no layer numbers of its own; the platform's table says which
+// one is the doors'.
 bool OnDoorLayer(Collider& other) {
   return other.gameObject()->layer() == Layers::NameToLayer("Door");
 }

@@ -11,8 +11,8 @@ void PreemptANRs::Describe(TypeTable<PreemptANRs>& t) {
   t.Op("OnTestButtonClicked", &PreemptANRs::OnTestButtonClicked);
 }
 
-// A missing watchdog class or method ends the step with the error the engine shows for it; the game
-// goes on without a watchdog.
+// A missing watchdog class or method throws AndroidJavaException, which is logged with its message; the
+// game goes on without a watchdog.
 
 void PreemptANRs::Start() {
   DontDestroyOnLoad(gameObject());

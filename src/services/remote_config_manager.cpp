@@ -46,7 +46,7 @@ void RemoteConfigManager::Awake() {
 
 void RemoteConfigManager::Start() {
   if (Instance() != this) return;  // a second copy on its way out
-  World::Get().Spawn(StartupRoutine());
+  World::Get().scheduler().Spawn(StartupRoutine());
 }
 
 void RemoteConfigManager::CheckAuthoredList() {
@@ -102,7 +102,7 @@ Task<void> RemoteConfigManager::StartupRoutine() {
 }
 
 void RemoteConfigManager::InitializeAfterInternet() {
-  if (!isInitialized) World::Get().Spawn(StartupRoutine());
+  if (!isInitialized) World::Get().scheduler().Spawn(StartupRoutine());
 }
 
 // The task holds a Ref, not `this`: the store may be gone by the time a step resumes.

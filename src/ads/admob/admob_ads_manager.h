@@ -1,6 +1,8 @@
 // The AdMob rewarded-interstitial manager: keeps one rewarded interstitial with an explicit view state,
 // shows it with a reward and a skip callback, delivers at most one of the two per showing after a short
 // delay, and reloads after a reward.
+// Layer: game code, a network manager under the placement gate, for this one format; it calls the
+// platform's simulated AdMob SDK (platform/sdk/admob) itself, beside AdmobManagerWrapper's controllers.
 #pragma once
 
 #include <cstdint>

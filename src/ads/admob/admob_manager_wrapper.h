@@ -1,5 +1,7 @@
 // Connects the game to the AdMob network directly: initialises the AdMob SDK, owns the six format
 // controllers and starts their first loads, and reports the revenue of every AdMob ad to attribution.
+// Layer: game code, a network manager under the placement gate. The "wrapper" is the game's, around the
+// platform's simulated AdMob SDK (platform/sdk/admob), which its controllers call.
 #pragma once
 
 #include <string>

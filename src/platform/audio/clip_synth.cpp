@@ -393,9 +393,9 @@ const ClipSamples* Samples(std::string_view sound) {
   return bank.emplace(std::string(sound), std::move(samples)).first->second.get();
 }
 
-const ClipSamples* Keep(std::vector<float> data) {
+const ClipSamples* Keep(std::vector<float> data, int sampleRate) {
   std::lock_guard lock(bankMutex);
-  return &Kept().emplace_back(ClipSamples{std::move(data)});
+  return &Kept().emplace_back(ClipSamples{std::move(data), sampleRate});
 }
 
 }  // namespace freeride::ClipSynth

@@ -13,8 +13,9 @@ namespace freeride {
 inline constexpr int kSampleRate = 48000;  // of every clip and of the mix
 
 struct ClipSamples {
-  std::vector<float> data;  // mono, kSampleRate
-  float seconds() const { return static_cast<float>(data.size()) / kSampleRate; }
+  std::vector<float> data;       // mono
+  int sampleRate = kSampleRate;  // the mixer plays only clips at its own rate; it does not resample for it
+  float seconds() const { return static_cast<float>(data.size()) / static_cast<float>(sampleRate); }
 };
 
 namespace ClipSynth {
@@ -30,7 +31,7 @@ float Length(std::string_view sound);  // seconds; 0 for an unknown sound
 // The samples of `sound`, made on the first call (main thread); null for an unknown sound.
 const ClipSamples* Samples(std::string_view sound);
 // Keeps samples made elsewhere (tests, code) for the rest of the process.
-const ClipSamples* Keep(std::vector<float> data);
+const ClipSamples* Keep(std::vector<float> data, int sampleRate = kSampleRate);
 
 }  // namespace ClipSynth
 }  // namespace freeride

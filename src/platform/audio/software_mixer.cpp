@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/assert.h"
+
 namespace freeride {
 namespace {
 
@@ -99,8 +101,9 @@ void SoftwareMixer::Render(const AudioScene& scene, float* out, int frames) {
   if (frames <= 0) return;
   for (auto& v : voices_) v.seen = false;
   const float master = scene.muted ? 0.f : 1.f;
-  const int count = std::clamp(scene.voiceCount, 0, AudioScene::kMaxVoices);
-  for (int i = 0; i < count; ++i) {
+  // BuildAudioScene stops at the limit; the mixer has a place for each voice up to it.
+  FREERIDE_ASSERT(scene.voiceCount >= 0 && scene.voiceCount <= AudioScene::kMaxVoices);
+  for (int i = 0; i < scene.voiceCount; ++i) {
     const VoiceState& state = scene.voices[static_cast<size_t>(i)];
     if (!state.clip || state.clip->data.empty()) continue;
     Voice* v = Find(state.id);
@@ -113,6 +116,7 @@ void SoftwareMixer::Render(const AudioScene& scene, float* out, int frames) {
       v->used = true;
       v->id = state.id;
       v->clip = state.clip;
+      FREERIDE_ASSERT(state.clip->sampleRate == kSampleRate);
     }
     v->seen = true;
     v->pitch = state.pitch;

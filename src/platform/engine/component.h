@@ -1,4 +1,4 @@
-// The base of every behaviour attached to a scene object, with the engine's lifecycle hooks.
+// The base of every behaviour attached to a scene object; the World calls its lifecycle hooks below.
 #pragma once
 
 #include <cstdint>
@@ -65,6 +65,7 @@ class Component : public Object {
 
  private:
   friend class GameObject;
+  friend class Scheduler;
   friend class World;
 
   GameObject* gameObject_ = nullptr;

@@ -94,7 +94,7 @@ void GameObject::RefreshActive() {
   } else {
     for (size_t i = 0; i < components_.size() && !activeInHierarchy_; ++i) {
       Component* c = components_[i].get();
-      if (w) w->StopRoutines(*c);
+      if (w) w->scheduler().StopRoutines(*c);
       if (c->live_) {
         c->live_ = false;
         Guarded(c, "OnDisable", [c] { c->OnDisable(); });
@@ -139,36 +139,36 @@ const ComponentType* Component::type() const {
 }
 
 RoutineHandle Component::StartRoutine(Routine routine) {
-  return World::Get().StartRoutine(*this, std::move(routine));
+  return World::Get().scheduler().StartRoutine(*this, std::move(routine));
 }
 void Component::StopRoutine(RoutineHandle handle) {
-  World::Get().StopRoutine(handle);
+  World::Get().scheduler().StopRoutine(handle);
 }
 void Component::StopAllRoutines() {
-  World::Get().StopRoutines(*this);
+  World::Get().scheduler().StopRoutines(*this);
 }
 
 void Component::Invoke(std::string_view operation, float delay) {
-  World::Get().Invoke(*this, operation, delay, -1);
+  World::Get().scheduler().Invoke(*this, operation, delay, -1);
 }
 void Component::InvokeRepeating(std::string_view operation, float first, float interval) {
   if (interval <= 0) {
     Log::Error("InvokeRepeating: interval must be greater than 0 ({})", operation);
     return;
   }
-  World::Get().Invoke(*this, operation, first, interval);
+  World::Get().scheduler().Invoke(*this, operation, first, interval);
 }
 bool Component::IsInvoking(std::string_view operation) const {
-  return World::Get().IsInvoking(*this, operation);
+  return World::Get().scheduler().IsInvoking(*this, operation);
 }
 bool Component::IsInvoking() const {
-  return World::Get().IsInvoking(*this, {});
+  return World::Get().scheduler().IsInvoking(*this, {});
 }
 void Component::CancelInvoke(std::string_view operation) {
-  World::Get().CancelInvoke(*this, operation);
+  World::Get().scheduler().CancelInvoke(*this, operation);
 }
 void Component::CancelInvoke() {
-  World::Get().CancelInvoke(*this, {});
+  World::Get().scheduler().CancelInvoke(*this, {});
 }
 
 }  // namespace freeride

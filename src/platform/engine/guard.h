@@ -1,5 +1,5 @@
-// An exception escaping one component's hook is logged and ends only that call, as the engine does on a
-// phone: the frame, the other components and the game go on.
+// An exception escaping one component's hook is logged and ends only that call: the frame, the other
+// components and the game go on, as a player's phone keeps running the game.
 #pragma once
 
 #include <exception>

@@ -92,7 +92,7 @@ struct Quaternion {
     float s = std::sin(h);
     return {a.x * s, a.y * s, a.z * s, std::cos(h)};
   }
-  // Rotation about Z, then X, then Y, like the engine's inspector angles.
+  // Rotation about Z, then X, then Y: the order the scenes' authored angles are written for.
   static Quaternion Euler(float xDeg, float yDeg, float zDeg) {
     return AngleAxis(yDeg, Vector3::up()) * AngleAxis(xDeg, Vector3::right()) *
            AngleAxis(zDeg, Vector3::forward());

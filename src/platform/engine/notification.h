@@ -1,4 +1,4 @@
-// A list of callbacks raised together, like the engine's and the game's static events. Raising is safe
+// A list of callbacks raised together: the platform's events and the game's static ones. Raising is safe
 // while callbacks subscribe or unsubscribe: each raise works on the list as it was when it started.
 #pragma once
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <type_traits>
 
+#include "platform/engine/assert.h"
+
 namespace freeride {
 
 class Object {
@@ -40,8 +42,9 @@ class Ref {
     if (id_ == 0) return nullptr;
     return static_cast<T*>(Object::Resolve(id_));
   }
-  T* operator->() const { return get(); }
-  T& operator*() const { return *get(); }
+  // Only on a live object: test the handle first where it may have died.
+  T* operator->() const { return Live(); }
+  T& operator*() const { return *Live(); }
   explicit operator bool() const { return get() != nullptr; }
   bool operator==(const Ref& o) const { return get() == o.get(); }
   bool operator==(std::nullptr_t) const { return get() == nullptr; }
@@ -49,6 +52,12 @@ class Ref {
   uint64_t id() const { return id_; }
 
  private:
+  T* Live() const {
+    T* object = get();
+    FREERIDE_ASSERT(object);  // unset, destroyed, or of a World that is gone
+    return object;
+  }
+
   uint64_t id_ = 0;
 };
 

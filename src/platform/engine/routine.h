@@ -199,7 +199,7 @@ struct TaskResult<void> : TaskPromiseBase {
 };
 }  // namespace detail
 
-// A lazily started coroutine with a result. Awaiting it from another Task runs it; World::Spawn runs
+// A lazily started coroutine with a result. Awaiting it from another Task runs it; Scheduler::Spawn runs
 // a top-level Task at once up to its first suspension and keeps its frame until it finishes or the
 // World ends.
 template <class T = void>

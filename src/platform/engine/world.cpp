@@ -1,3 +1,14 @@
+// The World (world.h): everything of one running game.
+//
+// Index of this file:
+//   the current World  which World the static facades reach from a thread; Time::SetTimeScale
+//   life               construction and end, Current and Get, StartThread, the table of live objects
+//   objects            creation, copies (Instantiate), destruction, finds
+//   scenes             loading now or at the end of the frame, unloading
+//   frame loop         Step (starts, fixed steps, Update, the scheduler, LateUpdate, systems, end of
+//                      frame), the background, quitting
+//   settings and assets
+// The scheduler (routines, delayed calls, tasks) is in scheduler.cpp.
 #include "platform/engine/world.h"
 
 #include <algorithm>
@@ -12,6 +23,9 @@
 #include "platform/engine/scene_loader.h"
 
 namespace freeride {
+
+// ---- the current World
+
 namespace {
 // The current World: the one the static facades (Time, Prefs, Ref, MainThread, every type's Instance()
 // and other game-wide state) reach. Each thread has its own. A World's constructor makes it current on
@@ -20,46 +34,13 @@ namespace {
 // with the World of the thread that started it. Two threads therefore run two games without sharing
 // anything through here.
 thread_local World* g_current = nullptr;
-// Scaled time accumulates in steps of 1/60 s; a wait that ends "at" 3 s must not miss by rounding.
-constexpr double kTimeEpsilon = 1e-7;
 }  // namespace
-
-struct World::RoutineEntry {
-  uint64_t id = 0;
-  Component* owner = nullptr;
-  Routine::Handle handle;
-  bool running = false;
-  bool stopped = false;
-};
-
-struct World::InvokeEntry {
-  Component* owner = nullptr;
-  std::string op;
-  double due = 0;
-  double interval = -1;
-  long long createdFrame = 0;
-  bool cancelled = false;
-};
-
-void Routine::promise_type::unhandled_exception() {
-  try {
-    throw;
-  } catch (const std::exception& e) {
-    Log::Error("Routine failed: {}", e.what());
-  } catch (...) {
-    Log::Error("Routine failed with an unknown exception");
-  }
-}
-
-void RoutineAwaiter::await_suspend(Routine::Handle h) noexcept {
-  h.promise().wait = std::move(wait);
-}
 
 void Time::SetTimeScale(float scale) {
   World::Get().time().timeScale = std::max(0.f, scale);
 }
 
-// ---------------------------------------------------------------------------------------------------
+// ---- life
 
 World::World(WorldOptions options)
     : assetsDir_(std::move(options.assetsDir)),
@@ -93,12 +74,7 @@ World::~World() {
     for (auto* root : roots)
       if (owned_.count(root) && !root->transform()->parent()) Teardown(*root, true);
   }
-  for (auto& r : routines_)
-    if (r && r->handle) r->handle.destroy();
-  routines_.clear();
-  for (auto h : tasks_) h.destroy();
-  tasks_.clear();
-  invokes_.clear();
+  scheduler_.Clear();
   // Objects go before systems and assets: components unregister from systems as they die.
   owned_.clear();
   objects_.clear();
@@ -296,8 +272,8 @@ void World::Teardown(GameObject& object, bool hooks) {
   }
   for (auto* g : subtree) {
     for (auto& c : g->components_) {
-      StopRoutines(*c);
-      CancelInvoke(*c, {});
+      scheduler_.StopRoutines(*c);
+      scheduler_.CancelInvoke(*c, {});
       if (hooks && c->live_) {
         c->live_ = false;
         Guarded(c.get(), "OnDisable", [&c] { c->OnDisable(); });
@@ -330,8 +306,8 @@ void World::Teardown(GameObject& object, bool hooks) {
 }
 
 void World::DestroyComponentNow(Component* c, bool hooks) {
-  StopRoutines(*c);
-  CancelInvoke(*c, {});
+  scheduler_.StopRoutines(*c);
+  scheduler_.CancelInvoke(*c, {});
   if (hooks && c->live_) {
     c->live_ = false;
     Guarded(c, "OnDisable", [c] { c->OnDisable(); });
@@ -440,19 +416,15 @@ void World::Step(double dt) {
     if (c && (c->frameHooks_ & kUpdateHook) && c->live_ && c->started_)
       Guarded(c, "Update", [c] { c->Update(); });
   }
-  RunRoutines();
-  RunInvokes();
+  scheduler_.RunRoutines();
+  scheduler_.RunInvokes();
   for (size_t i = 0, n = ticked_.size(); i < n; ++i) {
     Component* c = ticked_[i];
     if (c && (c->frameHooks_ & kLateUpdateHook) && c->live_ && c->started_)
       Guarded(c, "LateUpdate", [c] { c->LateUpdate(); });
   }
   for (size_t i = 0, n = systemOrder_.size(); i < n; ++i) systemOrder_[i]->LateFrame();
-  std::erase_if(tasks_, [](Task<void>::Handle h) {
-    if (!h.done()) return false;
-    h.destroy();
-    return true;
-  });
+  scheduler_.ReleaseFinishedTasks();
   EndOfFrame();
   EndFrameForSystems();
 }
@@ -527,155 +499,6 @@ void World::RequestQuit() {
   if (quit_) return;
   quit_ = true;
   prefs_->Save();
-}
-
-// ---- routines
-
-RoutineHandle World::StartRoutine(Component& owner, Routine routine) {
-  auto handle = routine.Release();
-  if (!handle) return {};
-  if (!owner.gameObject() || !owner.gameObject()->activeInHierarchy() || owner.destroyRequested_) {
-    Log::Warning("Coroutine couldn't be started because the game object '{}' is inactive",
-                 owner.gameObject() ? owner.gameObject()->name() : std::string("?"));
-    handle.destroy();
-    return {};
-  }
-  auto entry = std::make_unique<RoutineEntry>();
-  entry->id = nextRoutineId_++;
-  entry->owner = &owner;
-  entry->handle = handle;
-  RoutineEntry& ref = *entry;
-  routines_.push_back(std::move(entry));
-  RoutineHandle result{ref.id};
-  ResumeRoutine(ref);
-  return result;
-}
-
-void World::ResumeRoutine(RoutineEntry& entry) {
-  entry.running = true;
-  entry.handle.resume();
-  entry.running = false;
-  if (entry.stopped || entry.handle.done()) {
-    entry.handle.destroy();
-    entry.handle = {};
-    entry.stopped = true;
-    return;
-  }
-  auto& p = entry.handle.promise();
-  p.suspendedAt = time_.frameCount;
-  switch (p.wait.kind) {
-    case RoutineWait::Kind::Seconds:
-      p.deadline = time_.time + p.wait.seconds;
-      break;
-    case RoutineWait::Kind::Realtime:
-      p.deadline = time_.realtime + p.wait.seconds;
-      break;
-    default:
-      break;
-  }
-}
-
-void World::StopRoutine(RoutineHandle handle) {
-  for (auto& r : routines_)
-    if (r && r->id == handle.id && !r->stopped) {
-      r->stopped = true;
-      if (!r->running && r->handle) {
-        r->handle.destroy();
-        r->handle = {};
-      }
-    }
-}
-
-void World::StopRoutines(Component& owner) {
-  for (auto& r : routines_)
-    if (r && r->owner == &owner && !r->stopped) {
-      r->stopped = true;
-      if (!r->running && r->handle) {
-        r->handle.destroy();
-        r->handle = {};
-      }
-    }
-}
-
-void World::RunRoutines() {
-  for (size_t i = 0; i < routines_.size(); ++i) {
-    RoutineEntry* r = routines_[i].get();
-    if (r->stopped || !r->handle) continue;
-    auto& p = r->handle.promise();
-    if (p.suspendedAt >= time_.frameCount) continue;
-    bool ready = false;
-    switch (p.wait.kind) {
-      case RoutineWait::Kind::NextFrame:
-        ready = true;
-        break;
-      case RoutineWait::Kind::Seconds:
-        ready = time_.time + kTimeEpsilon >= p.deadline;
-        break;
-      case RoutineWait::Kind::Realtime:
-        ready = time_.realtime + kTimeEpsilon >= p.deadline;
-        break;
-      case RoutineWait::Kind::Until:
-        ready = !p.wait.predicate || p.wait.predicate();
-        break;
-    }
-    if (ready && !r->stopped) ResumeRoutine(*r);
-  }
-  std::erase_if(routines_, [](auto& r) { return r->stopped && !r->running; });
-}
-
-// ---- delayed calls
-
-bool World::Invoke(Component& owner, std::string_view op, double delay, double interval) {
-  const ComponentType* type = owner.type();
-  if (!type || !type->FindOp(op) || type->FindOp(op)->arg != ArgKind::None) {
-    Log::Error("Trying to Invoke method: {}.{} couldn't be called.", type ? type->name : "?", op);
-    return false;
-  }
-  auto e = std::make_unique<InvokeEntry>();
-  e->owner = &owner;
-  e->op = std::string(op);
-  e->due = time_.time + std::max(0.0, delay);
-  e->interval = interval;
-  e->createdFrame = time_.frameCount;
-  invokes_.push_back(std::move(e));
-  return true;
-}
-
-bool World::IsInvoking(const Component& owner, std::string_view op) const {
-  for (auto& e : invokes_)
-    if (!e->cancelled && e->owner == &owner && (op.empty() || e->op == op)) return true;
-  return false;
-}
-
-void World::CancelInvoke(const Component& owner, std::string_view op) {
-  for (auto& e : invokes_)
-    if (e->owner == &owner && (op.empty() || e->op == op)) e->cancelled = true;
-}
-
-void World::RunInvokes() {
-  for (size_t i = 0; i < invokes_.size(); ++i) {
-    InvokeEntry* e = invokes_[i].get();
-    if (e->cancelled || e->createdFrame >= time_.frameCount || time_.time + kTimeEpsilon < e->due) continue;
-    if (e->interval > 0) {
-      e->due += e->interval;
-    } else {
-      e->cancelled = true;
-    }
-    Component* owner = e->owner;
-    std::string op = e->op;  // the entry may move while the call adds invokes
-    Guarded(owner, op.c_str(), [owner, &op] { ComponentRegistry::Call(*owner, op, {}); });
-  }
-  std::erase_if(invokes_, [](auto& e) { return e->cancelled; });
-}
-
-void World::Spawn(Task<void> task) {
-  auto h = task.Release();
-  h.resume();
-  if (h.done()) {
-    h.destroy();
-  } else {
-    tasks_.push_back(h);
-  }
 }
 
 // ---- settings and assets

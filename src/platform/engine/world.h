@@ -1,5 +1,5 @@
-// Everything of one running game: scenes and their objects, the clock and frame loop, routines and
-// delayed calls, the preference store, settings, assets and the platform's systems.
+// Everything of one running game: scenes and their objects, the clock and frame loop, its scheduler
+// (routines, delayed calls, tasks), the preference store, settings, assets and the platform's systems.
 #pragma once
 
 #include <array>
@@ -19,6 +19,7 @@
 #include "platform/engine/notification.h"
 #include "platform/engine/pref_store.h"
 #include "platform/engine/routine.h"
+#include "platform/engine/scheduler.h"
 #include "platform/engine/type_slot.h"
 #include "platform/engine/type_table.h"
 
@@ -128,14 +129,7 @@ class World {
   bool quitRequested() const { return quit_; }
 
   // ---- routines, delayed calls, tasks
-  RoutineHandle StartRoutine(Component& owner, Routine routine);
-  void StopRoutine(RoutineHandle handle);
-  void StopRoutines(Component& owner);
-  bool Invoke(Component& owner, std::string_view op, double delay, double interval);
-  bool IsInvoking(const Component& owner, std::string_view op) const;
-  void CancelInvoke(const Component& owner, std::string_view op);  // empty op: all of them
-  // Runs `task` at once up to its first suspension; its frame lives until it ends or the World does.
-  void Spawn(Task<void> task);
+  Scheduler& scheduler() { return scheduler_; }
 
   // ---- services
   PrefStore& prefs() { return *prefs_; }
@@ -184,8 +178,6 @@ class World {
   friend class Component;
   friend class SceneBuilder;
 
-  struct RoutineEntry;
-  struct InvokeEntry;
   template <class T>
   struct LocalValue final : WorldSystem {
     T value{};
@@ -215,9 +207,6 @@ class World {
   void Activate(GameObject& root);
   void QueueStart(Component& c);
   void RunStarts();
-  void RunRoutines();
-  void RunInvokes();
-  void ResumeRoutine(RoutineEntry& entry);
   void EndOfFrame();
   void EndFrameForSystems();
   void DestroyComponentNow(Component* component, bool hooks);
@@ -246,11 +235,6 @@ class World {
   std::vector<Object*> pendingDestroy_;
   bool purgeNeeded_ = false;
 
-  std::vector<std::unique_ptr<RoutineEntry>> routines_;
-  std::vector<std::unique_ptr<InvokeEntry>> invokes_;
-  std::vector<Task<void>::Handle> tasks_;
-  uint64_t nextRoutineId_ = 1;
-
   // By system slot. A fixed table, so that a thread the game started may find a system that exists while
   // the World's own thread adds another.
   static constexpr size_t kSystemSlots = 128;
@@ -265,6 +249,7 @@ class World {
   bool hasPendingScene_ = false;
 
   TimeState time_;
+  Scheduler scheduler_{time_};  // after the clocks it reads
   double fixedAccumulator_ = 0;
   bool background_ = false;
   bool screenCovered_ = false;
@@ -347,7 +332,7 @@ inline bool Save() {
 }
 }  // namespace Prefs
 
-// Free helpers that read like the engine's.
+// Free helpers for the calls the game makes most, on the current World.
 inline GameObject* Instantiate(GameObject& original, Transform* parent = nullptr) {
   return World::Get().Instantiate(original, parent);
 }

@@ -15,6 +15,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/math.h"
 #include "platform/physics/character_joint.h"
+#include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 
 namespace freeride::physics_detail {
@@ -188,6 +189,19 @@ struct JointState {
   FieldBytes<3 * sizeof(Vector3) + 4 * sizeof(SoftJointLimit)> settings;
 };
 
+// Shared by the step and the sync (physics_world.cpp, physics_sync.cpp).
+inline constexpr float kPi = 3.14159265358979323846f;
+inline constexpr float kMinDim = 1e-4f;  // Bullet needs shapes of some size
+// A body falls asleep once its kinetic energy per unit of mass stays under this for kSleepSeconds, not by
+// Bullet's own fixed speeds (0.8 m/s and 1 rad/s), which freeze slow swings.
+inline constexpr float kSleepEnergy = 0.005f;  // J/kg
+inline constexpr float kSleepSeconds = 0.4f;
+
+// Whether the record is in the world of the object's scene.
+inline bool InItsWorld(const Record* rec, const GameObject& object) {
+  return rec && rec->space && rec->space->scene == object.scene();
+}
+
 // A joint's authored settings, anchor to swing 2 limit, as raw bytes.
 inline std::span<const std::byte> SettingsOf(const CharacterJoint& j) {
   return {reinterpret_cast<const std::byte*>(&j.anchor),
@@ -195,3 +209,23 @@ inline std::span<const std::byte> SettingsOf(const CharacterJoint& j) {
 }
 
 }  // namespace freeride::physics_detail
+
+namespace freeride {
+
+struct PhysicsWorld::Config {
+  Config() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    configuration = std::make_unique<btDefaultCollisionConfiguration>(info);
+    // Bullet's sleep timer is one for the process; set once, as Worlds on other threads read it.
+    static const bool sleepTimeSet = (gDeactivationTime = physics_detail::kSleepSeconds, true);
+    static_cast<void>(sleepTimeSet);
+  }
+  std::unique_ptr<btDefaultCollisionConfiguration> configuration;
+  // What joints to the world hang from. Bullet's own (btTypedConstraint::getFixedBody) is one for the
+  // process and every joint on it writes to it, so each World has its own, alike.
+  btRigidBody fixedBody{0, nullptr, nullptr};
+};
+
+}  // namespace freeride

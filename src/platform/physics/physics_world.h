@@ -12,9 +12,9 @@
 // rigidbody is needed on either side, so a kinematic player's trigger sees static door colliders.
 // Colliders on one object, or attached to one rigidbody, never report to each other. OnTriggerEnter and
 // OnTriggerExit go to every enabled component on the collider's object and, when the collider belongs to
-// a rigidbody on an ancestor, on the rigidbody's object too. As in the engine we follow, a collider that
-// is disabled, deactivated or destroyed leaves its overlaps without an exit; it enters afresh when it
-// comes back.
+// a rigidbody on an ancestor, on the rigidbody's object too. A collider that is disabled, deactivated or
+// destroyed leaves its overlaps without an exit (nothing is told it left); it enters afresh when it comes
+// back.
 #pragma once
 
 #include <cstdint>

@@ -67,7 +67,7 @@ void Rigidbody::SetAngularVelocity(Vector3 w) {
 }
 
 void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
-  if (force == Vector3::zero()) return;  // as in the engine, a push of nothing wakes nothing
+  if (force == Vector3::zero()) return;  // a push of nothing wakes nothing
   Record* rec = Built();
   if (!rec || rec->kinematic) return;
   btRigidBody& body = *rec->object;

@@ -7,8 +7,6 @@
 
 namespace freeride {
 namespace {
-// Scaled time accumulates in frame steps; an interval that ends "at" a frame must not miss it by rounding.
-constexpr double kTimeEpsilon = 1e-7;
 // Shorter loops run once a frame instead of spinning.
 constexpr double kMinLoop = 1e-6;
 

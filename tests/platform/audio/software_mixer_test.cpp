@@ -239,6 +239,7 @@ TEST(SceneExchangeTest, TheReaderGetsWholeScenesNewestFirstWhileTheWriterGoesOn)
   std::atomic<bool> done{false};
   std::atomic<int> seen{0};
   int torn = 0, backwards = 0;
+  uint64_t lastRead = 0;
   std::thread reader([&] {
     uint64_t last = 0;
     while (!done) {
@@ -249,6 +250,7 @@ TEST(SceneExchangeTest, TheReaderGetsWholeScenesNewestFirstWhileTheWriterGoesOn)
       if (k != last) ++seen;
       last = k;
     }
+    lastRead = exchange.Latest().voices[0].id;  // the reader's side is this thread's alone
   });
   // Until the reader has taken a good number of scenes while they were being written (a busy machine may
   // keep it waiting at first).
@@ -264,7 +266,40 @@ TEST(SceneExchangeTest, TheReaderGetsWholeScenesNewestFirstWhileTheWriterGoesOn)
   EXPECT_GE(seen, 200);
   EXPECT_EQ(torn, 0);
   EXPECT_EQ(backwards, 0);
-  EXPECT_EQ(exchange.Latest().voices[0].id, k) << "the last one published";
+  EXPECT_EQ(lastRead, k) << "the last one published";
+}
+
+TEST(SceneExchangeDeathTest, EachSideBelongsToOneThread) {
+  if (!FREERIDE_ASSERTS_CHECKED) GTEST_SKIP() << "asserts are compiled out of this build";
+  GTEST_FLAG_SET(death_test_style,
+                 "threadsafe");  // each death starts from a fresh process, as it uses threads
+  SceneExchange exchange;
+  exchange.back().voiceCount = 1;
+  exchange.Publish();
+  std::thread([&] { EXPECT_EQ(exchange.Latest().voiceCount, 1); }).join();
+  EXPECT_DEATH(exchange.Latest(), "invariant broken: reader_.Mine");
+  EXPECT_DEATH(std::thread([&] { exchange.Publish(); }).join(), "invariant broken: writer_.Mine");
+  EXPECT_DEATH(std::thread([&] { exchange.back(); }).join(), "invariant broken: writer_.Mine");
+}
+
+TEST(SoftwareMixerDeathTest, PlaysOnlyClipsAtItsRateAndUpToItsVoiceLimit) {
+  if (!FREERIDE_ASSERTS_CHECKED) GTEST_SKIP() << "asserts are compiled out of this build";
+  SoftwareMixer mixer;
+  std::vector<float> out(2 * 256);
+  AudioScene scene;
+  scene.voiceCount = 1;
+  VoiceState& voice = scene.voices[0];
+  voice.id = 1;
+  voice.clip = Sine(440, 0.1f);
+  voice.volume = 1;
+  mixer.Render(scene, out.data(), 256);
+  voice.id = 2;  // a new voice takes the clip
+  voice.clip = ClipSynth::Keep(std::vector<float>(4410, 0.5f), 44100);
+  EXPECT_DEATH(mixer.Render(scene, out.data(), 256),
+               "invariant broken: state.clip->sampleRate == kSampleRate");
+  voice.clip = Sine(440, 0.1f);
+  scene.voiceCount = AudioScene::kMaxVoices + 1;
+  EXPECT_DEATH(mixer.Render(scene, out.data(), 256), "invariant broken: scene.voiceCount");
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 namespace freeride {
 namespace {
 
-#ifdef NDEBUG
+#if !FREERIDE_ASSERTS_CHECKED
 TEST(Assert, OptimisedBuildsNeitherCheckNorEvaluate) {
   int evaluated = 0;
   FREERIDE_ASSERT(++evaluated == 0);

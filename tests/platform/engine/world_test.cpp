@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include "platform/engine/assert.h"
 #include "platform/engine/log.h"
 #include "platform/engine/main_thread.h"
 #include "platform/engine/world.h"
@@ -82,6 +83,22 @@ TEST_F(WorldTest, LifecycleOrderAcrossCreationActivationAndDestruction) {
   world.Step();
   EXPECT_EQ(g_events, (std::vector<std::string>{"destroy requested", "a:OnDisable", "a:OnDestroy"}));
   EXPECT_FALSE(ref);
+}
+
+using WorldDeathTest = WorldTest;
+
+TEST_F(WorldDeathTest, ReachingThroughADeadHandleStops) {
+  if (!FREERIDE_ASSERTS_CHECKED) GTEST_SKIP() << "asserts are compiled out of this build";
+  Ref<Probe> ref(MakeProbe("a"));
+  EXPECT_EQ(ref->tag, "a");
+  {
+    World other;  // the handle's object is not of the current World
+    EXPECT_DEATH(ref->Ping(), "invariant broken: object");
+  }
+  world.Destroy(ref->gameObject());
+  world.Step();
+  EXPECT_DEATH((*ref).Ping(), "invariant broken: object");
+  EXPECT_DEATH(Ref<Probe>()->Ping(), "invariant broken: object");
 }
 
 TEST_F(WorldTest, InactiveParentHoldsChildrenAndDisabledComponentSkipsHooks) {
@@ -251,7 +268,7 @@ TEST_F(WorldTest, TaskAwaitsAsyncResultsOnTheMainThread) {
     int v = co_await child();
     log.push_back("got " + std::to_string(v));
   };
-  world.Spawn(parent());
+  world.scheduler().Spawn(parent());
   EXPECT_EQ(log, (std::vector<std::string>{"start"}));
   std::thread worker([&] { result.Complete(41); });  // any thread, even one the game did not start
   worker.join();

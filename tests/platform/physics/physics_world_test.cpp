@@ -275,7 +275,7 @@ TEST_F(PhysicsWorldTest, ForcesAndImpulsesChangeVelocityByTheirModes) {
     world.Step();
   }
 
-  // Drag slows a body as the engine's drag does: by 1 / (1 + drag * dt) per step.
+  // Drag slows a body by 1 / (1 + drag * dt) per step.
   auto* obj = world.CreateObject("Dragged");
   auto* rb = obj->AddComponent<Rigidbody>();
   rb->useGravity = false;
