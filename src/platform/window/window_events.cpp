@@ -83,7 +83,7 @@ WindowActions WindowEvents::Poll(World& world, const Window& window) {
         }
         if (e.key.repeat) break;
         const char* name = SDL_GetKeyName(key);
-        if (name && *name) Input::SetKey(name, down);
+        if (name && *name) FeedKey(world, name, down);
         break;
       }
       case SDL_CONTROLLERDEVICEADDED:
