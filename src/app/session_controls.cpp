@@ -8,11 +8,11 @@
 #include "app/session.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/transform.h"
-#include "platform/input/input.h"
 #include "platform/packages/character/character_controller.h"
 #include "platform/packages/vehicle/wheel_collider.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/physics_world.h"
+#include "platform/window/pointer_input.h"
 
 namespace freeride {
 namespace {
@@ -50,12 +50,12 @@ bool StandsOnSomething(GameObject& obj) {
 }  // namespace
 
 void Session::AddControlCommands() {
-  commands_["key"] = [](const ScriptLine& l) {
+  commands_["key"] = [this](const ScriptLine& l) {
     if (l.tokens.size() != 3 || (l.tokens[2] != "down" && l.tokens[2] != "up"))
       throw ScriptError(l.number, "key NAME down|up");
     if (l.tokens[1].empty() || l.tokens[1].size() > 32)
       throw ScriptError(l.number, "a key is named as the window names it: W, Space, \"Left Shift\"");
-    Input::SetKey(l.tokens[1], l.tokens[2] == "down");
+    FeedKey(*world_, l.tokens[1], l.tokens[2] == "down");
   };
   expectations_["near"] = [this](const ScriptLine& l) {
     if (l.tokens.size() != 5) throw ScriptError(l.number, "expect near NAME NAME METRES");

@@ -1,6 +1,7 @@
 #include "flow/registration.h"
 
 #include "flow/back_key.h"
+#include "flow/hud_cover.h"
 #include "flow/main_splash.h"
 #include "flow/menu_handler.h"
 #include "flow/rate_us_manager.h"
@@ -16,6 +17,7 @@ void RegisterFlowComponents(ComponentRegistry& registry) {
   registry.Register<TriggerManager>("TriggerManager");
   registry.Register<RateUsManager>("RateUsManager");
   registry.Register<BackKey>("BackKey");
+  registry.Register<HudCover>("HudCover");
 }
 
 }  // namespace freeride

@@ -206,6 +206,16 @@ void VehicleSelection::UpdateVideoIcons(const std::vector<Ref<Button>>& row,
     ShowLockBadge(row[i].get(), i != 0 && !UnlockList::Contains(unlocked, i));
 }
 
+void VehicleSelection::ChangeToCar(int i) {
+  ShowCar(i);
+  // The car changed to wears what the garage shows, the chosen tyre set at the chosen size, at once
+  // rather than from the next start. The driving mode needs nothing: every car reads it as it drives.
+  if (Vehicle* vehicle = ActiveVehicle();
+      vehicle && currentTyreIndex >= 0 && currentTyreIndex < static_cast<int>(wheelSets.size()))
+    FitWheels(*vehicle, currentTyreIndex);
+  ApplyTyreScale(currentScale);
+}
+
 void VehicleSelection::ShowCar(int i) {
   // The chosen car first: while it wakes it becomes the player's vehicle, so switching the old one off
   // afterwards leaves no moment without a car to drive.
@@ -238,7 +248,7 @@ void VehicleSelection::OnButtonClicked(int i) {
 
 void VehicleSelection::SelectVehicle(int i) {
   if (i < 0 || i >= carCount()) return;
-  ShowCar(i);
+  ChangeToCar(i);
   currentCarIndex = i;
   HighlightButton(buttons, i);
   SavePreferences();
@@ -248,7 +258,7 @@ void VehicleSelection::SelectVehicle(int i) {
 
 void VehicleSelection::UnlockAndActivateVehicle(int i, const std::string& adType) {
   if (i >= 0 && i < carCount()) {
-    ShowCar(i);
+    ChangeToCar(i);
     currentCarIndex = i;
     HighlightButton(buttons, i);
     AddCarToList(i);
@@ -280,7 +290,7 @@ void VehicleSelection::ChangeCar() {
   // Stored lists may hold any number; only real cars are shown.
   int c = unlockedCars[next];
   if (c >= 0 && c < carCount()) {
-    ShowCar(c);
+    ChangeToCar(c);
     HighlightButton(buttons, c);
     currentCarIndex = c;
     SavePreferences();
@@ -314,14 +324,19 @@ void VehicleSelection::SelectTyre(int i) {
   Vehicle* vehicle = ActiveVehicle();
   if (!vehicle) return;
   if (i < 0 || i >= static_cast<int>(wheelSets.size())) return;
-  GameObject* wheel = wheelSets[i].wheel.get();
-  if (!wheel) return;
-  ChangeableWheels::ChangeWheels(vehicle, wheel, true);
+  if (!FitWheels(*vehicle, i)) return;
   currentTyreIndex = i;
   ApplyTyreScale(currentScale);  // the new wheels take the current size
   HighlightButton(tyreButtons, i);
   SavePreferences();
   Log::Info("🛞 Selected tyre index: {}", i);
+}
+
+bool VehicleSelection::FitWheels(Vehicle& vehicle, int i) {
+  GameObject* wheel = wheelSets[i].wheel.get();
+  if (!wheel) return false;
+  ChangeableWheels::ChangeWheels(&vehicle, wheel, true);
+  return true;
 }
 
 void VehicleSelection::UnlockAndActivateTyre(int i, const std::string& adType) {

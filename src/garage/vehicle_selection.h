@@ -104,6 +104,9 @@ class VehicleSelection : public Component {
   bool OfferUnlock(const std::vector<int>& unlocked, int i, UnlockFn unlock);
   int carCount() const { return static_cast<int>(targetObjects.size()); }
   void ShowCar(int i);
+  // Shows car i with the chosen tyre set fitted at the chosen size.
+  void ChangeToCar(int i);
+  bool FitWheels(Vehicle& vehicle, int tyre);  // false when tyre set `tyre` has no wheel
 
   bool saveFailing_ = false;  // the last save-all failed and said so
 };

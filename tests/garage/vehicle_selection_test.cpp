@@ -499,6 +499,37 @@ TEST_F(GarageTest, TheTyreSizeSliderScalesEveryModelledWheelAndStoresTheSize) {
     }
 }
 
+// Every way to another car (a car button, the change-car button, a reward) fits it with the stored tyre
+// set at the stored size: the new car never shows stock wheels while the slider says 1.3.
+TEST_F(GarageTest, TheCarChangedToWearsTheChosenTyresAtTheChosenSize) {
+  Garage g;
+  Prefs::SetString("UnlockedCars", "0,2,4");
+  Prefs::SetString("UnlockedTyres", "2");
+  Prefs::SetInt("SelectedTyre", 2);
+  Prefs::SetFloat("TyreSize", 1.3f);
+  Prefs::SetInt("ChangeCarBtn", 1);
+  g.Boot();
+  const Vector3 big{1.3f, 1.3f, 1.3f};
+  auto expectFitted = [&](int car) {
+    ASSERT_EQ(g.ShownCar(), car);
+    for (WheelCollider* w : g.wheels(car)) {
+      if (!w->wheelModel) continue;
+      EXPECT_EQ(w->wheelModel->gameObject()->name(), "Offroad") << "car " << car;
+      EXPECT_FLOAT_EQ(w->radius, 0.42f) << "car " << car;
+      EXPECT_EQ(w->wheelModel->localScale(), big) << "car " << car;
+      EXPECT_EQ(w->transform()->localScale(), big) << "car " << car;
+    }
+  };
+  expectFitted(0);
+  ASSERT_TRUE(g.carButtons[2]->Click());
+  expectFitted(2);
+  ASSERT_TRUE(g.changeCar->Click());
+  expectFitted(4);
+  ASSERT_TRUE(g.carButtons[3]->Click());
+  g.world.Step();  // the reward
+  expectFitted(3);
+}
+
 TEST_F(GarageTest, WithoutACarOnShowSelectionsChangeNothingButUnlocksAndTheSizeAreKept) {
   Garage g(GarageOptions{.cars = 0, .authoredNormal = {0, 0, 1, 1}});
   g.Boot();

@@ -1,6 +1,7 @@
 #include "platform/window/pointer_input.h"
 
 #include "platform/input/input.h"
+#include "platform/sdk/ads/ad_display.h"
 #include "platform/ui/pointer_events.h"
 
 namespace freeride {
@@ -22,6 +23,14 @@ bool FeedPointer(World& world, const CanvasMapping& mapping, UiPointerEvent kind
     Input::EndTouch(pointerId);
   }
   return taken;
+}
+
+void FeedKey(World& world, std::string_view name, bool down) {
+  if (down && world.background()) {
+    if (auto* ad = world.FindSystem<AdDisplay>(); ad && name == "Escape") ad->Back(world.time().realtime);
+    return;
+  }
+  Input::SetKey(name, down);
 }
 
 }  // namespace freeride

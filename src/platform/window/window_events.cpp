@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/engine/log.h"
 #include "platform/input/input.h"
@@ -32,6 +33,17 @@ int WindowEvents::FingerPointer(long long fingerId, bool add) {
   return id;
 }
 
+void WindowEvents::Focus(World& world, bool focused) {
+  if (!focused) {
+    // Already in the background behind an ad: the ad's end brings the game back, not the focus.
+    if (away_ || world.background()) return;
+    away_ = true;
+    world.SetBackground(true);
+  } else if (std::exchange(away_, false)) {
+    world.SetBackground(false);  // the return, with its app-open ad
+  }
+}
+
 WindowActions WindowEvents::Poll(World& world, const Window& window) {
   WindowActions actions;
   CanvasMapping mapping = CanvasMapping::Fit(window.width(), window.height());
@@ -41,6 +53,11 @@ WindowActions WindowEvents::Poll(World& world, const Window& window) {
     switch (e.type) {
       case SDL_QUIT:
         actions.quit = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+          Focus(world, false);
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Focus(world, true);
         break;
       case SDL_MOUSEMOTION:
         if (e.motion.which != SDL_TOUCH_MOUSEID)
@@ -83,7 +100,7 @@ WindowActions WindowEvents::Poll(World& world, const Window& window) {
         }
         if (e.key.repeat) break;
         const char* name = SDL_GetKeyName(key);
-        if (name && *name) Input::SetKey(name, down);
+        if (name && *name) FeedKey(world, name, down);
         break;
       }
       case SDL_CONTROLLERDEVICEADDED:

@@ -1,6 +1,7 @@
 // The window's events reaching the game: mouse and fingers through the UI's pointer path, keys by SDL
 // name into Input, game controllers (opened as they are plugged in) into Input's pad state. The keys the
-// window keeps for itself come back as actions.
+// window keeps for itself come back as actions. A window that loses the focus or is minimised sends
+// the game to the background, as a phone's home button does, and brings it back with the focus.
 #pragma once
 
 #include <map>
@@ -29,9 +30,12 @@ class WindowEvents {
 
  private:
   int FingerPointer(long long fingerId, bool add);
+  void Focus(World& world, bool focused);
 
   std::map<int, void*> pads_;  // joystick instance id -> SDL_GameController
   std::map<long long, int> fingers_;
+  // The game went to the background because the window lost the focus (not because an ad covers it).
+  bool away_ = false;
   bool controllers_ = false;
 };
 

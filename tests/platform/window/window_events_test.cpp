@@ -8,6 +8,7 @@
 
 #include "../ui/ui_test_probe.h"
 #include "platform/input/input.h"
+#include "platform/sdk/ads/ad_display.h"
 
 namespace freeride {
 namespace {
@@ -100,6 +101,42 @@ TEST(WindowEventsTest, PointerKeysAndPadsReachTheGame) {
   EXPECT_TRUE(actions.toggleFullscreen);
   EXPECT_TRUE(actions.toggleFrameTimes);
   EXPECT_TRUE(actions.quit);
+}
+
+SDL_Event WindowEvent(SDL_WindowEventID what) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = what;
+  return e;
+}
+
+// Losing the focus or being minimised is the phone's home button: the game goes to the background and
+// comes back with the focus. Behind a full-screen ad it stays in the background: the ad's end brings it back.
+TEST(WindowEventsTest, FocusSendsTheGameToTheBackgroundAndBack) {
+  std::string error;
+  auto window = Window::Open({640, 360, true}, &error);
+  ASSERT_NE(window, nullptr) << error;
+  World world;
+  WindowEvents events;
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+
+  for (SDL_WindowEventID away : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED}) {
+    Push(WindowEvent(away));
+    events.Poll(world, *window);
+    EXPECT_TRUE(world.background()) << away;
+    Push(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+    events.Poll(world, *window);
+    EXPECT_FALSE(world.background()) << away;
+  }
+
+  ASSERT_TRUE(AdDisplay::Instance()->Open("admob", "interstitial", nullptr));
+  Push(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+  Push(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+  events.Poll(world, *window);
+  EXPECT_TRUE(world.background()) << "the ad still covers the game";
+  AdDisplay::Instance()->Finish(AdOutcome::Closed);
+  EXPECT_FALSE(world.background());
 }
 
 }  // namespace

@@ -54,13 +54,17 @@ float PlayerControls::Stick(const char* name) const {
   return std::abs(v) < padDeadZone ? 0.f : v;
 }
 
+bool PlayerControls::ScreenOpen() const {
+  for (auto& screen : hideTouchWhile)
+    if (auto* g = screen.get(); g && g->activeInHierarchy()) return true;
+  return false;
+}
+
 void PlayerControls::ShowTouchControls() {
   PlayerCharacter* c = character.get();
   if (!c) return;
-  TouchSet want = c->riding() ? TouchSet::Driving : TouchSet::Walking;
   // A screen over the game takes the taps; pedals drawn over it would only get in the way.
-  for (auto& screen : hideTouchWhile)
-    if (auto* g = screen.get(); g && g->activeInHierarchy()) want = TouchSet::None;
+  TouchSet want = ScreenOpen() ? TouchSet::None : c->riding() ? TouchSet::Driving : TouchSet::Walking;
   if (shown_ == want) return;
   shown_ = want;
   if (auto* g = touchWalking.get()) g->SetActive(want == TouchSet::Walking);
@@ -105,8 +109,8 @@ void PlayerControls::ReadDevices() {
     looking_ = false;
   }
 
-  // Paused, the buttons under the pause panel take no taps; their keys take no presses either.
-  if (World::Get().time().timeScale == 0) return;
+  // Paused or under any other screen, the buttons there take no taps; their keys take no presses either.
+  if (World::Get().time().timeScale == 0 || ScreenOpen()) return;
   PlayerCharacter* c = character.get();
   const bool driving = c && c->riding();
   if (Input::GetKeyDown("E") || Input::GetPadButtonDown("y")) {

@@ -43,7 +43,7 @@ class PlayerControls : public Component {
   Ref<GameObject> touchWalking;  // on-screen controls shown on foot
   Ref<GameObject> touchDriving;  // on-screen controls shown while driving
   std::vector<Ref<GameObject>>
-      hideTouchWhile;  // screens over the game: no touch controls while one is active
+      hideTouchWhile;  // screens over the game: no touch controls nor their keys while one is active
   float padDeadZone = 0.15f;
   float lookSpeed = 12;  // look-axis units per frame at full right-stick deflection
 
@@ -60,6 +60,7 @@ class PlayerControls : public Component {
   void ReadDevices();
   float Stick(const char* name) const;
   void ShowTouchControls();
+  bool ScreenOpen() const;  // one of hideTouchWhile is active
 
   std::shared_ptr<VirtualAxis> vertical_, horizontal_, handbrake_, jump_, run_, lookX_, lookY_;
   bool used_ = false;     // a device has been used: the axes are read from now on

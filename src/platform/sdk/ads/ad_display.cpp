@@ -113,10 +113,20 @@ bool AdDisplay::Pointer(bool down, Vector2 position, const Rect& screen, double 
   if (down) {
     closePressed_ = onClose;
   } else if (std::exchange(closePressed_, false) && onClose) {
-    Tick(now);
-    Finish(countdownEnded_ ? AdOutcome::Watched : AdOutcome::Closed);
+    Close(now);
   }
   return true;
+}
+
+bool AdDisplay::Back(double now) {
+  if (!open_) return false;
+  if (CloseButtonShown(now)) Close(now);
+  return true;
+}
+
+void AdDisplay::Close(double now) {
+  Tick(now);
+  Finish(countdownEnded_ ? AdOutcome::Watched : AdOutcome::Closed);
 }
 
 void AdDisplay::Paint(OverlayPainter& p, double now) {

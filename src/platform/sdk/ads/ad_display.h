@@ -65,12 +65,16 @@ class AdDisplay : public WorldSystem, public Overlay {
   // A pointer on the open ad: a press and a release on its shown close button close it (as watched
   // when the countdown had ended). False when no ad is open.
   bool Pointer(bool down, Vector2 position, const Rect& screen, double now) override;
+  // The phone's back key while the ad covers the screen: it closes the ad once its close button shows
+  // (as watched when the countdown had ended) and else does nothing. False when no ad is open.
+  bool Back(double now);
   // After a frame in which the open ad was drawn: its countdown ends when its time has come.
   void FrameEnded() override;
 
  private:
   // Ends the countdown when its time has come (once per ad).
   void Tick(double now);
+  void Close(double now);  // the player closed it: watched when the countdown had ended
 
   bool open_ = false;
   std::string network_, format_;
