@@ -1,5 +1,6 @@
-// Triangle meshes for the built-in primitives, the wheel and the car body, built on the CPU from a
-// MeshDesc (the GPU side caches one per distinct description). Sizes are baked in, in metres.
+// Triangle meshes for the built-in primitives, built on the CPU from a MeshDesc (the GPU side caches one
+// per distinct description). Sizes are baked in, in metres. The wheel and the car body are the game's
+// own art, generated in render/art/ with the MeshBuilder below.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,31 @@ struct MeshData {
   Vector3 boundsMin, boundsMax;
 };
 
+// Pure; builds every vertex anew, so the caller caches the result.
 MeshData BuildMesh(const MeshDesc& desc);
+
+// Appends vertices and triangles to a MeshData; every shape takes the part its vertices colour.
+class MeshBuilder {
+ public:
+  explicit MeshBuilder(MeshData& out) : out_(out) {}
+
+  Vector3 Normal(uint32_t i) const { return out_.vertices[i].normal; }
+  uint32_t Vertex(Vector3 p, Vector3 n, MeshPart part);
+  // A triangle wound counter-clockwise around `n`, whatever order the corners come in.
+  void Triangle(uint32_t a, uint32_t b, uint32_t c, Vector3 n);
+  // A flat quad a-b-c-d (in order around its edge) facing `n`.
+  void Quad(Vector3 a, Vector3 b, Vector3 c, Vector3 d, Vector3 n, MeshPart part);
+  // A flat convex polygon facing `n`, as a fan.
+  void Polygon(const std::vector<Vector3>& points, Vector3 n, MeshPart part);
+  // A flat ring (or disc when inner is 0) in the plane x = `x`, facing +X or -X.
+  void Ring(float x, float inner, float outer, float side, int segments, MeshPart part);
+  // The curved side of a tube around +X from x0 to x1, normals outward (or inward when `inward`).
+  void TubeX(float x0, float x1, float radius, int segments, MeshPart part, bool inward = false);
+  // A convex side profile (z, y) extruded across the width; every edge becomes a face of the strip.
+  void ExtrudeX(const std::vector<Vector2>& profile, float halfWidth, MeshPart part);
+
+ private:
+  MeshData& out_;
+};
 
 }  // namespace freeride

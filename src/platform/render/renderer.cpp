@@ -267,15 +267,23 @@ struct FrameView {
   Color horizon, top;
 };
 
+// The World's queries of a frame, kept so that their storage is reused.
+struct SceneQueries {
+  std::vector<Camera*> cameras;
+  std::vector<Light*> lights;
+  std::vector<MeshRenderer*> meshRenderers;
+};
+
 // The first enabled camera marked main, else the first enabled one.
-Camera* MainCamera(World* world) {
+Camera* MainCamera(World* world, SceneQueries& q) {
   Camera* camera = nullptr;
-  if (world)
-    for (auto* c : world->FindObjectsOfType<Camera>()) {
-      if (!c->isActiveAndEnabled()) continue;
-      if (c->isMain) return c;
-      if (!camera) camera = c;
-    }
+  if (!world) return nullptr;
+  world->FindObjectsOfType(q.cameras);
+  for (auto* c : q.cameras) {
+    if (!c->isActiveAndEnabled()) continue;
+    if (c->isMain) return c;
+    if (!camera) camera = c;
+  }
   return camera;
 }
 
@@ -296,17 +304,17 @@ void ViewFromCamera(FrameView& v) {
 
 // The sun: the first enabled light, else a default one from high on the left that casts no shadows.
 // Its shadow map covers kShadowRadius around a point ahead of the camera.
-void ViewFromSun(FrameView& v, World& world) {
+void ViewFromSun(FrameView& v, World& world, SceneQueries& q) {
   Light* light = nullptr;
-  for (auto* l : world.FindObjectsOfType<Light>())
+  world.FindObjectsOfType(q.lights);
+  for (auto* l : q.lights)
     if (l->isActiveAndEnabled()) {
       light = l;
       break;
     }
-  Light fallback;
-  const Light& sun = light ? *light : fallback;
+  SunLight sun = light ? light->sun() : SunLight{};
   Vector3 sunDir = light ? light->transform()->forward() : Quaternion::Euler(50, -30, 0) * Vector3::forward();
-  v.shadows = light && sun.shadows && sun.intensity > 0;
+  v.shadows = light && light->shadows && sun.intensity > 0;
   v.toSun = -sunDir.normalized();
   v.sunColor = {sun.color.r * sun.intensity, sun.color.g * sun.intensity, sun.color.b * sun.intensity};
   v.ambient = {sun.ambientColor.r * sun.ambientIntensity, sun.ambientColor.g * sun.ambientIntensity,
@@ -321,14 +329,14 @@ void ViewFromSun(FrameView& v, World& world) {
 }
 
 // Writes the main camera's screen size to the frame's, so that ScreenPointToRay agrees with the picture.
-FrameView SetUpFrame(World* world, int width, int height) {
+FrameView SetUpFrame(World* world, int width, int height, SceneQueries& q) {
   FrameView v;
-  v.camera = MainCamera(world);
+  v.camera = MainCamera(world, q);
   if (!v.camera) return v;
   v.camera->screenWidth = width;
   v.camera->screenHeight = height;
   ViewFromCamera(v);
-  ViewFromSun(v, *world);
+  ViewFromSun(v, *world, q);
   return v;
 }
 
@@ -353,6 +361,7 @@ struct Renderer::Impl {
   long long triangles = 0;  // drawn in the scene's passes this frame
 
   // Kept across frames, so that a frame reuses their storage.
+  SceneQueries queries;
   std::vector<DrawItem> items;
   DrawLists lists;
   std::vector<Instance> upload;
@@ -450,7 +459,8 @@ struct Renderer::Impl {
   void Collect(World& world, const FrameView& v, RenderStats& stats) {
     items.clear();
     Frustum view(v.viewProj), sun(v.lightViewProj);
-    for (auto* mr : world.FindObjectsOfType<MeshRenderer>()) {
+    world.FindObjectsOfType(queries.meshRenderers);
+    for (auto* mr : queries.meshRenderers) {
       if (!mr->enabled()) continue;
       Add(mr->transform(), mr->mesh, Resolve(mr->material, mr), mr, v, view, sun, stats);
     }
@@ -739,7 +749,7 @@ void Renderer::DrawFrame(World* world, int width, int height, double realtimeNow
   d.triangles = 0;
   d.EnsureFramebuffer(std::max(width, 1), std::max(height, 1));
 
-  FrameView view = SetUpFrame(world, d.width, d.height);
+  FrameView view = SetUpFrame(world, d.width, d.height, d.queries);
   if (view.camera) {
     d.Collect(*world, view, stats_);
     d.lists.Build(d.items);

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "helpers/allocation_counter.h"
 #include "platform/physics/camera.h"
 #include "platform/physics/registration.h"
 #include "platform/render/registration.h"
@@ -114,6 +115,25 @@ TEST_F(RendererTest, ASceneWithoutACameraIsClearedAndKeepsItsAlpha) {
   EXPECT_LT(p.r + p.g + p.b, 90);
   EXPECT_EQ(p.a, 255);
   EXPECT_EQ(renderer->stats().objects, 0);
+}
+
+// Once its meshes, textures and lists have grown, a frame reuses them: drawing allocates nothing.
+TEST_F(RendererTest, AWarmFrameAllocatesNothing) {
+  std::string more;
+  for (int i = 0; i < 12; ++i)
+    more +=
+        R"(, {"name": "Wall", "position": [)" + std::to_string(-6 + i) +
+        R"(, 1, 8], "components": [{"type": "MeshRenderer", "mesh": {"primitive": "box", "size": [1, 2, 1]},
+              "material": "Brick"}]})";
+  more += R"(, {"name": "Car", "position": [3, 0.7, 2], "components": [{"type": "MeshRenderer",
+             "mesh": {"primitive": "carBody", "size": [1.8, 1.4, 4.2]}, "material": "NoSuchPaint"}]})";
+  World world;
+  world.LoadSceneFromJson("Test", Scene(more), "Test.json");
+  for (int i = 0; i < 3; ++i) Draw(world);
+  test::AllocationCounter allocations;
+  renderer->DrawFrame(&world, kW, kH, 0);
+  EXPECT_EQ(allocations.count(), 0);
+  EXPECT_EQ(renderer->stats().objects, 15);
 }
 
 }  // namespace
