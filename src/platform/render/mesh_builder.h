@@ -11,8 +11,8 @@
 
 namespace freeride {
 
-// Which colour of the material a vertex takes: the base colour, the wheel's rim colour, or one of the
-// fixed trims a car needs (glass, dark parts, head and tail lights).
+// Which colour a vertex takes: the material's base colour, the wheel's rim colour, or one of the fixed
+// trims a car needs (dark parts, glass, head and tail lights), whose look is CarTrims()'s.
 enum class MeshPart : uint8_t { Base = 0, Rim = 1, Dark = 2, Glass = 3, HeadLight = 4, TailLight = 5 };
 
 struct MeshVertex {

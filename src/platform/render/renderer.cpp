@@ -25,6 +25,7 @@
 
 #include "platform/engine/log.h"
 #include "platform/physics/camera.h"
+#include "platform/render/art/car_meshes.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/light.h"
 #include "platform/render/materials.h"
@@ -97,6 +98,18 @@ struct Programs {
   UiProgram ui;
 };
 
+void SetTrims(GLuint scene) {
+  float looks[4][4], glows[4][3];
+  for (size_t i = 0; i < CarTrims().size(); ++i) {
+    const TrimLook& t = CarTrims()[i];
+    std::copy(t.color, t.color + 3, looks[i]);
+    looks[i][3] = t.shine;
+    std::copy(t.glow, t.glow + 3, glows[i]);
+  }
+  glUniform4fv(glGetUniformLocation(scene, "uTrim"), 4, &looks[0][0]);
+  glUniform3fv(glGetUniformLocation(scene, "uTrimGlow"), 4, &glows[0][0]);
+}
+
 // All four or none: false with the first failure's log in `error`.
 bool LinkPrograms(Programs& p, std::string* error) {
   p.scene.id = LinkProgram(shaders::kSceneVertex, shaders::kSceneFragment, error);
@@ -126,9 +139,11 @@ bool LinkPrograms(Programs& p, std::string* error) {
   p.ui.mode = loc(p.ui.id, "uMode");
 
   // Texture units never change: the scene's texture on 0 and its shadow map on 1, the UI's atlas on 0.
+  // Nor do the trims' looks.
   glUseProgram(s.id);
   glUniform1i(loc(s.id, "uTexture"), 0);
   glUniform1i(loc(s.id, "uShadowMap"), 1);
+  SetTrims(s.id);
   glUseProgram(p.ui.id);
   glUniform1i(loc(p.ui.id, "uTexture"), 0);
   glUseProgram(0);

@@ -2,8 +2,8 @@
 
 namespace freeride::shaders {
 
-// Per vertex: position, normal, part (which colour). Per instance: the model matrix, the base colour,
-// emission with the texture scale in w, and the rim colour.
+// Per vertex: position, normal, part (which colour: the material's, the rim's or a fixed trim's). Per
+// instance: the model matrix, the base colour, emission with the texture scale in w, and the rim colour.
 const char* const kSceneVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -17,6 +17,8 @@ layout(location = 8) in vec4 iEmission;
 layout(location = 9) in vec4 iRim;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
+uniform vec4 uTrim[4];      // parts 2 to 5: the trims' colour, and their highlight's strength in w
+uniform vec3 uTrimGlow[4];  // their light of their own
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
@@ -43,10 +45,12 @@ void main() {
   vTextured = part == 0 ? 1.0 : 0.0;
   vShine = 0.15;
   if (part == 1) { vAlbedo = vec4(iRim.rgb, iColor.a); vShine = 0.6; }
-  else if (part == 2) { vAlbedo = vec4(0.05, 0.05, 0.055, iColor.a); vShine = 0.05; }
-  else if (part == 3) { vAlbedo = vec4(0.09, 0.12, 0.16, iColor.a); vShine = 1.0; }
-  else if (part == 4) { vAlbedo = vec4(0.95, 0.93, 0.85, iColor.a); vEmission += vec3(0.55, 0.53, 0.45); }
-  else if (part == 5) { vAlbedo = vec4(0.75, 0.04, 0.04, iColor.a); vEmission += vec3(0.35, 0.0, 0.0); }
+  else if (part >= 2) {
+    vec4 trim = uTrim[part - 2];
+    vAlbedo = vec4(trim.rgb, iColor.a);
+    vShine = trim.w;
+    vEmission += uTrimGlow[part - 2];
+  }
   vShadow = uLightViewProj * world;
   gl_Position = uViewProj * world;
 }

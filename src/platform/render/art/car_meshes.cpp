@@ -11,6 +11,16 @@ constexpr float kPi = std::numbers::pi_v<float>;
 
 }  // namespace
 
+const std::array<TrimLook, 4>& CarTrims() {
+  static constexpr std::array<TrimLook, 4> trims = {{
+      {{0.05f, 0.05f, 0.055f}, 0.05f, {0, 0, 0}},             // dark: tyre wells, grille, sills
+      {{0.09f, 0.12f, 0.16f}, 1.f, {0, 0, 0}},                // glass
+      {{0.95f, 0.93f, 0.85f}, 0.15f, {0.55f, 0.53f, 0.45f}},  // headlights
+      {{0.75f, 0.04f, 0.04f}, 0.15f, {0.35f, 0, 0}},          // tail lights
+  }};
+  return trims;
+}
+
 // Tyre: tread and side walls in the base colour; rim: the style's pattern in the rim colour over a dark
 // well, set a little into the side so the tyre's wall stands proud of it.
 void BuildWheel(MeshBuilder& b, const MeshDesc& d) {
