@@ -7,21 +7,27 @@ namespace {
 // WebGL2 or phone build changes only this line ("#version 300 es" and a default precision).
 constexpr const char* kVersionLine = "#version 330 core\n";
 
+// False, with the object's info log in `error`, when its `status` says the step failed.
+template <class GetParameter, class GetLog>
+bool Succeeded(GLuint object, GLenum status, GetParameter getParameter, GetLog getLog, const char* what,
+               std::string* error) {
+  GLint ok = 0;
+  getParameter(object, status, &ok);
+  if (ok) return true;
+  char log[2048] = {};
+  getLog(object, sizeof log, nullptr, log);
+  if (error) *error = std::string(what) + ": " + log;
+  return false;
+}
+
 GLuint Compile(GLenum type, const char* body, std::string* error) {
   const char* sources[] = {kVersionLine, body};
   GLuint s = glCreateShader(type);
   glShaderSource(s, 2, sources, nullptr);
   glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    if (error) *error = std::string("shader: ") + log;
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
+  if (Succeeded(s, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, "shader", error)) return s;
+  glDeleteShader(s);
+  return 0;
 }
 
 }  // namespace
@@ -40,16 +46,9 @@ GLuint LinkProgram(const char* vertexBody, const char* fragmentBody, std::string
   glLinkProgram(p);
   glDeleteShader(v);
   glDeleteShader(f);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    glGetProgramInfoLog(p, sizeof log, nullptr, log);
-    if (error) *error = std::string("program: ") + log;
-    glDeleteProgram(p);
-    return 0;
-  }
-  return p;
+  if (Succeeded(p, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog, "program", error)) return p;
+  glDeleteProgram(p);
+  return 0;
 }
 
 }  // namespace freeride
