@@ -1,12 +1,14 @@
 // The frame, from a World to pixels.
 //
 // Index of this file:
-//   [SECTION] Programs: the four shader programs, their uniform locations found once at creation
+//   [SECTION] Programs: the four shader programs; uniform locations found once, at creation
 //   [SECTION] Pipeline state: what each pass sets whole before it draws
-//   [SECTION] Caches: meshes, textures and materials, made on first use and kept
-//   [SECTION] Frame set-up: the camera, the sun and their matrices
-//   [SECTION] Collect: the World's mesh renderers as draw items, culled (sorted in draw_list.cpp)
-//   [SECTION] Passes: shadow, opaque, sky, transparent, UI
+//   [SECTION] Uploads: meshes (with their instance attributes) and textures to the GPU
+//   [SECTION] Frame set-up: the main camera, the sun and their matrices (FrameView)
+//   [SECTION] Impl: caches: meshes, textures and materials, made on first use and kept
+//   [SECTION] Impl: collect: the World's mesh renderers as draw items, culled (sorted in draw_list.cpp)
+//   [SECTION] Impl: passes: shadow, opaque, sky, transparent, UI
+//   [SECTION] Impl: creation: the shadow map, the UI's buffers
 //   [SECTION] Renderer: Create, DrawFrame (the stages in order), Present, read-back
 //
 // A frame runs: set-up -> collect -> DrawLists::Build -> shadow -> opaque -> sky -> transparent -> UI ->
@@ -190,7 +192,7 @@ constexpr Pipeline kTransparentPipeline{.depthTest = true, .depthWrite = false, 
 constexpr Pipeline kUiPipeline{.blend = Blend::Alpha};
 
 // ---------------------------------------------------------------------------------------------------
-// [SECTION] Caches
+// [SECTION] Uploads
 // ---------------------------------------------------------------------------------------------------
 
 struct MeshDescHash {
@@ -385,7 +387,7 @@ struct Renderer::Impl {
   UiDrawList ui;
 
   // -------------------------------------------------------------------------------------------------
-  // [SECTION] Caches (members)
+  // [SECTION] Impl: caches
   // -------------------------------------------------------------------------------------------------
 
   int Mesh(const MeshDesc& desc) {
@@ -443,7 +445,7 @@ struct Renderer::Impl {
   }
 
   // -------------------------------------------------------------------------------------------------
-  // [SECTION] Collect
+  // [SECTION] Impl: collect
   // -------------------------------------------------------------------------------------------------
 
   // One renderer as an item, when the camera sees it or it casts into the sun's volume.
@@ -487,7 +489,7 @@ struct Renderer::Impl {
   }
 
   // -------------------------------------------------------------------------------------------------
-  // [SECTION] Passes
+  // [SECTION] Impl: passes
   // -------------------------------------------------------------------------------------------------
 
   // The items of `order` into the instance buffer, in that order.
@@ -650,7 +652,7 @@ struct Renderer::Impl {
   }
 
   // -------------------------------------------------------------------------------------------------
-  // [SECTION] Renderer (creation)
+  // [SECTION] Impl: creation
   // -------------------------------------------------------------------------------------------------
 
   void CreateShadowMap() {
@@ -773,7 +775,7 @@ void Renderer::DrawFrame(World* world, int width, int height, double realtimeNow
   BuildUiDrawList(world, CanvasMapping::Fit(d.width, d.height), realtimeNow, d.ui);
   stats_.drawCalls += d.UiPass(d.ui);
   if (overlay) stats_.drawCalls += d.UiPass(*overlay);
-  Apply({});
+  Apply({});  // the context as GL's defaults leave it: no depth test, culling or blending
   glUseProgram(0);
   stats_.triangles = d.triangles;
   stats_.cpuMs = ThreadCpuMs() - started;

@@ -6,8 +6,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/render/ui_geometry.h"
 #include "platform/render/art/icons.h"
+#include "platform/render/ui_geometry.h"
 #include "platform/sdk/admob/admob_simulator.h"
 #include "platform/sdk/ads/ad_display.h"
 #include "platform/sdk/mediation/mediation_sdk.h"
