@@ -3,6 +3,7 @@
 // own art, generated in render/art/ with the MeshBuilder below.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -12,8 +13,17 @@
 namespace freeride {
 
 // Which colour a vertex takes: the material's base colour, the wheel's rim colour, or one of the fixed
-// trims a car needs (dark parts, glass, head and tail lights), whose look is CarTrims()'s.
+// trims a car needs (dark parts, glass, head and tail lights), which look as TrimLooks() says.
 enum class MeshPart : uint8_t { Base = 0, Rim = 1, Dark = 2, Glass = 3, HeadLight = 4, TailLight = 5 };
+
+// A trim's look, whatever the material.
+struct TrimLook {
+  float color[3];
+  float shine;    // the highlight's strength, 0 to 1 (a plain surface 0.15)
+  float glow[3];  // light of its own, added to the lit colour
+};
+// For MeshPart::Dark, Glass, HeadLight and TailLight, in that order: the cars' art (art/car_meshes.cpp).
+const std::array<TrimLook, 4>& TrimLooks();
 
 struct MeshVertex {
   Vector3 position;

@@ -27,7 +27,6 @@
 
 #include "platform/engine/log.h"
 #include "platform/physics/camera.h"
-#include "platform/render/art/car_meshes.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/light.h"
 #include "platform/render/materials.h"
@@ -102,8 +101,8 @@ struct Programs {
 
 void SetTrims(GLuint scene) {
   float looks[4][4], glows[4][3];
-  for (size_t i = 0; i < CarTrims().size(); ++i) {
-    const TrimLook& t = CarTrims()[i];
+  for (size_t i = 0; i < TrimLooks().size(); ++i) {
+    const TrimLook& t = TrimLooks()[i];
     std::copy(t.color, t.color + 3, looks[i]);
     looks[i][3] = t.shine;
     std::copy(t.glow, t.glow + 3, glows[i]);

@@ -11,7 +11,7 @@ constexpr float kPi = std::numbers::pi_v<float>;
 
 }  // namespace
 
-const std::array<TrimLook, 4>& CarTrims() {
+const std::array<TrimLook, 4>& TrimLooks() {
   static constexpr std::array<TrimLook, 4> trims = {{
       {{0.05f, 0.05f, 0.055f}, 0.05f, {0, 0, 0}},             // dark: tyre wells, grille, sills
       {{0.09f, 0.12f, 0.16f}, 1.f, {0, 0, 0}},                // glass
