@@ -17,6 +17,7 @@
 #include "platform/render/renderer.h"
 
 #include <epoxy/gl.h>
+#include <fmt/format.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -99,21 +100,23 @@ struct Programs {
   UiProgram ui;
 };
 
-void SetTrims(GLuint scene) {
-  float looks[4][4], glows[4][3];
+// TRIM_n and GLOW_n for the scene shader, n = 2 to 5 as MeshPart numbers the trims. Floats print in
+// their shortest exact form, so the shader's constants are the very same floats.
+std::string TrimDefines() {
+  std::string out;
   for (size_t i = 0; i < TrimLooks().size(); ++i) {
     const TrimLook& t = TrimLooks()[i];
-    std::copy(t.color, t.color + 3, looks[i]);
-    looks[i][3] = t.shine;
-    std::copy(t.glow, t.glow + 3, glows[i]);
+    size_t part = i + static_cast<size_t>(MeshPart::Dark);
+    out += fmt::format("#define TRIM_{} vec4({}, {}, {}, {})\n", part, t.color[0], t.color[1], t.color[2],
+                       t.shine);
+    out += fmt::format("#define GLOW_{} vec3({}, {}, {})\n", part, t.glow[0], t.glow[1], t.glow[2]);
   }
-  glUniform4fv(glGetUniformLocation(scene, "uTrim"), 4, &looks[0][0]);
-  glUniform3fv(glGetUniformLocation(scene, "uTrimGlow"), 4, &glows[0][0]);
+  return out;
 }
 
 // All four or none: false with the first failure's log in `error`.
 bool LinkPrograms(Programs& p, std::string* error) {
-  p.scene.id = LinkProgram(shaders::kSceneVertex, shaders::kSceneFragment, error);
+  p.scene.id = LinkProgram(shaders::kSceneVertex, shaders::kSceneFragment, error, TrimDefines());
   if (p.scene.id) p.shadow.id = LinkProgram(shaders::kShadowVertex, shaders::kShadowFragment, error);
   if (p.shadow.id) p.sky.id = LinkProgram(shaders::kSkyVertex, shaders::kSkyFragment, error);
   if (p.sky.id) p.ui.id = LinkProgram(shaders::kUiVertex, shaders::kUiFragment, error);
@@ -140,11 +143,9 @@ bool LinkPrograms(Programs& p, std::string* error) {
   p.ui.mode = loc(p.ui.id, "uMode");
 
   // Texture units never change: the scene's texture on 0 and its shadow map on 1, the UI's atlas on 0.
-  // Nor do the trims' looks.
   glUseProgram(s.id);
   glUniform1i(loc(s.id, "uTexture"), 0);
   glUniform1i(loc(s.id, "uShadowMap"), 1);
-  SetTrims(s.id);
   glUseProgram(p.ui.id);
   glUniform1i(loc(p.ui.id, "uTexture"), 0);
   glUseProgram(0);

@@ -20,10 +20,10 @@ bool Succeeded(GLuint object, GLenum status, GetParameter getParameter, GetLog g
   return false;
 }
 
-GLuint Compile(GLenum type, const char* body, std::string* error) {
-  const char* sources[] = {kVersionLine, body};
+GLuint Compile(GLenum type, const char* body, const std::string& defines, std::string* error) {
+  const char* sources[] = {kVersionLine, defines.c_str(), body};
   GLuint s = glCreateShader(type);
-  glShaderSource(s, 2, sources, nullptr);
+  glShaderSource(s, 3, sources, nullptr);
   glCompileShader(s);
   if (Succeeded(s, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, "shader", error)) return s;
   glDeleteShader(s);
@@ -32,10 +32,11 @@ GLuint Compile(GLenum type, const char* body, std::string* error) {
 
 }  // namespace
 
-GLuint LinkProgram(const char* vertexBody, const char* fragmentBody, std::string* error) {
-  GLuint v = Compile(GL_VERTEX_SHADER, vertexBody, error);
+GLuint LinkProgram(const char* vertexBody, const char* fragmentBody, std::string* error,
+                   const std::string& defines) {
+  GLuint v = Compile(GL_VERTEX_SHADER, vertexBody, defines, error);
   if (!v) return 0;
-  GLuint f = Compile(GL_FRAGMENT_SHADER, fragmentBody, error);
+  GLuint f = Compile(GL_FRAGMENT_SHADER, fragmentBody, defines, error);
   if (!f) {
     glDeleteShader(v);
     return 0;

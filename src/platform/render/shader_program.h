@@ -8,9 +8,10 @@
 
 namespace freeride {
 
-// A linked program from a vertex and a fragment shader's bodies. Costs a compile of each (milliseconds
-// on a software GL): call once at start-up. Returns 0 with the driver's log in `error` when either
-// stage fails to compile or the program fails to link; nothing is left behind.
-GLuint LinkProgram(const char* vertexBody, const char* fragmentBody, std::string* error);
+// A linked program from a vertex and a fragment shader's bodies, each after `defines` (lines of
+// #define). Costs a compile of each: call once at start-up. Returns 0 with the driver's log in `error`
+// when either stage fails to compile or the program fails to link; nothing is left behind.
+GLuint LinkProgram(const char* vertexBody, const char* fragmentBody, std::string* error,
+                   const std::string& defines = {});
 
 }  // namespace freeride

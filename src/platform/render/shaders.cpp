@@ -17,8 +17,6 @@ layout(location = 8) in vec4 iEmission;
 layout(location = 9) in vec4 iRim;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
-uniform vec4 uTrim[4];      // parts 2 to 5: the trims' colour, and their highlight's strength in w
-uniform vec3 uTrimGlow[4];  // their light of their own
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
@@ -27,6 +25,13 @@ out vec3 vEmission;
 out vec4 vShadow;
 out float vTextured;
 out float vShine;
+// The trims' looks are constants the renderer defines before this text (TRIM_n: colour and shine, GLOW_n,
+// for parts 2 to 5), so a software GL's vertex stage folds them as it would literals.
+void Trim(vec4 look, vec3 glow) {
+  vAlbedo = vec4(look.rgb, iColor.a);
+  vShine = look.a;
+  vEmission += glow;
+}
 void main() {
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
   vec3 scale = vec3(length(iModel0.xyz), length(iModel1.xyz), length(iModel2.xyz));
@@ -45,12 +50,10 @@ void main() {
   vTextured = part == 0 ? 1.0 : 0.0;
   vShine = 0.15;
   if (part == 1) { vAlbedo = vec4(iRim.rgb, iColor.a); vShine = 0.6; }
-  else if (part >= 2) {
-    vec4 trim = uTrim[part - 2];
-    vAlbedo = vec4(trim.rgb, iColor.a);
-    vShine = trim.w;
-    vEmission += uTrimGlow[part - 2];
-  }
+  else if (part == 2) Trim(TRIM_2, GLOW_2);
+  else if (part == 3) Trim(TRIM_3, GLOW_3);
+  else if (part == 4) Trim(TRIM_4, GLOW_4);
+  else if (part == 5) Trim(TRIM_5, GLOW_5);
   vShadow = uLightViewProj * world;
   gl_Position = uViewProj * world;
 }
