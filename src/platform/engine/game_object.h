@@ -48,9 +48,14 @@ class GameObject : public Object {
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
+    AppendComponents(out);
+    return out;
+  }
+  // GetComponents onto the end of `out`.
+  template <class T>
+  void AppendComponents(std::vector<T*>& out) const {
     for (auto& c : components_)
       if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyRequested_) out.push_back(t);
-    return out;
   }
   // Depth first, this object first; inactive objects only when asked.
   template <class T>

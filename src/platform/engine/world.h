@@ -94,10 +94,17 @@ class World {
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
     std::vector<T*> out;
+    FindObjectsOfType(out, includeInactive);
+    return out;
+  }
+  // The same into `out`, cleared first and its storage kept: a query each frame that allocates nothing
+  // once the vector has grown.
+  template <class T>
+  void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
+    out.clear();
     for (auto* obj : objects_)
       if (!obj->destroyRequested_ && (includeInactive || obj->activeInHierarchy()))
-        for (auto* t : obj->GetComponents<T>()) out.push_back(t);
-    return out;
+        obj->AppendComponents(out);
   }
   const std::vector<GameObject*>& objects() const { return objects_; }
   Object* Lookup(uint64_t id) const;

@@ -1,6 +1,23 @@
+// The frame, from a World to pixels.
+//
+// Index of this file:
+//   [SECTION] Programs: the four shader programs; uniform locations found once, at creation
+//   [SECTION] Pipeline state: what each pass sets whole before it draws
+//   [SECTION] Uploads: meshes (with their instance attributes) and textures to the GPU
+//   [SECTION] Frame set-up: the main camera, the sun and their matrices (FrameView)
+//   [SECTION] Impl: caches: meshes, textures and materials, made on first use and kept
+//   [SECTION] Impl: collect: the World's mesh renderers as draw items, culled (sorted in draw_list.cpp)
+//   [SECTION] Impl: passes: shadow, opaque, sky, transparent, UI
+//   [SECTION] Impl: creation: the shadow map, the UI's buffers
+//   [SECTION] Renderer: Create, DrawFrame (the stages in order), Present, read-back
+//
+// A frame runs: set-up -> collect -> DrawLists::Build -> shadow -> opaque -> sky -> transparent -> UI ->
+// overlay. Each pass binds its target, sets its pipeline state and program whole and leaves nothing the
+// next one relies on.
 #include "platform/render/renderer.h"
 
 #include <epoxy/gl.h>
+#include <fmt/format.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -10,10 +27,12 @@
 #include <unordered_map>
 
 #include "platform/engine/log.h"
+#include "platform/render/draw_list.h"
 #include "platform/render/light.h"
 #include "platform/render/materials.h"
 #include "platform/render/matrix.h"
 #include "platform/render/mesh_builder.h"
+#include "platform/render/shader_program.h"
 #include "platform/render/shaders.h"
 #include "platform/render/textures.h"
 #include "platform/render/ui_draw_list.h"
@@ -24,110 +43,7 @@ namespace {
 
 constexpr int kShadowMapSize = 1024;
 constexpr float kShadowRadius = 45;  // metres around the view's focus that receive the sun's shadows
-constexpr float kHugeRadius = 60;    // pieces this big (the ground) are drawn after everything else
-
-struct Instance {
-  float model[16];
-  float color[4];
-  float emission[4];  // rgb, texture scale
-  float rim[4];
-};
-static_assert(sizeof(Instance) == 28 * sizeof(float));
-
-GLuint Compile(GLenum type, const char* body, std::string* error) {
-  const char* header = "#version 330 core\n";
-  const char* sources[] = {header, body};
-  GLuint s = glCreateShader(type);
-  glShaderSource(s, 2, sources, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    if (error) *error = std::string("shader: ") + log;
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
-
-GLuint Link(const char* vs, const char* fs, std::string* error) {
-  GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
-  if (!v) return 0;
-  GLuint f = Compile(GL_FRAGMENT_SHADER, fs, error);
-  if (!f) {
-    glDeleteShader(v);
-    return 0;
-  }
-  GLuint p = glCreateProgram();
-  glAttachShader(p, v);
-  glAttachShader(p, f);
-  glLinkProgram(p);
-  glDeleteShader(v);
-  glDeleteShader(f);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    glGetProgramInfoLog(p, sizeof log, nullptr, log);
-    if (error) *error = std::string("program: ") + log;
-    glDeleteProgram(p);
-    return 0;
-  }
-  return p;
-}
-
-struct MeshDescHash {
-  size_t operator()(const MeshDesc& d) const {
-    size_t h = static_cast<size_t>(d.primitive) * 131 + static_cast<size_t>(d.rim);
-    auto mix = [&](float f) {
-      uint32_t bits;
-      std::memcpy(&bits, &f, sizeof bits);
-      h = h * 1000003u ^ bits;
-    };
-    for (float f : {d.size.x, d.size.y, d.size.z, d.tyreShare, d.body.cabinLength, d.body.cabinHeight,
-                    d.body.cabinOffset, d.body.noseHeight, d.body.tailHeight, d.body.roofTaper})
-      mix(f);
-    return h;
-  }
-};
-
-struct GpuMesh {
-  GLuint vao = 0, vbo = 0, ibo = 0;
-  GLsizei indexCount = 0;
-  Vector3 boundsMin, boundsMax;
-};
-
-// A view volume's six planes (a x + b y + c z + d >= 0 inside), from a view-projection matrix.
-struct Frustum {
-  float planes[6][4];
-  explicit Frustum(const Mat4& vp) {
-    for (int i = 0; i < 3; ++i)
-      for (int s = 0; s < 2; ++s) {
-        float sign = s == 0 ? 1.f : -1.f;
-        float* p = planes[i * 2 + s];
-        for (int c = 0; c < 4; ++c) p[c] = vp.at(3, c) + sign * vp.at(i, c);
-      }
-  }
-  // A world box given by its centre and half extents.
-  bool Intersects(Vector3 c, Vector3 e) const {
-    for (auto& p : planes) {
-      float r = e.x * std::abs(p[0]) + e.y * std::abs(p[1]) + e.z * std::abs(p[2]);
-      if (p[0] * c.x + p[1] * c.y + p[2] * c.z + p[3] + r < 0) return false;
-    }
-    return true;
-  }
-};
-
-struct DrawItem {
-  int mesh;
-  GLuint texture;
-  bool shadows;
-  float depth;   // distance from the camera, for ordering transparent items back to front
-  float radius;  // of its bounding box
-  Instance instance;
-};
+constexpr GLuint kNoTexture = ~0u;   // no texture bound yet in a run of draws
 
 // This thread's own processor time: the drawing's CPU side without the waits for the GPU (with a
 // software GL, waiting for its rasterising threads).
@@ -144,10 +60,307 @@ void Put(float* dst, Color c) {
   dst[3] = c.a;
 }
 
+void Uniform(GLint loc, Vector3 v) {
+  glUniform3f(loc, v.x, v.y, v.z);
+}
+
+void Uniform(GLint loc, Color c) {
+  glUniform3f(loc, c.r, c.g, c.b);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] Programs
+// ---------------------------------------------------------------------------------------------------
+
+struct SceneProgram {
+  GLuint id = 0;
+  GLint viewProj = -1, lightViewProj = -1, toSun = -1, sunColor = -1, ambient = -1, fogColor = -1,
+        fogDensity = -1, cameraPos = -1, useShadow = -1, useTexture = -1;
+};
+
+struct ShadowProgram {
+  GLuint id = 0;
+  GLint lightViewProj = -1;
+};
+
+struct SkyProgram {
+  GLuint id = 0;
+  GLint inverseViewProj = -1, cameraPos = -1, top = -1, horizon = -1;
+};
+
+struct UiProgram {
+  GLuint id = 0;
+  GLint viewport = -1, mode = -1;
+};
+
+struct Programs {
+  SceneProgram scene;
+  ShadowProgram shadow;
+  SkyProgram sky;
+  UiProgram ui;
+};
+
+// TRIM_n and GLOW_n for the scene shader, n = 2 to 5 as MeshPart numbers the trims. Floats print in
+// their shortest exact form, so the shader's constants are the very same floats.
+std::string TrimDefines() {
+  std::string out;
+  for (size_t i = 0; i < TrimLooks().size(); ++i) {
+    const TrimLook& t = TrimLooks()[i];
+    size_t part = i + static_cast<size_t>(MeshPart::Dark);
+    out += fmt::format("#define TRIM_{} vec4({}, {}, {}, {})\n", part, t.color[0], t.color[1], t.color[2],
+                       t.shine);
+    out += fmt::format("#define GLOW_{} vec3({}, {}, {})\n", part, t.glow[0], t.glow[1], t.glow[2]);
+  }
+  return out;
+}
+
+// All four or none: false with the first failure's log in `error`.
+bool LinkPrograms(Programs& p, std::string* error) {
+  p.scene.id = LinkProgram(shaders::kSceneVertex, shaders::kSceneFragment, error, TrimDefines());
+  if (p.scene.id) p.shadow.id = LinkProgram(shaders::kShadowVertex, shaders::kShadowFragment, error);
+  if (p.shadow.id) p.sky.id = LinkProgram(shaders::kSkyVertex, shaders::kSkyFragment, error);
+  if (p.sky.id) p.ui.id = LinkProgram(shaders::kUiVertex, shaders::kUiFragment, error);
+  if (!p.ui.id) return false;
+
+  auto loc = [](GLuint program, const char* name) { return glGetUniformLocation(program, name); };
+  SceneProgram& s = p.scene;
+  s.viewProj = loc(s.id, "uViewProj");
+  s.lightViewProj = loc(s.id, "uLightViewProj");
+  s.toSun = loc(s.id, "uToSun");
+  s.sunColor = loc(s.id, "uSunColor");
+  s.ambient = loc(s.id, "uAmbient");
+  s.fogColor = loc(s.id, "uFogColor");
+  s.fogDensity = loc(s.id, "uFogDensity");
+  s.cameraPos = loc(s.id, "uCameraPos");
+  s.useShadow = loc(s.id, "uUseShadow");
+  s.useTexture = loc(s.id, "uUseTexture");
+  p.shadow.lightViewProj = loc(p.shadow.id, "uLightViewProj");
+  p.sky.inverseViewProj = loc(p.sky.id, "uInverseViewProj");
+  p.sky.cameraPos = loc(p.sky.id, "uCameraPos");
+  p.sky.top = loc(p.sky.id, "uTop");
+  p.sky.horizon = loc(p.sky.id, "uHorizon");
+  p.ui.viewport = loc(p.ui.id, "uViewport");
+  p.ui.mode = loc(p.ui.id, "uMode");
+
+  // Texture units never change: the scene's texture on 0 and its shadow map on 1, the UI's atlas on 0.
+  glUseProgram(s.id);
+  glUniform1i(loc(s.id, "uTexture"), 0);
+  glUniform1i(loc(s.id, "uShadowMap"), 1);
+  glUseProgram(p.ui.id);
+  glUniform1i(loc(p.ui.id, "uTexture"), 0);
+  glUseProgram(0);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] Pipeline state
+// ---------------------------------------------------------------------------------------------------
+
+enum class Blend { Off, Alpha };
+
+// The fixed-function state a pass draws with. Applied whole at the start of every pass.
+struct Pipeline {
+  bool depthTest = false;
+  bool depthWrite = true;
+  bool cullBack = false;
+  Blend blend = Blend::Off;
+  bool polygonOffset = false;  // the shadow map's casters, pushed back against acne
+};
+
+void Apply(const Pipeline& p) {
+  p.depthTest ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(p.depthWrite ? GL_TRUE : GL_FALSE);
+  p.cullBack ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);  // our triangles wind counter-clockwise in a left-handed world
+  if (p.blend == Blend::Alpha) {
+    glEnable(GL_BLEND);
+    // Alpha blended over, and the frame's alpha kept opaque where it already is (screenshots).
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  } else {
+    glDisable(GL_BLEND);
+  }
+  p.polygonOffset ? glEnable(GL_POLYGON_OFFSET_FILL) : glDisable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 2.f);
+}
+
+constexpr Pipeline kShadowPipeline{.depthTest = true, .polygonOffset = true};  // no culling: thin planes cast
+constexpr Pipeline kOpaquePipeline{.depthTest = true, .cullBack = true};
+constexpr Pipeline kSkyPipeline{.depthTest = true, .depthWrite = false};
+constexpr Pipeline kTransparentPipeline{.depthTest = true, .depthWrite = false, .blend = Blend::Alpha};
+constexpr Pipeline kUiPipeline{.blend = Blend::Alpha};
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] Uploads
+// ---------------------------------------------------------------------------------------------------
+
+struct MeshDescHash {
+  size_t operator()(const MeshDesc& d) const {
+    size_t h = static_cast<size_t>(d.primitive) * 131 + static_cast<size_t>(d.rim);
+    auto mix = [&](float f) {
+      uint32_t bits;
+      std::memcpy(&bits, &f, sizeof bits);
+      h = h * 1000003u ^ bits;
+    };
+    for (float f : {d.size.x, d.size.y, d.size.z, d.tyreShare, d.body.cabinLength, d.body.cabinHeight,
+                    d.body.cabinOffset, d.body.noseHeight, d.body.tailHeight, d.body.roofTaper})
+      mix(f);
+    return h;
+  }
+};
+
+// An attribute read from the bound array buffer at `offset` bytes into each vertex.
+void VertexAttribute(GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride,
+                     size_t offset) {
+  glEnableVertexAttribArray(index);
+  glVertexAttribPointer(index, size, type, normalized, stride, reinterpret_cast<void*>(offset));
+}
+
+struct GpuMesh {
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  GLsizei indexCount = 0;
+  Vector3 boundsMin, boundsMax;
+};
+
+// A mesh's vertex array: its vertices in attributes 0 to 2, and 3 to 9 per instance, whose pointers
+// into the instance buffer each run sets.
+GpuMesh UploadMesh(const MeshData& data, GLuint instanceVbo) {
+  GpuMesh m;
+  m.indexCount = static_cast<GLsizei>(data.indices.size());
+  m.boundsMin = data.boundsMin;
+  m.boundsMax = data.boundsMax;
+  glGenVertexArrays(1, &m.vao);
+  glBindVertexArray(m.vao);
+  glGenBuffers(1, &m.vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+               data.vertices.data(), GL_STATIC_DRAW);
+  glGenBuffers(1, &m.ibo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
+               data.indices.data(), GL_STATIC_DRAW);
+  VertexAttribute(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), offsetof(MeshVertex, position));
+  VertexAttribute(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), offsetof(MeshVertex, normal));
+  VertexAttribute(2, 1, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), offsetof(MeshVertex, part));
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+  for (GLuint a = 3; a <= 9; ++a) {
+    glEnableVertexAttribArray(a);
+    glVertexAttribDivisor(a, 1);
+  }
+  glBindVertexArray(0);
+  return m;
+}
+
+// A generated texture, tiled and mipmapped; 0 when there is none by that name.
+GLuint UploadTexture(const std::string& name) {
+  auto img = GenerateTexture(name);
+  if (!img) return 0;
+  GLuint tex = 0;
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img->width, img->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               img->rgba.data());
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  return tex;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] Frame set-up
+// ---------------------------------------------------------------------------------------------------
+
+// What the frame's passes need to know of the camera and the sun.
+struct FrameView {
+  Camera* camera = nullptr;  // null: a scene without a camera, all UI
+  Vector3 cameraPos;
+  Mat4 viewProj, lightViewProj;
+  Vector3 toSun;
+  Vector3 sunColor, ambient;  // times their intensities
+  bool shadows = false;
+  bool sky = false;  // a gradient behind the scene, else the camera's flat colour
+  Color horizon, top;
+};
+
+// The World's queries of a frame, kept so that their storage is reused.
+struct SceneQueries {
+  std::vector<Camera*> cameras;
+  std::vector<Light*> lights;
+  std::vector<MeshRenderer*> meshRenderers;
+};
+
+// The first enabled camera marked main, else the first enabled one.
+Camera* MainCamera(World* world, SceneQueries& q) {
+  Camera* camera = nullptr;
+  if (!world) return nullptr;
+  world->FindObjectsOfType(q.cameras);
+  for (auto* c : q.cameras) {
+    if (!c->isActiveAndEnabled()) continue;
+    if (c->isMain) return c;
+    if (!camera) camera = c;
+  }
+  return camera;
+}
+
+// The projection takes the frame's own shape: the host sets the Screen to the frame it draws, so pointers
+// map on the same.
+void ViewFromCamera(FrameView& v, float aspect) {
+  const Camera& camera = *v.camera;
+  Transform* ct = camera.transform();
+  v.cameraPos = ct->position();
+  Mat4 view = Mat4::View(v.cameraPos, ct->rotation());
+  float nearZ = std::max(camera.nearClipPlane, 0.01f), farZ = std::max(camera.farClipPlane, nearZ + 0.1f);
+  Mat4 proj = camera.orthographic ? Mat4::Orthographic(camera.orthographicSize * aspect,
+                                                       camera.orthographicSize, nearZ, farZ)
+                                  : Mat4::Perspective(camera.fieldOfView, aspect, nearZ, farZ);
+  v.viewProj = proj * view;
+  v.sky = camera.clearFlags == Camera::ClearFlags::Skybox;
+  v.horizon = v.sky ? camera.skyHorizonColor : camera.backgroundColor;
+  v.top = camera.skyTopColor;
+}
+
+// The sun: the first enabled light, else a default one from high on the left that casts no shadows.
+// Its shadow map covers kShadowRadius around a point ahead of the camera.
+void ViewFromSun(FrameView& v, World& world, SceneQueries& q) {
+  Light* light = nullptr;
+  world.FindObjectsOfType(q.lights);
+  for (auto* l : q.lights)
+    if (l->isActiveAndEnabled()) {
+      light = l;
+      break;
+    }
+  SunLight sun = light ? light->sun() : SunLight{};
+  Vector3 sunDir = light ? light->transform()->forward() : Quaternion::Euler(50, -30, 0) * Vector3::forward();
+  v.shadows = light && light->shadows && sun.intensity > 0;
+  v.toSun = -sunDir.normalized();
+  v.sunColor = {sun.color.r * sun.intensity, sun.color.g * sun.intensity, sun.color.b * sun.intensity};
+  v.ambient = {sun.ambientColor.r * sun.ambientIntensity, sun.ambientColor.g * sun.ambientIntensity,
+               sun.ambientColor.b * sun.ambientIntensity};
+  Quaternion camRot = v.camera->transform()->rotation();
+  Vector3 focus = v.cameraPos + camRot * Vector3::forward() * (kShadowRadius * 0.6f);
+  Quaternion sunRot =
+      Quaternion::LookRotation(sunDir, std::abs(sunDir.y) > 0.99f ? Vector3::forward() : Vector3::up());
+  Mat4 lightView = Mat4::View(focus - sunDir * (kShadowRadius * 2), sunRot);
+  Mat4 lightProj = Mat4::Orthographic(kShadowRadius, kShadowRadius, 0.1f, kShadowRadius * 4);
+  v.lightViewProj = lightProj * lightView;
+}
+
+FrameView SetUpFrame(World* world, int width, int height, SceneQueries& q) {
+  FrameView v;
+  v.camera = MainCamera(world, q);
+  if (!v.camera) return v;
+  ViewFromCamera(v, static_cast<float>(width) / static_cast<float>(height));
+  ViewFromSun(v, *world, q);
+  return v;
+}
+
 }  // namespace
 
 struct Renderer::Impl {
-  GLuint sceneProgram = 0, shadowProgram = 0, skyProgram = 0, uiProgram = 0;
+  Programs programs;
   GLuint fbo = 0, colorRb = 0, depthRb = 0;
   int width = 0, height = 0;
   GLuint shadowFbo = 0, shadowTex = 0;
@@ -160,50 +373,26 @@ struct Renderer::Impl {
   std::unordered_map<MeshDesc, int, MeshDescHash> meshIndex;
   std::unordered_map<std::string, GLuint> textures;
   MaterialLibrary materials;
-  std::set<std::string> warned;
+  std::set<std::string> missingMaterials;  // warned of once each
   std::vector<DrawableSource> sources;
   long long triangles = 0;  // drawn in the scene's passes this frame
+
+  // Kept across frames, so that a frame reuses their storage.
+  SceneQueries queries;
   std::vector<DrawItem> items;
+  DrawLists lists;
   std::vector<Instance> upload;
   std::vector<ExtraDrawable> extras;
   UiDrawList ui;
 
-  GLint Loc(GLuint program, const char* name) { return glGetUniformLocation(program, name); }
+  // -------------------------------------------------------------------------------------------------
+  // [SECTION] Impl: caches
+  // -------------------------------------------------------------------------------------------------
 
   int Mesh(const MeshDesc& desc) {
     auto it = meshIndex.find(desc);
     if (it != meshIndex.end()) return it->second;
-    MeshData data = BuildMesh(desc);
-    GpuMesh m;
-    m.indexCount = static_cast<GLsizei>(data.indices.size());
-    m.boundsMin = data.boundsMin;
-    m.boundsMax = data.boundsMax;
-    glGenVertexArrays(1, &m.vao);
-    glBindVertexArray(m.vao);
-    glGenBuffers(1, &m.vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
-                 data.vertices.data(), GL_STATIC_DRAW);
-    glGenBuffers(1, &m.ibo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
-                 data.indices.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          reinterpret_cast<void*>(offsetof(MeshVertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          reinterpret_cast<void*>(offsetof(MeshVertex, part)));
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    for (GLuint a = 3; a <= 9; ++a) {
-      glEnableVertexAttribArray(a);
-      glVertexAttribDivisor(a, 1);
-    }
-    glBindVertexArray(0);
-    meshes.push_back(m);
+    meshes.push_back(UploadMesh(BuildMesh(desc), instanceVbo));
     int id = static_cast<int>(meshes.size() - 1);
     meshIndex.emplace(desc, id);
     return id;
@@ -213,20 +402,8 @@ struct Renderer::Impl {
     if (name.empty()) return 0;
     auto it = textures.find(name);
     if (it != textures.end()) return it->second;
-    GLuint tex = 0;
-    if (auto img = GenerateTexture(name)) {
-      glGenTextures(1, &tex);
-      glBindTexture(GL_TEXTURE_2D, tex);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img->width, img->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                   img->rgba.data());
-      glGenerateMipmap(GL_TEXTURE_2D);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    } else if (warned.insert("texture:" + name).second) {
-      Log::Warning("Renderer: no texture named '{}'", name);
-    }
+    GLuint tex = UploadTexture(name);
+    if (!tex) Log::Warning("Renderer: no texture named '{}'", name);
     textures.emplace(name, tex);
     return tex;
   }
@@ -243,7 +420,7 @@ struct Renderer::Impl {
     }
     if (name.empty()) return m;
     if (const Material* found = materials.Find(name)) return *found;
-    if (warned.insert("material:" + name).second)
+    if (missingMaterials.insert(name).second)
       Log::Warning("Renderer: no material named '{}' in materials.json; drawing its own colour", name);
     return m;
   }
@@ -266,93 +443,98 @@ struct Renderer::Impl {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb);
   }
 
-  void Collect(World& world, const Frustum& view, const Frustum& light, bool useLight, Vector3 camPos,
-               RenderStats& stats) {
+  // -------------------------------------------------------------------------------------------------
+  // [SECTION] Impl: collect
+  // -------------------------------------------------------------------------------------------------
+
+  // One renderer as an item, when the camera sees it or it casts into the sun's volume.
+  void Add(Transform* t, const MeshDesc& desc, const Material& mat, const MeshRenderer* mr,
+           const FrameView& v, const Frustum& view, const Frustum& sun, RenderStats& stats) {
+    int id = Mesh(desc);
+    const GpuMesh& gm = meshes[id];
+    Mat4 model = Mat4::TRS(t->position(), t->rotation(), t->lossyScale());
+    WorldBox box = TransformBox(model, gm.boundsMin, gm.boundsMax);
+    bool visible = view.Intersects(box);
+    bool casts = v.shadows && (!mr || mr->castShadows) && sun.Intersects(box);
+    if (!visible) ++stats.culled;
+    if (!visible && !casts) return;
+    if (visible) ++stats.objects;
+    DrawItem& item = items.emplace_back();
+    item.mesh = id;
+    item.texture = Texture(mat.texture);
+    item.shadows = casts;
+    item.depth = visible ? (box.centre - v.cameraPos).magnitude() : -1;
+    item.radius = box.extents.magnitude();
+    std::memcpy(item.instance.model, model.m.data(), sizeof item.instance.model);
+    Put(item.instance.color, mat.color);
+    Put(item.instance.emission, mat.emission);
+    item.instance.emission[3] = mat.textureScale;
+    Put(item.instance.rim, mr ? mr->rimColor : Color{0.75f, 0.75f, 0.78f, 1});
+  }
+
+  // The World's mesh renderers, then what the drawable sources add.
+  void Collect(World& world, const FrameView& v, RenderStats& stats) {
     items.clear();
-    auto add = [&](Transform* t, const MeshDesc& desc, const Material& mat, const MeshRenderer* mr) {
-      int id = Mesh(desc);
-      const GpuMesh& gm = meshes[id];
-      Mat4 model = Mat4::TRS(t->position(), t->rotation(), t->lossyScale());
-      Vector3 lc = (gm.boundsMin + gm.boundsMax) * 0.5f, le = (gm.boundsMax - gm.boundsMin) * 0.5f;
-      Vector3 c = model.TransformPoint(lc);
-      Vector3 e;
-      for (int i = 0; i < 3; ++i) {
-        float* ep = i == 0 ? &e.x : i == 1 ? &e.y : &e.z;
-        *ep = std::abs(model.at(i, 0)) * le.x + std::abs(model.at(i, 1)) * le.y +
-              std::abs(model.at(i, 2)) * le.z;
-      }
-      bool visible = view.Intersects(c, e);
-      bool casts = useLight && (!mr || mr->castShadows) && light.Intersects(c, e);
-      if (!visible) ++stats.culled;
-      if (!visible && !casts) return;
-      if (visible) ++stats.objects;
-      DrawItem item{};
-      item.mesh = id;
-      item.texture = Texture(mat.texture);
-      item.shadows = casts;
-      item.depth = visible ? (c - camPos).magnitude() : -1;
-      item.radius = e.magnitude();
-      std::memcpy(item.instance.model, model.m.data(), sizeof item.instance.model);
-      Put(item.instance.color, mat.color);
-      Put(item.instance.emission, mat.emission);
-      item.instance.emission[3] = mat.textureScale;
-      Put(item.instance.rim, mr ? mr->rimColor : Color{0.75f, 0.75f, 0.78f, 1});
-      items.push_back(item);
-    };
-    for (auto* mr : world.FindObjectsOfType<MeshRenderer>()) {
+    Frustum view(v.viewProj), sun(v.lightViewProj);
+    world.FindObjectsOfType(queries.meshRenderers);
+    for (auto* mr : queries.meshRenderers) {
       if (!mr->enabled()) continue;
-      add(mr->transform(), mr->mesh, Resolve(mr->material, mr), mr);
+      Add(mr->transform(), mr->mesh, Resolve(mr->material, mr), mr, v, view, sun, stats);
     }
     extras.clear();
     for (auto& source : sources) source(world, extras);
     for (auto& x : extras)
-      if (x.transform) add(x.transform, x.mesh, Resolve(x.material, nullptr), nullptr);
+      if (x.transform) Add(x.transform, x.mesh, Resolve(x.material, nullptr), nullptr, v, view, sun, stats);
   }
 
-  // Draws runs of equal mesh and texture as one instanced call each; returns the number of calls.
-  int Submit(const std::vector<size_t>& order, bool scene, GLint useTextureLoc) {
+  // -------------------------------------------------------------------------------------------------
+  // [SECTION] Impl: passes
+  // -------------------------------------------------------------------------------------------------
+
+  // The items of `order` into the instance buffer, in that order.
+  void UploadInstances(const std::vector<size_t>& order) {
     upload.clear();
     for (size_t i : order) upload.push_back(items[i].instance);
-    if (upload.empty()) return 0;
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     size_t bytes = upload.size() * sizeof(Instance);
-    if (bytes > instanceCapacity) {
-      instanceCapacity = std::max(bytes, instanceCapacity * 2);
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr, GL_STREAM_DRAW);
-    } else {
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr, GL_STREAM_DRAW);
-    }
+    if (bytes > instanceCapacity) instanceCapacity = std::max(bytes, instanceCapacity * 2);
+    // A fresh store each time, so the driver need not wait for the last pass's draws to read the old one.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), upload.data());
+  }
+
+  // Draws runs of equal mesh (and, when `textured`, texture) as one instanced call each, with the
+  // program that is bound; returns the number of calls.
+  int DrawRuns(const std::vector<size_t>& order, bool textured) {
+    if (order.empty()) return 0;
+    UploadInstances(order);
     int calls = 0;
-    GLuint boundTexture = ~0u;
+    GLuint boundTexture = kNoTexture;
     for (size_t start = 0; start < order.size();) {
+      size_t end = RunEnd(items, order, start, textured);
       const DrawItem& first = items[order[start]];
-      size_t end = start + 1;
-      while (end < order.size() && items[order[end]].mesh == first.mesh &&
-             (!scene || items[order[end]].texture == first.texture))
-        ++end;
       const GpuMesh& gm = meshes[first.mesh];
       glBindVertexArray(gm.vao);
       size_t base = start * sizeof(Instance);
+      auto attribute = [&](GLuint index, size_t offset) {
+        glVertexAttribPointer(index, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(base + offset));
+      };
       for (GLuint col = 0; col < 4; ++col)
-        glVertexAttribPointer(
-            3 + col, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-            reinterpret_cast<void*>(base + offsetof(Instance, model) + col * 4 * sizeof(float)));
-      glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                            reinterpret_cast<void*>(base + offsetof(Instance, color)));
-      glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                            reinterpret_cast<void*>(base + offsetof(Instance, emission)));
-      glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                            reinterpret_cast<void*>(base + offsetof(Instance, rim)));
-      if (scene && first.texture != boundTexture) {
+        attribute(3 + col, offsetof(Instance, model) + col * 4 * sizeof(float));
+      attribute(7, offsetof(Instance, color));
+      attribute(8, offsetof(Instance, emission));
+      attribute(9, offsetof(Instance, rim));
+      if (textured && first.texture != boundTexture) {
         boundTexture = first.texture;
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, first.texture);
-        glUniform1i(useTextureLoc, first.texture != 0);
+        glUniform1i(programs.scene.useTexture, first.texture != 0);
       }
       glDrawElementsInstanced(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_INT, nullptr,
                               static_cast<GLsizei>(end - start));
-      if (scene) triangles += static_cast<long long>(gm.indexCount / 3) * static_cast<long long>(end - start);
+      if (textured)
+        triangles += static_cast<long long>(gm.indexCount / 3) * static_cast<long long>(end - start);
       ++calls;
       start = end;
     }
@@ -360,24 +542,93 @@ struct Renderer::Impl {
     return calls;
   }
 
-  int DrawUi(const UiDrawList& list, int w, int h) {
-    if (list.commands.empty()) return 0;
+  // Depth only, from the sun, into the shadow map.
+  int ShadowPass(const FrameView& v) {
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+    Apply(kShadowPipeline);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glUseProgram(programs.shadow.id);
+    glUniformMatrix4fv(programs.shadow.lightViewProj, 1, GL_FALSE, v.lightViewProj.m.data());
+    return DrawRuns(lists.casters(), false);
+  }
+
+  // The frame's own framebuffer, cleared to `clear` (opaque) and to the far plane.
+  void BeginFrameTarget(Color clear) {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, width, height);
+    Apply(kOpaquePipeline);
+    glClearColor(clear.r, clear.g, clear.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+
+  void UseSceneProgram(const FrameView& v) {
+    const SceneProgram& p = programs.scene;
+    glUseProgram(p.id);
+    glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, v.viewProj.m.data());
+    glUniformMatrix4fv(p.lightViewProj, 1, GL_FALSE, v.lightViewProj.m.data());
+    Uniform(p.toSun, v.toSun);
+    Uniform(p.sunColor, v.sunColor);
+    Uniform(p.ambient, v.ambient);
+    Uniform(p.fogColor, v.horizon);
+    glUniform1f(p.fogDensity, v.sky ? 0.0035f : 0.f);  // the haze towards the horizon only under a sky
+    Uniform(p.cameraPos, v.cameraPos);
+    glUniform1i(p.useShadow, v.shadows ? 1 : 0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+  }
+
+  // Clears the frame to the horizon's (or the camera's flat) colour and draws the opaque runs.
+  int OpaquePass(const FrameView& v) {
+    BeginFrameTarget(v.horizon);
+    UseSceneProgram(v);
+    return DrawRuns(lists.opaque(), true);
+  }
+
+  // One triangle over the screen at the far plane: only the pixels the scene left uncovered pay for it.
+  int SkyPass(const FrameView& v) {
+    Apply(kSkyPipeline);
+    const SkyProgram& p = programs.sky;
+    glUseProgram(p.id);
+    Mat4 inv = v.viewProj.Inverse();
+    glUniformMatrix4fv(p.inverseViewProj, 1, GL_FALSE, inv.m.data());
+    Uniform(p.cameraPos, v.cameraPos);
+    Uniform(p.top, v.top);
+    Uniform(p.horizon, v.horizon);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    return 1;
+  }
+
+  // Blended over the scene and the sky, back to front, both faces, writing no depth.
+  int TransparentPass(const FrameView& v) {
+    if (lists.transparent().empty()) return 0;
+    Apply(kTransparentPipeline);
+    UseSceneProgram(v);
+    return DrawRuns(lists.transparent(), true);
+  }
+
+  // The font atlas to the GPU when text added glyphs to it since the last upload.
+  void SyncFontAtlas() {
     const FontAtlas& atlas = UiFontAtlas();
-    if (atlas.version != atlasVersion && atlas.width > 0 && atlas.height > 0) {
-      atlasVersion = atlas.version;
-      glBindTexture(GL_TEXTURE_2D, atlasTex);
-      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas.width, atlas.height, 0, GL_RED, GL_UNSIGNED_BYTE,
-                   atlas.alpha.data());
-      glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    }
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(uiProgram);
-    glUniform2f(Loc(uiProgram, "uViewport"), static_cast<float>(w), static_cast<float>(h));
-    glUniform1i(Loc(uiProgram, "uTexture"), 0);
+    if (atlas.version == atlasVersion || atlas.width <= 0 || atlas.height <= 0) return;
+    atlasVersion = atlas.version;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, atlasTex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas.width, atlas.height, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 atlas.alpha.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  }
+
+  // A UI draw list over the frame, in window pixels.
+  int UiPass(const UiDrawList& list) {
+    if (list.commands.empty()) return 0;
+    SyncFontAtlas();
+    Apply(kUiPipeline);
+    glUseProgram(programs.ui.id);
+    glUniform2f(programs.ui.viewport, static_cast<float>(width), static_cast<float>(height));
     glBindVertexArray(uiVao);
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(UiVertex)),
@@ -387,20 +638,64 @@ struct Renderer::Impl {
                  list.indices.data(), GL_STREAM_DRAW);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, atlasTex);
-    GLint mode = Loc(uiProgram, "uMode");
     int calls = 0;
     for (auto& cmd : list.commands) {
       if (cmd.indexCount == 0) continue;
-      glUniform1i(mode, cmd.texture == 1 ? 1 : 0);
+      glUniform1i(programs.ui.mode, cmd.texture == 1 ? 1 : 0);
       glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.indexCount), GL_UNSIGNED_INT,
                      reinterpret_cast<void*>(static_cast<size_t>(cmd.firstIndex) * sizeof(uint32_t)));
       ++calls;
     }
     glBindVertexArray(0);
-    glDisable(GL_BLEND);
     return calls;
   }
+
+  // -------------------------------------------------------------------------------------------------
+  // [SECTION] Impl: creation
+  // -------------------------------------------------------------------------------------------------
+
+  void CreateShadowMap() {
+    glGenTextures(1, &shadowTex);
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0,
+                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+    glDrawBuffers(0, nullptr);
+    glReadBuffer(GL_NONE);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+
+  void CreateUiBuffers() {
+    glGenTextures(1, &atlasTex);
+    glBindTexture(GL_TEXTURE_2D, atlasTex);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenVertexArrays(1, &uiVao);
+    glBindVertexArray(uiVao);
+    glGenBuffers(1, &uiVbo);
+    glGenBuffers(1, &uiIbo);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo);
+    VertexAttribute(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), offsetof(UiVertex, x));
+    VertexAttribute(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), offsetof(UiVertex, u));
+    VertexAttribute(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex), offsetof(UiVertex, rgba));
+    glBindVertexArray(0);
+  }
 };
+
+// -----------------------------------------------------------------------------------------------------
+// [SECTION] Renderer
+// -----------------------------------------------------------------------------------------------------
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 
@@ -413,7 +708,7 @@ Renderer::~Renderer() {
   }
   for (auto& [name, tex] : d.textures)
     if (tex) glDeleteTextures(1, &tex);
-  for (GLuint p : {d.sceneProgram, d.shadowProgram, d.skyProgram, d.uiProgram})
+  for (GLuint p : {d.programs.scene.id, d.programs.shadow.id, d.programs.sky.id, d.programs.ui.id})
     if (p) glDeleteProgram(p);
   glDeleteFramebuffers(1, &d.fbo);
   glDeleteRenderbuffers(1, &d.colorRb);
@@ -435,54 +730,11 @@ std::unique_ptr<Renderer> Renderer::Create(const std::filesystem::path& assetsDi
   }
   std::unique_ptr<Renderer> r(new Renderer());
   auto& d = *r->impl_;
-  d.sceneProgram = Link(shaders::kSceneVertex, shaders::kSceneFragment, error);
-  d.shadowProgram = d.sceneProgram ? Link(shaders::kShadowVertex, shaders::kShadowFragment, error) : 0;
-  d.skyProgram = d.shadowProgram ? Link(shaders::kSkyVertex, shaders::kSkyFragment, error) : 0;
-  d.uiProgram = d.skyProgram ? Link(shaders::kUiVertex, shaders::kUiFragment, error) : 0;
-  if (!d.uiProgram) return nullptr;
+  if (!LinkPrograms(d.programs, error)) return nullptr;
   glGenBuffers(1, &d.instanceVbo);
   glGenVertexArrays(1, &d.emptyVao);
-
-  glGenTextures(1, &d.shadowTex);
-  glBindTexture(GL_TEXTURE_2D, d.shadowTex);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
-               GL_UNSIGNED_INT, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  glGenFramebuffers(1, &d.shadowFbo);
-  glBindFramebuffer(GL_FRAMEBUFFER, d.shadowFbo);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, d.shadowTex, 0);
-  glDrawBuffers(0, nullptr);
-  glReadBuffer(GL_NONE);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-
-  glGenTextures(1, &d.atlasTex);
-  glBindTexture(GL_TEXTURE_2D, d.atlasTex);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glGenVertexArrays(1, &d.uiVao);
-  glBindVertexArray(d.uiVao);
-  glGenBuffers(1, &d.uiVbo);
-  glGenBuffers(1, &d.uiIbo);
-  glBindBuffer(GL_ARRAY_BUFFER, d.uiVbo);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.uiIbo);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
-                        reinterpret_cast<void*>(offsetof(UiVertex, x)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
-                        reinterpret_cast<void*>(offsetof(UiVertex, u)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex),
-                        reinterpret_cast<void*>(offsetof(UiVertex, rgba)));
-  glBindVertexArray(0);
-
+  d.CreateShadowMap();
+  d.CreateUiBuffers();
   std::vector<std::string> problems;
   d.materials = MaterialLibrary::Load(assetsDir / "materials.json", &problems);
   for (auto& p : problems) Log::Error("{}", p);
@@ -506,170 +758,23 @@ void Renderer::DrawFrame(World* world, int width, int height, double realtimeNow
   auto& d = *impl_;
   stats_.drawCalls = stats_.objects = stats_.culled = 0;
   d.triangles = 0;
-  width = std::max(width, 1);
-  height = std::max(height, 1);
-  d.EnsureFramebuffer(width, height);
+  d.EnsureFramebuffer(std::max(width, 1), std::max(height, 1));
 
-  Camera* camera = nullptr;
-  if (world)
-    for (auto* c : world->FindObjectsOfType<Camera>()) {
-      if (!c->isActiveAndEnabled()) continue;
-      if (c->isMain) {
-        camera = c;
-        break;
-      }
-      if (!camera) camera = c;
-    }
-
-  glBindFramebuffer(GL_FRAMEBUFFER, d.fbo);
-  glViewport(0, 0, width, height);
-  glDisable(GL_BLEND);
-  if (!camera) {
-    // Scenes without a camera (splash, menu) are all UI.
-    glClearColor(0.07f, 0.08f, 0.1f, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  FrameView view = SetUpFrame(world, d.width, d.height, d.queries);
+  if (view.camera) {
+    d.Collect(*world, view, stats_);
+    d.lists.Build(d.items);
+    if (view.shadows) stats_.drawCalls += d.ShadowPass(view);
+    stats_.drawCalls += d.OpaquePass(view);
+    if (view.sky) stats_.drawCalls += d.SkyPass(view);
+    stats_.drawCalls += d.TransparentPass(view);
   } else {
-    Transform* ct = camera->transform();
-    Vector3 camPos = ct->position();
-    Quaternion camRot = ct->rotation();
-    Mat4 view = Mat4::View(camPos, camRot);
-    float nearZ = std::max(camera->nearClipPlane, 0.01f), farZ = std::max(camera->farClipPlane, nearZ + 0.1f);
-    // The frame's own shape: the host sets the Screen to the frame it draws, so pointers map on the same.
-    float aspect = static_cast<float>(width) / static_cast<float>(height);
-    Mat4 proj = camera->orthographic ? Mat4::Orthographic(camera->orthographicSize * aspect,
-                                                          camera->orthographicSize, nearZ, farZ)
-                                     : Mat4::Perspective(camera->fieldOfView, aspect, nearZ, farZ);
-    Mat4 viewProj = proj * view;
-
-    // The sun: the first enabled light, else a default one from high on the left.
-    Light* light = nullptr;
-    for (auto* l : world->FindObjectsOfType<Light>())
-      if (l->isActiveAndEnabled()) {
-        light = l;
-        break;
-      }
-    Light fallback;
-    Vector3 sunDir =
-        light ? light->transform()->forward() : Quaternion::Euler(50, -30, 0) * Vector3::forward();
-    const Light& sun = light ? *light : fallback;
-    bool shadows = light && sun.shadows && sun.intensity > 0;
-    Vector3 focus = camPos + camRot * Vector3::forward() * (kShadowRadius * 0.6f);
-    Quaternion sunRot =
-        Quaternion::LookRotation(sunDir, std::abs(sunDir.y) > 0.99f ? Vector3::forward() : Vector3::up());
-    Mat4 lightView = Mat4::View(focus - sunDir * (kShadowRadius * 2), sunRot);
-    Mat4 lightProj = Mat4::Orthographic(kShadowRadius, kShadowRadius, 0.1f, kShadowRadius * 4);
-    Mat4 lightViewProj = lightProj * lightView;
-
-    d.Collect(*world, Frustum(viewProj), Frustum(lightViewProj), shadows, camPos, stats_);
-
-    std::vector<size_t> opaque, transparent, casters;
-    for (size_t i = 0; i < d.items.size(); ++i) {
-      const DrawItem& it = d.items[i];
-      if (it.shadows && it.instance.color[3] >= 0.99f) casters.push_back(i);
-      if (it.depth < 0) continue;
-      (it.instance.color[3] < 0.99f ? transparent : opaque).push_back(i);
-    }
-    // Runs of one mesh and texture, nearest run first so the depth test spares the pixels behind;
-    // the ground and other huge pieces, which lie behind everything, last.
-    std::unordered_map<uint64_t, float> runDepth;
-    auto runKey = [&](const DrawItem& it) { return static_cast<uint64_t>(it.mesh) << 32 | it.texture; };
-    for (size_t i : opaque) {
-      const DrawItem& it = d.items[i];
-      float key = it.radius > kHugeRadius ? 1e9f + it.depth : it.depth;
-      auto [pos, added] = runDepth.emplace(runKey(it), key);
-      if (!added) pos->second = std::min(pos->second, key);
-    }
-    std::sort(opaque.begin(), opaque.end(), [&](size_t a, size_t b) {
-      const DrawItem &x = d.items[a], &y = d.items[b];
-      uint64_t kx = runKey(x), ky = runKey(y);
-      if (kx == ky) return false;
-      float dx = runDepth[kx], dy = runDepth[ky];
-      return dx != dy ? dx < dy : kx < ky;
-    });
-    std::sort(casters.begin(), casters.end(),
-              [&](size_t a, size_t b) { return d.items[a].mesh < d.items[b].mesh; });
-    std::sort(transparent.begin(), transparent.end(),
-              [&](size_t a, size_t b) { return d.items[a].depth > d.items[b].depth; });
-
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CW);  // our triangles wind counter-clockwise in a left-handed world
-    if (shadows) {
-      glBindFramebuffer(GL_FRAMEBUFFER, d.shadowFbo);
-      glViewport(0, 0, kShadowMapSize, kShadowMapSize);
-      glClear(GL_DEPTH_BUFFER_BIT);
-      glUseProgram(d.shadowProgram);
-      glUniformMatrix4fv(d.Loc(d.shadowProgram, "uLightViewProj"), 1, GL_FALSE, lightViewProj.m.data());
-      glEnable(GL_POLYGON_OFFSET_FILL);
-      glPolygonOffset(1.5f, 2.f);
-      glDisable(GL_CULL_FACE);  // thin planes and open shapes still cast
-      stats_.drawCalls += d.Submit(casters, false, -1);
-      glDisable(GL_POLYGON_OFFSET_FILL);
-      glEnable(GL_CULL_FACE);
-      glBindFramebuffer(GL_FRAMEBUFFER, d.fbo);
-      glViewport(0, 0, width, height);
-    }
-
-    bool gradient = camera->clearFlags == Camera::ClearFlags::Skybox;
-    Color horizon = gradient ? camera->skyHorizonColor : camera->backgroundColor;
-    glClearColor(horizon.r, horizon.g, horizon.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-    GLuint p = d.sceneProgram;
-    glUseProgram(p);
-    glUniformMatrix4fv(d.Loc(p, "uViewProj"), 1, GL_FALSE, viewProj.m.data());
-    glUniformMatrix4fv(d.Loc(p, "uLightViewProj"), 1, GL_FALSE, lightViewProj.m.data());
-    Vector3 toSun = -sunDir.normalized();
-    glUniform3f(d.Loc(p, "uToSun"), toSun.x, toSun.y, toSun.z);
-    glUniform3f(d.Loc(p, "uSunColor"), sun.color.r * sun.intensity, sun.color.g * sun.intensity,
-                sun.color.b * sun.intensity);
-    glUniform3f(d.Loc(p, "uAmbient"), sun.ambientColor.r * sun.ambientIntensity,
-                sun.ambientColor.g * sun.ambientIntensity, sun.ambientColor.b * sun.ambientIntensity);
-    glUniform3f(d.Loc(p, "uFogColor"), horizon.r, horizon.g, horizon.b);
-    glUniform1f(d.Loc(p, "uFogDensity"), gradient ? 0.0035f : 0.f);
-    glUniform3f(d.Loc(p, "uCameraPos"), camPos.x, camPos.y, camPos.z);
-    glUniform1i(d.Loc(p, "uTexture"), 0);
-    glUniform1i(d.Loc(p, "uShadowMap"), 1);
-    glUniform1i(d.Loc(p, "uUseShadow"), shadows ? 1 : 0);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, d.shadowTex);
-    GLint useTexture = d.Loc(p, "uUseTexture");
-    stats_.drawCalls += d.Submit(opaque, true, useTexture);
-
-    if (gradient) {
-      glUseProgram(d.skyProgram);
-      Mat4 inv = viewProj.Inverse();
-      glUniformMatrix4fv(d.Loc(d.skyProgram, "uInverseViewProj"), 1, GL_FALSE, inv.m.data());
-      glUniform3f(d.Loc(d.skyProgram, "uCameraPos"), camPos.x, camPos.y, camPos.z);
-      glUniform3f(d.Loc(d.skyProgram, "uTop"), camera->skyTopColor.r, camera->skyTopColor.g,
-                  camera->skyTopColor.b);
-      glUniform3f(d.Loc(d.skyProgram, "uHorizon"), horizon.r, horizon.g, horizon.b);
-      glDepthMask(GL_FALSE);
-      glDisable(GL_CULL_FACE);
-      glBindVertexArray(d.emptyVao);
-      glDrawArrays(GL_TRIANGLES, 0, 3);
-      glBindVertexArray(0);
-      glDepthMask(GL_TRUE);
-      ++stats_.drawCalls;
-    }
-
-    if (!transparent.empty()) {
-      glUseProgram(p);
-      glEnable(GL_BLEND);
-      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-      glDepthMask(GL_FALSE);
-      stats_.drawCalls += d.Submit(transparent, true, useTexture);
-      glDepthMask(GL_TRUE);
-      glDisable(GL_BLEND);
-    }
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
+    d.BeginFrameTarget({0.07f, 0.08f, 0.1f, 1});  // scenes without a camera (splash, menu) are all UI
   }
-  BuildUiDrawList(world, CanvasMapping::Fit(width, height), realtimeNow, d.ui);
-  stats_.drawCalls += d.DrawUi(d.ui, width, height);
-  if (overlay) stats_.drawCalls += d.DrawUi(*overlay, width, height);
+  BuildUiDrawList(world, CanvasMapping::Fit(d.width, d.height), realtimeNow, d.ui);
+  stats_.drawCalls += d.UiPass(d.ui);
+  if (overlay) stats_.drawCalls += d.UiPass(*overlay);
+  Apply({});  // the context as GL's defaults leave it: no depth test, culling or blending
   glUseProgram(0);
   stats_.triangles = d.triangles;
   stats_.cpuMs = ThreadCpuMs() - started;

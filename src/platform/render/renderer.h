@@ -3,7 +3,8 @@
 // LateUpdate and changes no game state; the host sets the Screen's size to the frame it draws, so that
 // ScreenPointToRay agrees with what is drawn.
 //
-// Needs a current OpenGL 3.3 core context (see platform/window/window.h).
+// Main thread only; needs a current OpenGL 3.3 core context (see platform/window/window.h). GL errors
+// are not checked: a failing call draws nothing and the frame goes on.
 #pragma once
 
 #include <filesystem>
@@ -38,26 +39,33 @@ using DrawableSource = std::function<void(World&, std::vector<ExtraDrawable>&)>;
 
 class Renderer {
  public:
-  // Null, with the reason, when the context lacks what the renderer needs. Materials come from
-  // `assetsDir`/materials.json; problems with it are logged.
+  // Compiles and links four shader programs: once per context. Null, with the reason, when the context
+  // is older than 3.3 or a shader fails to build. Materials come from `assetsDir`/materials.json;
+  // problems with it are logged and the rest load.
   static std::unique_ptr<Renderer> Create(const std::filesystem::path& assetsDir, std::string* error);
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
+  // Called every frame, after the World's mesh renderers are collected.
   void AddDrawableSource(DrawableSource source);
 
   // The frame: the scene (or a plain colour without a camera), the UI over it and then `overlay` (the
-  // window's own, such as frame times). `world` may be null.
+  // window's own, such as frame times). `world` may be null. Costs about one draw call per distinct
+  // mesh and texture in view, plus the shadow map's and the UI's; a mesh or texture seen for the first
+  // time is built then and kept. Once warm it allocates nothing itself (building the UI list may).
+  // Never fails: a missing material or texture draws the renderer's own colour, warned of once.
   void DrawFrame(World* world, int width, int height, double realtimeNow,
                  const UiDrawList* overlay = nullptr);
-  // The finished frame onto the window's framebuffer, scaled to fit when sizes differ.
+  // The finished frame onto the window's framebuffer (one blit), scaled to fit when sizes differ.
   void Present(int windowWidth, int windowHeight);
   // Sends the frame to the GPU, as presenting would (offscreen frames are never presented); reading
   // pixels waits for it.
   void Flush();
-  // The last frame, RGBA, top row first.
+  // The last frame, RGBA, top row first; waits for the GPU to finish it. False before the first frame.
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
+  // The last frame as a PNG; false with the reason before the first frame or when the file cannot be
+  // written.
   bool WriteScreenshot(const std::filesystem::path& file, std::string* error);
 
   const RenderStats& stats() const { return stats_; }

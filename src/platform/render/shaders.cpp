@@ -2,8 +2,8 @@
 
 namespace freeride::shaders {
 
-// Per vertex: position, normal, part (which colour). Per instance: the model matrix, the base colour,
-// emission with the texture scale in w, and the rim colour.
+// Per vertex: position, normal, part (which colour: the material's, the rim's or a fixed trim's). Per
+// instance: the model matrix, the base colour, emission with the texture scale in w, and the rim colour.
 const char* const kSceneVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -25,6 +25,13 @@ out vec3 vEmission;
 out vec4 vShadow;
 out float vTextured;
 out float vShine;
+// The trims' looks are constants the renderer defines before this text (TRIM_n: colour and shine, GLOW_n,
+// for parts 2 to 5), so a software GL's vertex stage folds them as it would literals.
+void Trim(vec4 look, vec3 glow) {
+  vAlbedo = vec4(look.rgb, iColor.a);
+  vShine = look.a;
+  vEmission += glow;
+}
 void main() {
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
   vec3 scale = vec3(length(iModel0.xyz), length(iModel1.xyz), length(iModel2.xyz));
@@ -43,10 +50,10 @@ void main() {
   vTextured = part == 0 ? 1.0 : 0.0;
   vShine = 0.15;
   if (part == 1) { vAlbedo = vec4(iRim.rgb, iColor.a); vShine = 0.6; }
-  else if (part == 2) { vAlbedo = vec4(0.05, 0.05, 0.055, iColor.a); vShine = 0.05; }
-  else if (part == 3) { vAlbedo = vec4(0.09, 0.12, 0.16, iColor.a); vShine = 1.0; }
-  else if (part == 4) { vAlbedo = vec4(0.95, 0.93, 0.85, iColor.a); vEmission += vec3(0.55, 0.53, 0.45); }
-  else if (part == 5) { vAlbedo = vec4(0.75, 0.04, 0.04, iColor.a); vEmission += vec3(0.35, 0.0, 0.0); }
+  else if (part == 2) Trim(TRIM_2, GLOW_2);
+  else if (part == 3) Trim(TRIM_3, GLOW_3);
+  else if (part == 4) Trim(TRIM_4, GLOW_4);
+  else if (part == 5) Trim(TRIM_5, GLOW_5);
   vShadow = uLightViewProj * world;
   gl_Position = uViewProj * world;
 }

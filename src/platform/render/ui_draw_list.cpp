@@ -6,8 +6,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/render/art/icons.h"
 #include "platform/render/ui_geometry.h"
-#include "platform/render/ui_icons.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"

@@ -6,8 +6,10 @@
 
 #include <cstdlib>
 
+#include "helpers/allocation_counter.h"
 #include "platform/physics/registration.h"
 #include "platform/render/registration.h"
+#include "platform/render/shader_program.h"
 #include "platform/scene/registration.h"
 #include "platform/window/window.h"
 
@@ -109,6 +111,41 @@ TEST_F(RendererTest, ASceneWithoutACameraIsClearedAndKeepsItsAlpha) {
   EXPECT_LT(p.r + p.g + p.b, 90);
   EXPECT_EQ(p.a, 255);
   EXPECT_EQ(renderer->stats().objects, 0);
+}
+
+// A stage that does not build leaves nothing behind and says which step failed, with the driver's log.
+TEST_F(RendererTest, ShadersThatDoNotBuildNameTheFailingStep) {
+  const char* vs = "void main() { gl_Position = vec4(0.0); }\n";
+  const char* fs = "layout(location = 0) out vec4 c;\nvoid main() { c = vec4(1.0); }\n";
+  std::string error;
+  GLuint good = LinkProgram(vs, fs, &error);
+  EXPECT_NE(good, 0u) << error;
+  glDeleteProgram(good);
+
+  EXPECT_EQ(LinkProgram("void main() { nonsense }\n", fs, &error), 0u);
+  EXPECT_EQ(error.rfind("shader: ", 0), 0u) << error;
+  // Compiles alone, but a program needs a main in each stage.
+  EXPECT_EQ(LinkProgram("void helper() {}\n", fs, &error), 0u);
+  EXPECT_EQ(error.rfind("program: ", 0), 0u) << error;
+}
+
+// Once its meshes, textures and lists have grown, a frame reuses them: drawing allocates nothing.
+TEST_F(RendererTest, AWarmFrameAllocatesNothing) {
+  std::string more;
+  for (int i = 0; i < 12; ++i)
+    more +=
+        R"(, {"name": "Wall", "position": [)" + std::to_string(-6 + i) +
+        R"(, 1, 8], "components": [{"type": "MeshRenderer", "mesh": {"primitive": "box", "size": [1, 2, 1]},
+              "material": "Brick"}]})";
+  more += R"(, {"name": "Car", "position": [3, 0.7, 2], "components": [{"type": "MeshRenderer",
+             "mesh": {"primitive": "carBody", "size": [1.8, 1.4, 4.2]}, "material": "NoSuchPaint"}]})";
+  World world;
+  world.LoadSceneFromJson("Test", Scene(more), "Test.json");
+  for (int i = 0; i < 3; ++i) Draw(world);
+  test::AllocationCounter allocations;
+  renderer->DrawFrame(&world, kW, kH, 0);
+  EXPECT_EQ(allocations.count(), 0);
+  EXPECT_EQ(renderer->stats().objects, 15);
 }
 
 }  // namespace

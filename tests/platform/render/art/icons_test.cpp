@@ -1,4 +1,4 @@
-#include "platform/render/ui_icons.h"
+#include "platform/render/art/icons.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,17 @@
+// Compiling and linking the renderer's GLSL. The shaders are written without a #version line; the one
+// line for the context (desktop 3.3 core here) is added in shader_program.cpp and nowhere else.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <string>
+
+namespace freeride {
+
+// A linked program from a vertex and a fragment shader's bodies, each after `defines` (lines of
+// #define). Costs a compile of each: call once at start-up. Returns 0 with the driver's log in `error`
+// when either stage fails to compile or the program fails to link; nothing is left behind.
+GLuint LinkProgram(const char* vertexBody, const char* fragmentBody, std::string* error,
+                   const std::string& defines = {});
+
+}  // namespace freeride
