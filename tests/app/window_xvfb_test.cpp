@@ -137,7 +137,8 @@ TEST(WindowXvfbTest, ClickingPlayOnTheMenuShowsTheGameplayScene) {
   fs::path shot;
   bool saved = gameplay && WaitFor(10, [&] {
                  if (!fs::exists(dir / "data" / "screenshots")) return false;
-                 for (auto& e : fs::directory_iterator(dir / "data" / "screenshots")) shot = e.path();
+                 for (auto& e : fs::directory_iterator(dir / "data" / "screenshots"))
+                   if (e.path().extension() == ".png") shot = e.path();  // not the one being written
                  return !shot.empty() && fs::file_size(shot) > 0;
                });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the PNG is complete
