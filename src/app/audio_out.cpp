@@ -37,8 +37,14 @@ class StderrLog {
 }  // namespace
 
 PlayAudio::~PlayAudio() {
+  Finish();
+}
+
+bool PlayAudio::Finish() {
   StderrLog log;
+  bool complete = !device_ || device_->Close();
   device_.reset();
+  return complete;
 }
 
 std::unique_ptr<PlayAudio> StartPlayAudio(const std::string& wavFile) {

@@ -26,8 +26,10 @@ void AddAudioOutOption(CLI::App& command, std::string& file, bool virtualTime);
 // there to show them when it opens and closes.
 class PlayAudio {
  public:
-  ~PlayAudio();
+  ~PlayAudio();  // Finish()
   AudioDevice* device() const { return device_.get(); }
+  // Closes the device; false (said on stderr) when the WAV copy could not be written in full.
+  bool Finish();
 
  private:
   friend std::unique_ptr<PlayAudio> StartPlayAudio(const std::string& wavFile);

@@ -97,7 +97,7 @@ int PlayConsole(SessionOptions options, std::istream& in, std::ostream& out) {
         }
         session.Execute({lineNumber, tokens, text});
       } catch (const std::exception& e) {
-        out << "! " << e.what() << "\n";
+        out << "! " << Printable(e.what()) << "\n";
       }
     }
     if (done && Clock::now() >= holdUntil) break;
@@ -111,6 +111,7 @@ int PlayConsole(SessionOptions options, std::istream& in, std::ostream& out) {
       shown = controls;
       out << controls << "\n";
     }
+    if (!out) return 2;  // nobody reads the console any more (`| head`)
     std::this_thread::sleep_until(now + frame);
   }
   return 0;

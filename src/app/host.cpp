@@ -1,9 +1,12 @@
 #include "app/host.h"
 
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -50,22 +53,52 @@ int RunScene(const std::string& scene, int frames, const std::string& dataDir) {
   return 0;
 }
 
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  struct stat sa {
+  }, sb{};
+  // Devices and pipes (/dev/null for both, say) are no file to be cut short.
+  return !a.empty() && !b.empty() && ::stat(a.c_str(), &sa) == 0 && S_ISREG(sa.st_mode) &&
+         ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 }  // namespace
 
 bool ParseSize(const std::string& text, int& width, int& height) {
   if (text.empty()) return true;
+  // Digits only, each side in range: no sign, and nothing that wraps around on the way to an int.
+  auto number = [](const char*& at, const char* end, int& out) {
+    if (at == end || *at < '0' || *at > '9') return false;
+    auto [next, ec] = std::from_chars(at, end, out);
+    at = next;
+    return ec == std::errc() && out >= 16 && out <= 8192;
+  };
+  const char* at = text.data();
+  const char* end = at + text.size();
   int w = 0, h = 0;
-  char x = 0, rest = 0;
-  if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || x != 'x' || w < 16 || h < 16 ||
-      w > 8192 || h > 8192)
-    return false;
+  if (!number(at, end, w) || at == end || *at++ != 'x' || !number(at, end, h) || at != end) return false;
   width = w;
   height = h;
   return true;
 }
 
+CLI::Validator SeedValidator() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        // As written: "-1" or a number past 64 bits must not wrap or saturate into another seed.
+        unsigned long long value = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (text.empty() || ec != std::errc() || end != text.data() + text.size())
+          return "expected a whole number from 0 to 18446744073709551615";
+        return "";
+      },
+      "SEED");
+}
+
 int HostMain(int argc, char** argv) {
   const double startedAt = SteadySeconds();
+  // A reader that went away (`| head`, a server that reset its connection) makes a failed write, which
+  // each command reports, instead of a death by SIGPIPE.
+  ::signal(SIGPIPE, SIG_IGN);
   CLI::App app{"freeride: the Freeride game host"};
   app.require_subcommand(1);
 
@@ -76,7 +109,7 @@ int HostMain(int argc, char** argv) {
   run->add_option("--data-dir", dataDir,
                   "data directory (default: a fresh temporary one, removed afterwards)");
   run->add_option("--trail", trailFile, "write the trail to FILE instead of standard output");
-  run->add_option("--seed", seed, "seed for the simulated world");
+  run->add_option("--seed", seed, "seed for the simulated world")->check(SeedValidator());
   run->add_option("--remote-config", remoteConfig,
                   "fetch remote values from FILE or URL instead of the simulator");
   run->add_option("--assets", assetsDir, "assets directory (default: the build's)");
@@ -117,7 +150,8 @@ int HostMain(int argc, char** argv) {
   std::string monkeyDir, monkeyTrail;
   auto* monkeyCmd = app.add_subcommand("monkey", "a random player on the virtual clock, checking invariants");
   monkeyCmd->add_option("--minutes", monkey.minutes, "simulated minutes to play");
-  monkeyCmd->add_option("--seed", monkey.seed, "seed of the player's choices (a breach names it)");
+  monkeyCmd->add_option("--seed", monkey.seed, "seed of the player's choices (a breach names it)")
+      ->check(SeedValidator());
   monkeyCmd->add_option("--data-dir", monkeyDir, "data directory (default: a fresh temporary one)");
   monkeyCmd->add_option("--trail", monkeyTrail, "write the trail to FILE");
 
@@ -147,6 +181,14 @@ int HostMain(int argc, char** argv) {
       std::cerr << e.what() << "\n";
       return 2;
     }
+    // Opening an output truncates it: one that is also an input would be read empty (or half written).
+    for (auto& [option, output] : {std::pair{"--trail", &trailFile}, std::pair{"--audio-out", &runAudioOut}})
+      for (const std::string* input : {&script, &remoteConfig, &trailFile})
+        if (input != output && SameFile(*output, *input)) {
+          std::cerr << option << ": " << *output << " is also "
+                    << (input == &trailFile ? "the trail" : "an input") << "; name another file\n";
+          return 2;
+        }
     std::ofstream trailOut;
     if (!trailFile.empty()) {
       trailOut.open(trailFile);
@@ -193,6 +235,11 @@ int HostMain(int argc, char** argv) {
     };
     int status = RunScriptFile(script, std::move(options), std::cerr);
     if (!audio.Close(std::cerr)) status = std::max(status, 2);
+    if (rendering && rendering->failedScreenshots() > 0) {
+      std::cerr << "--screenshots: " << rendering->failedScreenshots() << " could not be written ("
+                << rendering->firstScreenshotFailure() << ")\n";
+      status = std::max(status, 2);
+    }
     if (rendering && frameTimes) {
       std::cerr << fmt::format(
           "first frame drawn {:.0f} ms after start; CPU side of drawing median {:.3f} ms, p99 {:.3f} ms; {} "
@@ -213,15 +260,21 @@ int HostMain(int argc, char** argv) {
     options.startOnline = false;
     options.realDevice = true;  // the player's own machine, with its real memory figures
     if (!playAssets.empty()) options.assetsDir = playAssets;
-    auto sound = StartPlayAudio(playAudioOut);
-    if (!sound) return 2;
-    if (console) return PlayConsole(std::move(options), std::cin, std::cout);
     if (!ParseSize(playSize, options.windowWidth, options.windowHeight)) {
       std::cerr << "--size: expected WxH, e.g. 1280x720, got '" << playSize << "'\n";
       return 2;
     }
+    if (console && !playSize.empty()) {
+      std::cerr << "--size is the window's; the --console session has none\n";
+      return 2;
+    }
+    auto sound = StartPlayAudio(playAudioOut);
+    if (!sound) return 2;
     playWindow.startedAt = startedAt;
-    return PlayWindow(std::move(options), playWindow, std::cout, std::cerr);
+    int status = console ? PlayConsole(std::move(options), std::cin, std::cout)
+                         : PlayWindow(std::move(options), playWindow, std::cout, std::cerr);
+    if (!sound->Finish()) status = std::max(status, 2);
+    return status;
   }
   if (*sceneCmd) return RunScene(scene, frames, sceneDir);
   if (*monkeyCmd) {

@@ -203,6 +203,7 @@ namespace {
 
 constexpr long long kFramesPerSecond = 60;
 constexpr long long kFramesPerMinute = 60 * kFramesPerSecond;
+constexpr double kMaxMinutes = 1e7;
 constexpr double kWarmUpMinutes = 5;
 // The session keeps its whole trail; past this many lines the next restart is a new host session, so
 // the monkey's own bookkeeping does not pass for the game's memory growth.
@@ -885,8 +886,11 @@ class Monkey {
 }  // namespace
 
 int RunMonkey(const MonkeyOptions& options, std::ostream& out, std::ostream& err) {
-  if (!(options.minutes > 0) || !std::isfinite(options.minutes)) {
-    err << "monkey: --minutes must be a positive number\n";
+  // At least one frame, and few enough that every frame count stays a whole number (far beyond any
+  // soak anyone runs: about nineteen years of game time).
+  if (!(options.minutes * kFramesPerMinute >= 0.5) || !(options.minutes <= kMaxMinutes)) {
+    err << fmt::format("monkey: --minutes must be from {:.6g} (one frame) to {:.0f}\n",
+                       1.0 / kFramesPerMinute, kMaxMinutes);
     return 2;
   }
   // A temporary data directory goes when the run is clean or interrupted; after a breach it stays as

@@ -118,7 +118,9 @@ void SessionRenderer::CheckScreen(World& world, bool drawnNow) {
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') c = '_';
   std::filesystem::path file = screensDir_ / (name + ".png");
   std::string error;
-  if (!renderer_->WriteScreenshot(file, &error)) Log::Error("Screenshot: {}", error);
+  if (renderer_->WriteScreenshot(file, &error)) return;
+  Log::Error("Screenshot: {}", error);
+  if (failedScreenshots_++ == 0) firstScreenshotFailure_ = error;
 }
 
 }  // namespace freeride

@@ -31,6 +31,9 @@ class SessionRenderer {
   // Writes a PNG into `dir` whenever the screen changes (another scene, a panel shown or hidden, an ad
   // covering the game), named by its order, scene and what appeared: 03-Menu-SettingPanel.png.
   void ScreenshotEveryScreen(Session& session, const std::filesystem::path& dir);
+  // How many of those could not be written (each logged), and the first one's reason; such a run fails.
+  int failedScreenshots() const { return failedScreenshots_; }
+  const std::string& firstScreenshotFailure() const { return firstScreenshotFailure_; }
   const FrameTimes& frameTimes() const { return times_; }
   // Milliseconds of every frame's CPU side of drawing (culling, sorting, buffers, submission).
   const std::vector<double>& cpuMs() const { return cpuMs_; }
@@ -54,6 +57,8 @@ class SessionRenderer {
   std::filesystem::path screensDir_;
   std::vector<std::string> screen_;  // what the last screenshot showed
   int screens_ = 0;
+  int failedScreenshots_ = 0;
+  std::string firstScreenshotFailure_;
 };
 
 }  // namespace freeride

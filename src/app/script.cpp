@@ -1,5 +1,7 @@
 #include "app/script.h"
 
+#include <fmt/format.h>
+
 namespace freeride {
 
 std::vector<std::string> TokenizeLine(std::string_view line, int number) {
@@ -63,10 +65,24 @@ std::vector<ScriptLine> ParseScript(std::string_view text) {
 }
 
 std::string Excerpt(std::string_view text, size_t max) {
-  if (text.size() <= max) return std::string(text);
+  if (text.size() <= max) return Printable(text);
   size_t cut = max;
   while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
-  return std::string(text.substr(0, cut)) + "… (" + std::to_string(text.size()) + " bytes)";
+  return Printable(text.substr(0, cut)) + "… (" + std::to_string(text.size()) + " bytes)";
+}
+
+std::string Printable(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && c != '\n' && c != '\t') || byte == 0x7f) {
+      out += fmt::format("\\x{:02x}", byte);
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 }  // namespace freeride

@@ -27,8 +27,12 @@ std::vector<std::string> TokenizeLine(std::string_view line, int number);
 // (editors on some systems write one).
 std::vector<ScriptLine> ParseScript(std::string_view text);
 
-// Script text quoted in a message: whole up to `max` bytes; longer, its start (cut at a character
-// boundary), "…" and its length, so that a runaway line does not fill the terminal.
+// Script text quoted in a message, Printable: whole up to `max` bytes; longer, its start (cut at a
+// character boundary), "…" and its length, so that a runaway line does not fill the terminal.
 std::string Excerpt(std::string_view text, size_t max = 120);
+
+// Text from a script made safe for a terminal: control bytes (a NUL, an escape sequence) are shown as
+// \xNN; line breaks and tabs stay.
+std::string Printable(std::string_view text);
 
 }  // namespace freeride

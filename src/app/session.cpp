@@ -334,7 +334,7 @@ int RunScriptFile(const std::filesystem::path& script, SessionOptions options, s
   try {
     lines = ParseScript(text.str());
   } catch (const ScriptError& e) {
-    err << name << ":" << e.line << ": " << e.what() << "\n";
+    err << name << ":" << e.line << ": " << Printable(e.what()) << "\n";
     return 2;
   }
   std::string remote = options.remoteConfig;
@@ -372,10 +372,10 @@ int RunScriptFile(const std::filesystem::path& script, SessionOptions options, s
     try {
       session.Execute(line);
     } catch (const ScriptError& e) {
-      err << name << ":" << e.line << ": " << Excerpt(line.text) << "\n  " << e.what() << "\n";
+      err << name << ":" << e.line << ": " << Excerpt(line.text) << "\n  " << Printable(e.what()) << "\n";
       return 2;
     } catch (const ExpectationFailed& e) {
-      err << name << ":" << e.line << ": " << Excerpt(line.text) << "\n  " << e.what() << "\n";
+      err << name << ":" << e.line << ": " << Excerpt(line.text) << "\n  " << Printable(e.what()) << "\n";
       return trailLost(where) ? 2 : 1;
     } catch (const Interrupt::Interrupted& e) {
       err << name << where << ": " << e.what() << "\n";

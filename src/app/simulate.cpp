@@ -21,6 +21,7 @@
 #include <set>
 #include <thread>
 
+#include "app/host.h"
 #include "app/interrupt.h"
 #include "app/player_model.h"
 #include "app/simulate_report.h"
@@ -381,8 +382,9 @@ void AddSimulateCommands(CLI::App& app, SimulateCommands& c) {
   c.simulate->add_option("--players", o.players, "player model (JSON, laid over assets/players.json)");
   c.simulate->add_option("--sessions", o.sessions, "sessions per configuration (default 100)");
   c.simulate->add_option("--minutes", o.minutes, "the longest a session lasts, minutes (default 10)");
-  c.simulate->add_option("--seed", o.seed,
-                         "seed of the players (default 1); the same seed gives the same report");
+  c.simulate
+      ->add_option("--seed", o.seed, "seed of the players (default 1); the same seed gives the same report")
+      ->check(SeedValidator());
   c.simulate->add_option("--jobs", o.jobs,
                          "sessions played at once, each on a thread (default: one per core)");
   c.simulate->add_option("--json", o.json, "also write the report as JSON to FILE");

@@ -18,22 +18,36 @@ namespace freeride {
 namespace {
 
 void SaveScreenshot(Renderer& renderer, const std::filesystem::path& dataDir) {
-  std::error_code ec;
-  std::filesystem::path dir = dataDir / "screenshots";
-  std::filesystem::create_directories(dir, ec);
-  auto now = std::chrono::system_clock::now();
-  std::filesystem::path file = dir / fmt::format("freeride-{:%Y%m%d-%H%M%S}.png", fmt::gmtime(now));
-  for (int i = 2; std::filesystem::exists(file); ++i)
-    file = dir / fmt::format("freeride-{:%Y%m%d-%H%M%S}-{}.png", fmt::gmtime(now), i);
   std::string error;
-  if (renderer.WriteScreenshot(file, &error)) {
-    Log::Info("Screenshot saved to {}", file.string());
+  auto file = NewScreenshotFile(dataDir, &error);
+  if (file && renderer.WriteScreenshot(*file, &error)) {
+    Log::Info("Screenshot saved to {}", file->string());
   } else {
     Log::Error("Screenshot: {}", error);
   }
 }
 
 }  // namespace
+
+std::optional<std::filesystem::path> NewScreenshotFile(const std::filesystem::path& dataDir,
+                                                       std::string* error) {
+  std::error_code made, looked;
+  std::filesystem::path dir = dataDir / "screenshots";
+  std::filesystem::create_directory(dir, made);  // a link there counts as existing: it is looked at below
+  auto status = std::filesystem::symlink_status(dir, looked);
+  if (looked || !std::filesystem::is_directory(status)) {
+    if (error)
+      *error = dir.string() + (looked ? ": cannot make the folder (" + made.message() + ")"
+                               : std::filesystem::is_symlink(status) ? " is a link; not followed"
+                                                                     : " is not a folder");
+    return std::nullopt;
+  }
+  auto now = std::chrono::system_clock::now();
+  std::filesystem::path file = dir / fmt::format("freeride-{:%Y%m%d-%H%M%S}.png", fmt::gmtime(now));
+  for (int i = 2; std::filesystem::exists(std::filesystem::symlink_status(file)); ++i)
+    file = dir / fmt::format("freeride-{:%Y%m%d-%H%M%S}-{}.png", fmt::gmtime(now), i);
+  return file;
+}
 
 int PlayWindow(SessionOptions options, const PlayWindowOptions& play, std::ostream& out, std::ostream& err) {
   WindowOptions wo;

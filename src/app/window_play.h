@@ -2,7 +2,10 @@
 // controllers as its input.
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <ostream>
+#include <string>
 
 #include "app/session.h"
 
@@ -17,5 +20,11 @@ struct PlayWindowOptions {
 
 // The window's size comes from the session options. Exit status 2 when no window can be opened.
 int PlayWindow(SessionOptions options, const PlayWindowOptions& play, std::ostream& out, std::ostream& err);
+
+// Where F12's screenshot goes: a new name in the data directory's `screenshots` folder, made when
+// missing. Nothing, with the reason, when that folder cannot be made or is a link or not a folder
+// (a link is never followed out of the data directory).
+std::optional<std::filesystem::path> NewScreenshotFile(const std::filesystem::path& dataDir,
+                                                       std::string* error);
 
 }  // namespace freeride

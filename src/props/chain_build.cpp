@@ -8,8 +8,12 @@
 
 namespace freeride::chain_build {
 
-GameObject* UsableTemplate(const Component& builder, GameObject* linkTemplate) {
+GameObject* UsableTemplate(const Component& builder, GameObject* linkTemplate, int linkCount) {
   const std::string& name = builder.gameObject()->name();
+  if (linkCount < 0 || linkCount > kMaxLinks) {
+    Log::Error("Chain '{}': {} links is out of range (0 to {}); no chain built", name, linkCount, kMaxLinks);
+    return nullptr;
+  }
   if (!linkTemplate) {
     Log::Error("Chain '{}' has no link template; no chain built", name);
     return nullptr;

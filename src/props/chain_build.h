@@ -10,8 +10,11 @@ class Component;
 
 namespace chain_build {
 
-// The template, or null (with an error line naming `builder`) when it cannot make links.
-GameObject* UsableTemplate(const Component& builder, GameObject* linkTemplate);
+// The most links a chain has: every link is a body and a joint, and far more would take minutes to load.
+constexpr int kMaxLinks = 1000;
+
+// The template, or null (with an error line naming `builder`) when it cannot make `linkCount` links.
+GameObject* UsableTemplate(const Component& builder, GameObject* linkTemplate, int linkCount);
 
 // The centre of link `i`: the chain hangs along the builder's down direction from its own position.
 Vector3 LinkPosition(const Transform& builder, float spacing, int i);

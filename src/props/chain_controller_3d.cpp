@@ -28,7 +28,7 @@ void ChainController3D::Update() {
 }
 
 void ChainController3D::GenerateChain() {
-  GameObject* source = chain_build::UsableTemplate(*this, linkTemplate.get());
+  GameObject* source = chain_build::UsableTemplate(*this, linkTemplate.get(), linkCount);
   if (!source) return;
   // Without a body of its own the first joint holds the chain to a fixed point in the world.
   Rigidbody* previous = gameObject()->GetComponent<Rigidbody>();

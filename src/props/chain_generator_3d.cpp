@@ -14,7 +14,7 @@ void ChainGenerator3D::Describe(TypeTable<ChainGenerator3D>& t) {
 
 void ChainGenerator3D::Start() {
   lastLink = gameObject()->GetComponent<Rigidbody>();
-  GameObject* source = chain_build::UsableTemplate(*this, linkTemplate.get());
+  GameObject* source = chain_build::UsableTemplate(*this, linkTemplate.get(), linkCount);
   if (!source) return;
   for (int i = 0; i < linkCount; ++i) {
     GameObject* link =

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ads/admob/admob_ads_manager.h"
 #include "ads/ads_manager_wrapper.h"
 #include "ads/in_game_ads_manager.h"
 #include "app/boot.h"
@@ -127,6 +128,71 @@ TEST_F(GatingTest, MasterSwitchAndFormatSwitchDecline) {
   Zell_AdsManager::ShowBanner();
   EXPECT_FALSE(AdDisplay::Instance()->IsOpen());
   EXPECT_EQ(trail.CountPrefix("analytics "), 0u);
+}
+
+TEST_F(GatingTest, RewardedInterstitialsAskRequestAvailabilityAndShowOfTheirOwnGates) {
+  struct Case {
+    const char* what;
+    std::function<void()> setup;
+    bool requestLoads, available, shows;
+  } cases[] = {
+      {"everything on", [] {}, true, true, true},
+      {"offline", [] { Device::SetReachability(NetworkReachability::NotReachable); }, false, false, false},
+      // The request and the show do not ask the master switch; availability does.
+      {"HideAllAds", [this] { Set(AD_Placeholders::HideAllAds, true); }, true, false, true},
+      // The show asks no format switch either: the caller has asked availability first.
+      {"the format switched off", [this] { Set(AD_Placeholders::CanShowRewardedInterstitial, false); }, false,
+       false, true},
+      {"critical memory", [] { Device::SetAvailableMemoryMB(100); }, true, true, false},
+      {"no AdMob manager",
+       [this] {
+         Destroy(AdmobAdsManager::Instance());
+         world->Step();
+       },
+       false, false, false},
+  };
+  for (auto& c : cases) {
+    TearDown();
+    SetUp();
+    auto* manager = AdmobAdsManager::Instance();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(manager->rewardedInterstitialViewState, AdsViewState::IsLoaded) << "loaded at start-up";
+    c.setup();
+
+    EXPECT_EQ(Zell_AdsManager::IsRewardedInterstitialAvailable(), c.available) << c.what;
+
+    // From an idle manager, a request loads an ad only through its gates; the loaded ad is put back
+    // for the show.
+    manager = AdmobAdsManager::Instance();
+    auto loaded = manager ? manager->rewardedInterstitialView : nullptr;
+    if (manager) {
+      manager->rewardedInterstitialViewState = AdsViewState::Idle;
+      manager->rewardedInterstitialView = nullptr;
+    }
+    Zell_AdsManager::RequestRewardedInterstitial();
+    world->StepSeconds(1);
+    EXPECT_EQ(manager && manager->rewardedInterstitialViewState == AdsViewState::IsLoaded, c.requestLoads)
+        << c.what;
+    if (manager) {
+      manager->rewardedInterstitialViewState = AdsViewState::IsLoaded;
+      manager->rewardedInterstitialView = loaded;
+    }
+
+    bool rewarded = false;
+    Zell_AdsManager::ShowRewardedInterstitial([&rewarded] { rewarded = true; }, [] {}, [] {});
+    bool shown = AdDisplay::Instance()->IsOpen();
+    EXPECT_EQ(shown, c.shows) << c.what;
+    if (shown) {
+      EXPECT_EQ(AdDisplay::Instance()->format(), "rewarded-interstitial") << c.what;
+      EXPECT_TRUE(AdsManagerWrapper::Instance()->AdShown) << c.what;
+      AdDisplay::Instance()->Finish(AdOutcome::Watched);
+      world->StepSeconds(1);
+      EXPECT_TRUE(rewarded) << c.what;
+    }
+    if (std::string(c.what) == "no AdMob manager") {
+      EXPECT_TRUE(logs.Contains(LogLevel::Info, "Ads Instance Not Found!"));
+    }
+  }
 }
 
 TEST_F(GatingTest, AMissingMemoryFrontIsAConfigurationErrorLoggedOnce) {

@@ -117,6 +117,78 @@ TEST(HostTest, ScriptedSessionsPlayOnTheSimulatedPhoneWhateverTheMachine) {
   Device::Reset();
 }
 
+// Runs the real host with `args` (a shell word list), standard input from `input`; the exit status.
+int Host(const std::string& args, std::string* err, const std::string& input = "") {
+  auto dir = std::filesystem::temp_directory_path() / ("freeride-flags-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "in.txt") << input;
+  std::string cmd = "cd " + dir.string() + " && SDL_AUDIODRIVER=dummy " + FREERIDE_BINARY + " " + args +
+                    " <in.txt >/dev/null 2>err.txt";
+  int status = std::system(cmd.c_str());
+  std::ifstream in(dir / "err.txt");
+  err->assign(std::istreambuf_iterator<char>(in), {});
+  std::filesystem::remove_all(dir);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(HostTest, BadFlagsAreRefusedNotWrappedOrIgnored) {
+  const std::string script = FREERIDE_TESTS_DIR "/scenarios/boot_flow.frs";
+  struct Case {
+    std::string args;
+    const char* reason;  // on stderr
+    std::string input = "";
+  } cases[] = {
+      // A seed that wrapped or saturated would play another seed's game.
+      {"run " + script + " --seed -1", "--seed: expected a whole number from 0 to 18446744073709551615"},
+      {"run " + script + " --seed 99999999999999999999", "--seed: expected a whole number"},
+      {"monkey --seed -1", "--seed: expected a whole number"},
+      {"simulate --config x.json --seed 18446744073709551616", "--seed: expected a whole number"},
+      {"run " + script + " --render --size 4294967312x100", "--size: expected WxH"},
+      {"run " + script + " --render --size 1280x720x", "--size: expected WxH"},
+      {"play --console --size 0x0", "--size: expected WxH"},
+      {"play --console --size 1280x720", "--size is the window's"},
+      // Beyond 2.5e15 minutes the frame count overflowed and a soak that played nothing passed.
+      {"monkey --minutes 1e300", "--minutes must be from"},
+      {"monkey --minutes 1e-9", "--minutes must be from"},
+      {"monkey --minutes nan", "--minutes must be from"},
+      {"play --console --data-dir data --audio-out /dev/full", "could not be written in full", "wait 0.5\n"},
+  };
+  for (auto& c : cases) {
+    std::string err;
+    EXPECT_EQ(Host(c.args, &err, c.input), 2) << c.args << "\n" << err;
+    EXPECT_NE(err.find(c.reason), std::string::npos) << c.args << "\n" << err;
+  }
+}
+
+TEST(HostTest, AnOutputThatIsAlsoAnInputIsRefusedBeforeItIsCut) {
+  auto dir = std::filesystem::temp_directory_path() / ("freeride-same-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string script = "wait 5\nexpect scene Menu\n";
+  std::ofstream(dir / "s.frs") << script;
+  std::ofstream(dir / "rc.json") << "{}";
+  std::filesystem::create_symlink(dir / "s.frs", dir / "link.frs");
+  const std::string s = (dir / "s.frs").string(), rc = (dir / "rc.json").string();
+  for (std::string args : {"--trail " + s, "--audio-out " + s, "--trail " + (dir / "link.frs").string(),
+                           "--remote-config " + rc + " --trail " + rc,
+                           "--trail " + (dir / "out").string() + " --audio-out " + (dir / "out").string()}) {
+    std::ofstream(dir / "out") << "x";
+    std::string err;
+    EXPECT_EQ(Host("run " + s + " " + args, &err), 2) << args;
+    EXPECT_NE(err.find("; name another file"), std::string::npos) << args << ": " << err;
+    std::ifstream in(dir / "s.frs");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), script) << args;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(HostTest, ControlBytesFromAScriptAreEscapedInMessages) {
+  std::string err;
+  const char line[] = "tap \x01\x1b[2JX\0Y\n";
+  EXPECT_EQ(RunHost(std::string(line, sizeof line - 1), &err), 2);
+  EXPECT_NE(err.find(R"(unknown object '\x01\x1b[2JX\x00Y')"), std::string::npos) << err;
+  EXPECT_EQ(err.find_first_of(std::string("\x01\x1b\0", 3)), std::string::npos) << err;
+}
+
 TEST(HostTest, ATrailThatCannotBeWrittenFailsTheRun) {
   std::string err;
   EXPECT_EQ(RunHost("wait 5\ntap PlayButton\nwait 1\n", &err, "--trail /dev/full"), 2);

@@ -36,6 +36,7 @@ pid_t StartHost(const std::vector<std::string>& args, const fs::path& tmp, int o
   env.push_back(nullptr);
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
   if (out >= 0) {
     posix_spawn_file_actions_adddup2(&files, out, 1);
   } else {
@@ -101,6 +102,25 @@ TEST(InterruptTest, ASignalEndsARunOrTheMonkeyAndAClosedPipeARunRemovingTheTempo
   int status = Reap(pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << "status " << status;
   EXPECT_TRUE(Entries(tmp.path(), "freeride-").empty()) << "the data directory is left behind";
+}
+
+TEST(InterruptTest, NoCommandDiesOfAReaderThatWentAway) {
+  TempDir tmp("freeride-pipe");
+  const std::vector<std::string> commands[] = {
+      {"play", "--console", "--data-dir", (tmp.path() / "data").string()},
+      {"scene", "Menu", "--frames", "30", "--data-dir", (tmp.path() / "scene").string()},
+  };
+  for (auto& command : commands) {
+    SCOPED_TRACE(command[0]);
+    int pipe[2];
+    ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+    ::close(pipe[0]);  // `| head -1` long gone
+    pid_t pid = StartHost(command, tmp.path(), pipe[1]);
+    ::close(pipe[1]);
+    ASSERT_GT(pid, 0);
+    int status = Reap(pid);
+    EXPECT_TRUE(WIFEXITED(status)) << "status " << status;
+  }
 }
 
 TEST(InterruptTest, SimulateStopsItsSessionsAndRemovesItsScratchOnASignal) {

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "app/host.h"
+#include "helpers/small_disk.h"
 
 namespace freeride {
 namespace {
@@ -62,6 +63,22 @@ TEST_F(RenderHostTest, DrawingNeedsRenderAndAGoodSize) {
     EXPECT_EQ(r.status, 2) << c.args << " " << c.script;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
+}
+
+TEST_F(RenderHostTest, ScreenshotsThatCannotBeWrittenFailTheRun) {
+  test::SmallDisk disk(256 * 1024);
+  if (!disk.unavailable().empty()) GTEST_SKIP() << disk.unavailable();
+  ASSERT_TRUE(disk.SetReadOnly(true)) << disk.unavailable();
+  HostRun r = Host(dir, "wait 5\n", "--render --size 320x180 --screenshots " + disk.path().string());
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_NE(r.err.find("--screenshots: 2 could not be written ("), std::string::npos) << r.err;
+  ASSERT_TRUE(disk.SetReadOnly(false)) << disk.unavailable();
+  r = Host(dir, "wait 5\nscreenshot " + (disk.path() / "a.png").string() + "\n", "--render --size 320x180");
+  EXPECT_EQ(r.status, 0) << r.err;
+  ASSERT_TRUE(disk.SetReadOnly(true)) << disk.unavailable();
+  r = Host(dir, "wait 5\nscreenshot " + (disk.path() / "b.png").string() + "\n", "--render --size 320x180");
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_NE(r.err.find("Read-only file system"), std::string::npos) << r.err;
 }
 
 TEST_F(RenderHostTest, ScreenshotIsTheFrameAndFrameTimesComeLast) {

@@ -75,6 +75,47 @@ void Stop(pid_t pid) {
   }
 }
 
+// Xvfb picks a free display itself and writes its number to stdout (-displayfd), so parallel runs
+// never share a server. `name` stays empty when it did not start within 10 s.
+pid_t StartXvfb(const fs::path& dir, std::string& name) {
+  pid_t xvfb = Spawn({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x720x24", "-nolisten", "tcp"},
+                     dir / "xvfb.txt", {});
+  WaitFor(10, [&] {
+    std::istringstream out(Read(dir / "xvfb.txt"));  // its warnings share the file; the number is a line
+    for (std::string line; std::getline(out, line);)
+      if (!line.empty() &&
+          std::all_of(line.begin(), line.end(), [](char c) { return std::isdigit(c & 0xff); })) {
+        name = ":" + line;
+        return true;
+      }
+    return false;
+  });
+  return xvfb;
+}
+
+// Xlib's own handler used to end the process with exit 1 ("X Error ... X_GLXCreateContext").
+TEST(WindowXvfbTest, WithoutAGlDriverPlaySaysSoAndExits2) {
+  if (!OnPath("Xvfb")) GTEST_SKIP() << "needs Xvfb (scripts/deps)";
+  fs::path dir = fs::temp_directory_path() / ("freeride-nogl-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "data");
+  std::string name;
+  pid_t xvfb = StartXvfb(dir, name);
+  ASSERT_FALSE(name.empty()) << Read(dir / "xvfb.txt");
+  pid_t game = Spawn({FREERIDE_BINARY, "play", "--frames", "3", "--data-dir", (dir / "data").string()},
+                     dir / "out.txt",
+                     {"DISPLAY=" + name, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+                      "LIBGL_DRIVERS_PATH=" + (dir / "no-drivers").string(), "LIBGL_ALWAYS_SOFTWARE=1"});
+  int status = 0;
+  bool ended = WaitFor(30, [&] { return waitpid(game, &status, WNOHANG) == game; });
+  if (!ended) Stop(game);
+  Stop(xvfb);
+  std::string out = Read(dir / "out.txt");
+  EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 2) << status << "\n" << out;
+  EXPECT_NE(out.find("the X server refused an OpenGL request"), std::string::npos) << out;
+  fs::remove_all(dir);
+}
+
 TEST(WindowXvfbTest, ClickingPlayOnTheMenuShowsTheGameplayScene) {
   if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool (scripts/deps)";
   // Where the menu's Play button is, from the scene itself, in the window's pixels.
@@ -102,21 +143,9 @@ TEST(WindowXvfbTest, ClickingPlayOnTheMenuShowsTheGameplayScene) {
   ASSERT_NE(at, std::string::npos);
   remote.replace(at, 19, "\"HideAllAds\": true");
   std::ofstream(dir / "assets" / "remote-config.json") << remote;
-  // Xvfb picks a free display itself and writes its number to stdout (-displayfd), so parallel runs
-  // never share a server.
-  pid_t xvfb = Spawn({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x720x24", "-nolisten", "tcp"},
-                     dir / "xvfb.txt", {});
   std::string name;
-  ASSERT_TRUE(WaitFor(10, [&] {
-    std::istringstream out(Read(dir / "xvfb.txt"));  // its warnings share the file; the number is a line
-    for (std::string line; std::getline(out, line);)
-      if (!line.empty() &&
-          std::all_of(line.begin(), line.end(), [](char c) { return std::isdigit(c & 0xff); })) {
-        name = ":" + line;
-        return true;
-      }
-    return false;
-  })) << Read(dir / "xvfb.txt");
+  pid_t xvfb = StartXvfb(dir, name);
+  ASSERT_FALSE(name.empty()) << Read(dir / "xvfb.txt");
   std::vector<std::string> env = {"DISPLAY=" + name, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"};
   pid_t game = Spawn({FREERIDE_BINARY, "play", "--data-dir", (dir / "data").string(), "--assets",
                       (dir / "assets").string(), "--size", "1280x720"},
@@ -137,7 +166,8 @@ TEST(WindowXvfbTest, ClickingPlayOnTheMenuShowsTheGameplayScene) {
   fs::path shot;
   bool saved = gameplay && WaitFor(10, [&] {
                  if (!fs::exists(dir / "data" / "screenshots")) return false;
-                 for (auto& e : fs::directory_iterator(dir / "data" / "screenshots")) shot = e.path();
+                 for (auto& e : fs::directory_iterator(dir / "data" / "screenshots"))
+                   if (e.path().extension() == ".png") shot = e.path();  // not the one being written
                  return !shot.empty() && fs::file_size(shot) > 0;
                });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the PNG is complete

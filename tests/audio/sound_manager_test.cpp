@@ -13,12 +13,16 @@ class SoundManagerTest : public ::testing::Test {
   void SetUp() override {
     RegisterAudioComponents(*ComponentRegistry::Instance());
     RegisterGameAudioComponents(*ComponentRegistry::Instance());
-    AddAudioClip(world, "Menu", 60);
-    AddAudioClip(world, "Game", 60);
-    AddAudioClip(world, "Click", 0.2f);
+    AddClips(world);
+  }
+  static void AddClips(World& w) {
+    AddAudioClip(w, "Menu", 60);
+    AddAudioClip(w, "Game", 60);
+    AddAudioClip(w, "Click", 0.2f);
   }
 
-  SoundManager* Make() {
+  SoundManager* Make() { return Make(world); }
+  static SoundManager* Make(World& world) {
     world.LoadSceneFromJson("Splash", R"({"objects": [{"name": "Managers",
       "components": [{"type": "SoundManager", "musicSource": "Managers/Music", "sfxSource": "Managers/Sfx",
                       "menuMusic": "Menu", "gameplayMusic": "Game", "buttonClick": "Click"}],
@@ -64,6 +68,42 @@ TEST_F(SoundManagerTest, VolumesAreClampedAndStored) {
   m->ToggleMusic();
   EXPECT_EQ(world.prefs().GetInt("MusicOn", -1), 0);
   EXPECT_TRUE(Music().mute);
+}
+
+TEST_F(SoundManagerTest, EffectsPlayOnceAtTheirVolumeOnlyWhenOnWithAClipAndASource) {
+  struct Case {
+    const char* what;
+    int toggles;  // ToggleSfx calls first
+    bool clip, source;
+    size_t plays;
+    int storedSfxOn;  // -1: never stored
+  } cases[] = {
+      {"on", 0, true, true, 1, -1},
+      {"toggled off", 1, true, true, 0, 0},
+      {"toggled off and on again", 2, true, true, 1, 1},
+      {"no clip", 0, false, true, 0, -1},
+      {"no effects source", 0, true, false, 0, -1},
+  };
+  for (auto& c : cases) {
+    World fresh;
+    AddClips(fresh);
+    auto* m = Make(fresh);
+    AudioSource& sfx = *fresh.Find("Sfx")->GetComponent<AudioSource>();
+    m->SetSfxVolume(0.5f);
+    for (int i = 0; i < c.toggles; ++i) m->ToggleSfx();
+    EXPECT_EQ(m->IsSfxOn(), c.toggles % 2 == 0) << c.what;
+    EXPECT_EQ(sfx.mute, c.toggles % 2 == 1) << c.what << ": off mutes the source";
+    EXPECT_EQ(fresh.prefs().GetInt("SfxOn", -1), c.storedSfxOn) << c.what;
+    if (!c.source) m->sfxSource = nullptr;
+    m->PlaySfx(c.clip ? m->buttonClick : Ref<AudioClip>());
+    ASSERT_EQ(sfx.history().size(), c.plays) << c.what;
+    if (c.plays == 0) continue;
+    const AudioPlay& play = sfx.history().back();
+    EXPECT_EQ(play.clip, "Click") << c.what;
+    EXPECT_TRUE(play.oneShot) << c.what;
+    EXPECT_EQ(play.volumeScale, 0.5f) << c.what;
+    EXPECT_EQ(play.volume, 0.5f) << c.what << ": the source's own volume is SfxVolume too";
+  }
 }
 
 TEST_F(SoundManagerTest, SceneMusicDoesNotRestartAndWaitsWhileOff) {

@@ -204,10 +204,17 @@ TEST_F(ChainTest, AChainWithoutUsableLinksIsNotBuiltAndSaysWhy) {
     const char* what;
     bool generator;
     std::string expected;  // in the error line
+    int links = 15;
   } cases[] = {
-      {"no template", false, "has no link template"}, {"no template", true, "has no link template"},
-      {"no body", false, "has no Rigidbody"},         {"itself", false, "holds a chain builder"},
+      {"no template", false, "has no link template"},
+      {"no template", true, "has no link template"},
+      {"no body", false, "has no Rigidbody"},
+      {"itself", false, "holds a chain builder"},
       {"itself", true, "holds a chain builder"},
+      // Ten thousand links took twenty seconds to build, and a signal waited for them.
+      {"no body", false, "10000 links is out of range (0 to 1000)", 10000},
+      {"no body", true, "1001 links is out of range (0 to 1000)", 1001},
+      {"no body", true, "-1 links is out of range (0 to 1000)", -1},
   };
   for (auto& c : cases) {
     World fresh;
@@ -218,13 +225,18 @@ TEST_F(ChainTest, AChainWithoutUsableLinksIsNotBuiltAndSaysWhy) {
     if (std::string(c.what) == "no body") {
       linkTemplate = W().CreateObject("Link");
       linkTemplate->SetActive(false);
+      if (c.links != 15) linkTemplate->AddComponent<Rigidbody>();  // a usable template, too many links
     } else if (std::string(c.what) == "itself") {
       linkTemplate = obj;
     }
     if (c.generator) {
-      obj->AddComponent<ChainGenerator3D>()->linkTemplate = linkTemplate;
+      auto* chain = obj->AddComponent<ChainGenerator3D>();
+      chain->linkTemplate = linkTemplate;
+      chain->linkCount = c.links;
     } else {
-      obj->AddComponent<ChainController3D>()->linkTemplate = linkTemplate;
+      auto* chain = obj->AddComponent<ChainController3D>();
+      chain->linkTemplate = linkTemplate;
+      chain->linkCount = c.links;
     }
     W().StepFrames(2);
     EXPECT_EQ(W().objects().size(), linkTemplate && linkTemplate != obj ? 2u : 1u) << c.what;

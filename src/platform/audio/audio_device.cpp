@@ -103,6 +103,12 @@ std::unique_ptr<AudioDevice> AudioDevice::Open(AudioOutput& output, const std::f
 }
 
 AudioDevice::~AudioDevice() {
+  Close();
+}
+
+bool AudioDevice::Close() {
+  if (closed_) return wavComplete_;
+  closed_ = true;
   SDL_CloseAudioDevice(device_);  // waits for the callback to return
   if (ownsSubsystem_)
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -112,13 +118,17 @@ AudioDevice::~AudioDevice() {
     stop_ = true;
     writer_.join();
   }
-  if (wav_.isOpen() && !wav_.Close()) Log::Error("--audio-out: the WAV file could not be written in full");
+  if (wav_.isOpen() && !wav_.Close()) {
+    wavComplete_ = false;
+    Log::Error("--audio-out: the WAV file could not be written in full");
+  }
   Stats s = stats();
   Log::Info(
       "Sound ({} driver): {} buffers of {} frames, {} late, {} slow renders, render median {:.3f} ms, max "
       "{:.3f} ms{}",
       driver_, s.buffers, periodFrames_, s.late, s.slowRenders, s.medianRenderMs, s.maxRenderMs,
       s.droppedFrames ? fmt::format(", {} frames missing from the WAV copy", s.droppedFrames) : "");
+  return wavComplete_;
 }
 
 AudioDevice::Stats AudioDevice::stats() const {

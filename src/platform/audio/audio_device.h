@@ -22,7 +22,10 @@ class AudioDevice {
   // Opens the default device fed by `output`; with `wavCopy` set, everything it plays is also written
   // there. Null only when not even the dummy driver opens, or the file cannot be made (said in the log).
   static std::unique_ptr<AudioDevice> Open(AudioOutput& output, const std::filesystem::path& wavCopy = {});
-  ~AudioDevice();  // stops the callback, finishes the file and logs how the playback went
+  ~AudioDevice();  // Close()
+  // Stops the callback, finishes the file and logs how the playback went; false when the WAV copy
+  // could not be written in full. Once closed, it only answers again.
+  bool Close();
   AudioDevice(const AudioDevice&) = delete;
   AudioDevice& operator=(const AudioDevice&) = delete;
 
@@ -63,6 +66,8 @@ class AudioDevice {
   std::atomic<long long> dropped_{0};
   std::atomic<bool> stop_{false};
   std::thread writer_;
+  bool closed_ = false;
+  bool wavComplete_ = true;
 };
 
 }  // namespace freeride

@@ -18,7 +18,6 @@
 
 #include <epoxy/gl.h>
 #include <fmt/format.h>
-#include <stb_image_write.h>
 
 #include <algorithm>
 #include <cstring>
@@ -33,6 +32,7 @@
 #include "platform/render/matrix.h"
 #include "platform/render/mesh_builder.h"
 #include "platform/render/shader_program.h"
+#include "platform/render/png_file.h"
 #include "platform/render/shaders.h"
 #include "platform/render/textures.h"
 #include "platform/render/ui_draw_list.h"
@@ -821,15 +821,6 @@ bool Renderer::WriteScreenshot(const std::filesystem::path& file, std::string* e
     return false;
   }
   return WritePng(file, rgba, w, h, error);
-}
-
-bool WritePng(const std::filesystem::path& file, const std::vector<uint8_t>& rgba, int width, int height,
-              std::string* error) {
-  if (!stbi_write_png(file.string().c_str(), width, height, 4, rgba.data(), width * 4)) {
-    if (error) *error = file.string() + ": cannot write the PNG";
-    return false;
-  }
-  return true;
 }
 
 }  // namespace freeride

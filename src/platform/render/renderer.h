@@ -79,8 +79,4 @@ class Renderer {
   RenderStats stats_;
 };
 
-// Writes RGBA pixels (top row first) as a PNG; false with the reason when the file cannot be written.
-bool WritePng(const std::filesystem::path& file, const std::vector<uint8_t>& rgba, int width, int height,
-              std::string* error);
-
 }  // namespace freeride

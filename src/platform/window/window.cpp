@@ -1,10 +1,44 @@
 #include "platform/window/window.h"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 
+#include <atomic>
 #include <cstdlib>
 
 namespace freeride {
+namespace {
+
+// Xlib answers a failed request by ending the process (exit 1) from inside SDL: a GL driver that does
+// not load makes the server refuse glXCreateContext so. While the window and its context are made, a
+// refused request is noted instead and the window fails with the reason. Xlib is found at run time: it
+// is SDL's, already loaded when SDL talks to an X server, and absent (nothing to guard) otherwise.
+class XErrorGuard {
+ public:
+  XErrorGuard() {
+    set_ = reinterpret_cast<Setter>(::dlsym(RTLD_DEFAULT, "XSetErrorHandler"));
+    if (set_) previous_ = set_(&Note);
+  }
+  ~XErrorGuard() {
+    if (set_) set_(previous_);
+  }
+  XErrorGuard(const XErrorGuard&) = delete;
+  XErrorGuard& operator=(const XErrorGuard&) = delete;
+  bool refused() const { return refused_.load(); }
+
+ private:
+  using Handler = int (*)(void* display, void* event);
+  using Setter = Handler (*)(Handler);
+  static int Note(void*, void*) {
+    refused_ = true;
+    return 0;
+  }
+  static inline std::atomic<bool> refused_{false};
+  Setter set_ = nullptr;
+  Handler previous_ = nullptr;
+};
+
+}  // namespace
 
 std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* error) {
   auto fail = [&](const std::string& what) -> std::unique_ptr<Window> {
@@ -34,8 +68,14 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
     return nullptr;
   }
 
+  XErrorGuard xErrors;
+  auto refused = [&] {
+    if (error) *error = "the X server refused an OpenGL request; is a GL driver installed?";
+    return nullptr;
+  };
   static bool glLoaded = false;
   if (!glLoaded && SDL_GL_LoadLibrary(nullptr) != 0) return fail("no OpenGL library");
+  if (xErrors.refused()) return refused();
   glLoaded = true;
   std::unique_ptr<Window> w(new Window());
   w->offscreen_ = options.offscreen;
@@ -52,6 +92,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
                                 options.width, options.height, flags);
   if (!w->window_) return fail("cannot open a window");
   w->context_ = SDL_GL_CreateContext(w->window_);
+  if (xErrors.refused()) return refused();
   if (!w->context_) return fail("no OpenGL 3.3 core context");
   w->vsync_ = !options.offscreen && options.vsync && SDL_GL_SetSwapInterval(1) == 0;
   if (!w->vsync_) SDL_GL_SetSwapInterval(0);

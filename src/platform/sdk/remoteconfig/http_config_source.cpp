@@ -9,6 +9,8 @@
 #include <condition_variable>
 #include <thread>
 
+#include "platform/sdk/remoteconfig/capped_http_client.h"
+
 namespace freeride {
 namespace {
 
@@ -133,7 +135,7 @@ std::optional<ConfigUrl> ParseConfigUrl(std::string_view url, std::string* error
 // trickles bytes cannot hold the worker beyond it.
 struct HttpConfigSource::Call {
   HttpConfigSource& source;
-  std::unique_ptr<httplib::Client> client;
+  std::unique_ptr<httplib::ClientImpl> client;
   std::mutex mutex;
   std::condition_variable cv;
   bool finished = false;
@@ -141,7 +143,7 @@ struct HttpConfigSource::Call {
   std::thread watchdog;
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 
-  Call(HttpConfigSource& s, std::unique_ptr<httplib::Client> c) : source(s), client(std::move(c)) {
+  Call(HttpConfigSource& s, std::unique_ptr<httplib::ClientImpl> c) : source(s), client(std::move(c)) {
     {
       std::lock_guard lock(source.mutex_);
       source.active_ = client.get();
@@ -177,6 +179,7 @@ struct HttpConfigSource::Call {
     if (expired() || std::chrono::steady_clock::now() - started >= source.options_.timeout)
       return "timed out";
     if (cancelled()) return "cancelled";
+    if (HeadersTooLarge(*client)) return "response headers beyond 64 KiB or 100 lines";
     return DescribeError(e);
   }
 };
@@ -186,8 +189,8 @@ HttpConfigSource::HttpConfigSource(ConfigUrl url, HttpSourceOptions options)
 
 HttpConfigSource::~HttpConfigSource() = default;
 
-std::unique_ptr<httplib::Client> HttpConfigSource::MakeClient() const {
-  auto client = std::make_unique<httplib::Client>(url_.Origin());
+std::unique_ptr<httplib::ClientImpl> HttpConfigSource::MakeClient() const {
+  auto client = MakeCappedClient(url_.scheme, url_.host, url_.port);
   // The watchdog owns the deadline; socket waits run a little longer so that a stall is reported as
   // the time-out it is rather than as a broken read.
   auto split = [](std::chrono::milliseconds t) {
@@ -226,7 +229,7 @@ struct Exchange {
 };
 
 // One request whose body is read only for a 200 answer and only up to `limit` bytes.
-Exchange Send(httplib::Client& client, std::string method, std::string path, httplib::Headers headers,
+Exchange Send(httplib::ClientImpl& client, std::string method, std::string path, httplib::Headers headers,
               std::string body, size_t limit) {
   Exchange x;
   httplib::Request req;

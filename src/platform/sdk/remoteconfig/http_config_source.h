@@ -15,7 +15,7 @@
 #include "platform/sdk/remoteconfig/remote_config_source.h"
 
 namespace httplib {
-class Client;
+class ClientImpl;
 }
 
 namespace freeride {
@@ -47,14 +47,14 @@ class HttpConfigSource : public RemoteConfigSource {
 
  private:
   struct Call;
-  std::unique_ptr<httplib::Client> MakeClient() const;
+  std::unique_ptr<httplib::ClientImpl> MakeClient() const;
 
   ConfigUrl url_;
   HttpSourceOptions options_;
   std::string token_;  // worker thread only
 
   std::mutex mutex_;  // guards active_ and cancelled_, which Cancel reaches from another thread
-  httplib::Client* active_ = nullptr;
+  httplib::ClientImpl* active_ = nullptr;
   bool cancelled_ = false;
 };
 

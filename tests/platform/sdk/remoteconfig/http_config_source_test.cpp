@@ -1,8 +1,11 @@
 #include "platform/sdk/remoteconfig/http_config_source.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -350,6 +353,97 @@ TEST_F(HttpConfigSourceTest, EndingTheWorldCancelsACallInFlight) {
   o.assetsDir = assets2.path();
   World next(std::move(o));
   next.StepFrames(5);  // nothing from the old service arrives here
+}
+
+// Raw bytes on 127.0.0.1: every connection is answered with `head`, then `repeat` again and again until
+// the client goes or `limit` bytes in all were sent, then closed.
+class RawServer {
+ public:
+  RawServer(std::string head, std::string repeat, size_t limit)
+      : head_(std::move(head)), repeat_(std::move(repeat)), limit_(limit) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), len);
+    ::listen(listener_, 4);
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~RawServer() {
+    stop_ = true;
+    thread_.join();
+    ::close(listener_);
+  }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/rc"; }
+  std::atomic<size_t> sent{0};
+
+ private:
+  void Serve() {
+    while (!stop_) {
+      pollfd p{listener_, POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0) continue;
+      int conn = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (conn < 0) continue;
+      std::string request;
+      char buf[4096];
+      while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536) {
+        ssize_t n = ::recv(conn, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        request.append(buf, static_cast<size_t>(n));
+      }
+      bool open = Send(conn, head_);
+      while (open && !repeat_.empty() && sent < limit_ && !stop_) open = Send(conn, repeat_);
+      ::close(conn);
+    }
+  }
+  bool Send(int conn, const std::string& bytes) {
+    ssize_t n = ::send(conn, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (n > 0) sent += static_cast<size_t>(n);
+    return n == static_cast<ssize_t>(bytes.size());
+  }
+
+  std::string head_, repeat_;
+  size_t limit_;
+  int listener_ = -1, port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// cpp-httplib grew its header buffer without end: one endless header line or endless headers took the
+// game past 1 GB before the deadline.
+TEST_F(HttpConfigSourceTest, AHeaderBlockBeyondItsCapFailsTheCallAtOnce) {
+  constexpr size_t kLimit = 256u << 20;  // what the server sends at most
+  struct Case {
+    const char* name;
+    std::string head, repeat;
+  } cases[] = {
+      {"an endless header line", "HTTP/1.1 200 OK\r\nX-Endless: ", std::string(4096, 'a')},
+      {"endless headers", "HTTP/1.1 200 OK\r\n", "X-Many: b\r\n"},
+      {"an endless status line", "HTTP/1.1 200 ", std::string(4096, 'c')},
+  };
+  for (auto& c : cases) {
+    RawServer server(c.head, c.repeat, kLimit);
+    auto source = MakeSource(server.Url());
+    auto start = Clock::now();
+    auto r = source.SignIn();
+    EXPECT_FALSE(r.ok) << c.name;
+    EXPECT_EQ(r.error, "sign-in: response headers beyond 64 KiB or 100 lines") << c.name;
+    EXPECT_LT(Clock::now() - start, 2000ms) << c.name;
+    EXPECT_LT(server.sent, 32u << 20) << c.name << ": the client read on";
+  }
+
+  // Just under the cap: a hundred headers of 600 bytes are a response like any other.
+  std::string head = "HTTP/1.1 200 OK\r\n";
+  for (int i = 0; i < 98; ++i) head += "X-H" + std::to_string(i) + ": " + std::string(600, 'h') + "\r\n";
+  std::string body = std::string(R"({"idToken": ")") + kToken + "\"}";
+  head += "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+  RawServer server(head, "", kLimit);
+  auto source = MakeSource(server.Url());
+  auto r = source.SignIn();
+  EXPECT_TRUE(r.ok) << r.error;
 }
 
 // https against a loopback server with a certificate made for the test: accepted only when trusted.
