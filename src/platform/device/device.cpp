@@ -90,16 +90,22 @@ RamFigures Device::RealRam() {
     r.availableBytes = std::min(available, total) * 1024;
     return r;
   }
+#if defined(__GLIBC__)  // the page has neither /proc nor sysinfo: the figures stay unknown there
   struct sysinfo si {};
   if (sysinfo(&si) == 0) {
     r.totalBytes = static_cast<int64_t>(si.totalram) * si.mem_unit;
     r.availableBytes = static_cast<int64_t>(si.freeram + si.bufferram) * si.mem_unit;
   }
+#endif
   return r;
 }
 
 int64_t Device::RealHeapInUseBytes() {
+#if defined(__GLIBC__)
   struct mallinfo2 mi = mallinfo2();
+#else  // the browser's allocator has only the older call, whose int fields are plenty for its heap
+  struct mallinfo mi = mallinfo();
+#endif
   int64_t used = static_cast<int64_t>(mi.uordblks + mi.hblkhd);
   if (used > 0) return used;
   // Allocators that replace malloc (the sanitizers) leave mallinfo empty: the resident set is the

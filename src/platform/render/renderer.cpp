@@ -1,6 +1,5 @@
 #include "platform/render/renderer.h"
 
-#include <epoxy/gl.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 
 #include "platform/engine/log.h"
 #include "platform/physics/camera.h"
+#include "platform/render/gl.h"
 #include "platform/render/light.h"
 #include "platform/render/materials.h"
 #include "platform/render/matrix.h"
@@ -35,7 +35,7 @@ struct Instance {
 static_assert(sizeof(Instance) == 28 * sizeof(float));
 
 GLuint Compile(GLenum type, const char* body, std::string* error) {
-  const char* header = "#version 330 core\n";
+  const char* header = gl::kShaderHeader;
   const char* sources[] = {header, body};
   GLuint s = glCreateShader(type);
   glShaderSource(s, 2, sources, nullptr);
@@ -429,8 +429,10 @@ Renderer::~Renderer() {
 }
 
 std::unique_ptr<Renderer> Renderer::Create(const std::filesystem::path& assetsDir, std::string* error) {
-  if (epoxy_gl_version() < 33) {
-    if (error) *error = "OpenGL 3.3 is needed, the context offers " + std::to_string(epoxy_gl_version());
+  if (gl::ContextVersion() < gl::kMajor * 10 + gl::kMinor) {
+    if (error)
+      *error = fmt::format("OpenGL {}{}.{} is needed, the context offers {}", gl::kEmbedded ? "ES " : "",
+                           gl::kMajor, gl::kMinor, gl::ContextVersion());
     return nullptr;
   }
   std::unique_ptr<Renderer> r(new Renderer());
