@@ -64,6 +64,10 @@ std::unique_ptr<SessionRenderer> SessionRenderer::Attach(Session& session, std::
 void SessionRenderer::Draw(World& world) {
   double start = SteadySeconds();
   renderer_->DrawFrame(&world, width_, height_, world.time().realtime);
+  if (window_->shown()) {  // in the page, where a drawn run shows its frames as it goes
+    renderer_->Present(width_, height_);
+    window_->Present();
+  }
   renderer_->Flush();
   times_.FrameStarted(start, renderer_->stats().drawCalls);
   cpuMs_.push_back(renderer_->stats().cpuMs);

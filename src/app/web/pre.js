@@ -70,16 +70,6 @@
   Module.onRuntimeInitialized = function () {
     if (Module.freerideArguments) callMain(Module.freerideArguments);
   };
-  // Browsers keep sound off until the player touches the page: resume SDL's audio context then.
-  var resume = function () {
-    var sdl = Module.SDL2;
-    if (sdl && sdl.audioContext && sdl.audioContext.state !== 'running') sdl.audioContext.resume();
-  };
-  if (typeof document !== 'undefined') {
-    ['pointerdown', 'touchstart', 'keydown'].forEach(function (type) {
-      document.addEventListener(type, resume, {capture: true, passive: true});
-    });
-  }
   // For the browser tests: what the game shows now, as JSON.
   Module.freerideState = function () {
     return UTF8ToString(Module._freeride_state());

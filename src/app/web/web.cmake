@@ -17,6 +17,7 @@ target_link_options(freeride PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB
   # The game's threads as fibers of the one thread (platform/web/cooperative_threads.h).
   -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 -Wl,--wrap=pthread_cond_wait
+  --js-library ${APP_DIR}/web/library.js -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=freeride_sdl_audio_helpers
   -sFETCH=1 -lidbfs.js -sFORCE_FILESYSTEM=1 -sEXIT_RUNTIME=0
   "-sEXPORTED_FUNCTIONS=_main,_freeride_state,_htons,_ntohs"
   "-sEXPORTED_RUNTIME_METHODS=FS,IDBFS,callMain,ccall,UTF8ToString"
@@ -24,4 +25,4 @@ target_link_options(freeride PRIVATE
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
   "SHELL:--preload-file ${fonts}/DejaVuSans.ttf@${fonts}/DejaVuSans.ttf"
   "SHELL:--preload-file ${fonts}/DejaVuSans-Bold.ttf@${fonts}/DejaVuSans-Bold.ttf")
-set_property(TARGET freeride APPEND PROPERTY LINK_DEPENDS ${APP_DIR}/web/pre.js)
+set_property(TARGET freeride APPEND PROPERTY LINK_DEPENDS ${APP_DIR}/web/pre.js ${APP_DIR}/web/library.js)

@@ -2,6 +2,10 @@
 
 #include <ifaddrs.h>
 #include <malloc.h>
+
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
 #include <net/if.h>
 #include <sys/sysinfo.h>
 #include <unistd.h>
@@ -117,6 +121,11 @@ int64_t Device::RealHeapInUseBytes() {
 }
 
 NetworkReachability Device::DetectReachability() {
+#if defined(__EMSCRIPTEN__)
+  // A page sees no network interfaces; the browser says whether it is online.
+  return EM_ASM_INT({ return navigator.onLine ? 1 : 0; }) ? NetworkReachability::ReachableViaLocalAreaNetwork
+                                                          : NetworkReachability::NotReachable;
+#else
   ifaddrs* list = nullptr;
   if (getifaddrs(&list) != 0) return NetworkReachability::NotReachable;
   bool up = false;
@@ -129,6 +138,7 @@ NetworkReachability Device::DetectReachability() {
   }
   freeifaddrs(list);
   return up ? NetworkReachability::ReachableViaLocalAreaNetwork : NetworkReachability::NotReachable;
+#endif
 }
 
 int Device::SystemMemoryMB() {

@@ -42,7 +42,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
   if (!glLoaded && SDL_GL_LoadLibrary(nullptr) != 0) return fail("no OpenGL library");
   glLoaded = true;
   std::unique_ptr<Window> w(new Window());
-  w->offscreen_ = options.offscreen;
+  w->offscreen_ = options.offscreen && !gl::kEmbedded;
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, gl::kMajor);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gl::kMinor);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
