@@ -28,12 +28,9 @@
       return;
     }
     FS.mkdir(dataDir);
-    var kept = true;
-    try {
-      FS.mount(IDBFS, {}, dataDir);
-    } catch (e) {
-      kept = false;
-    }
+    // Without IndexedDB at all, IDBFS would abort the page: /data then stays in memory.
+    var kept = typeof indexedDB !== 'undefined' && !!indexedDB;
+    if (kept) FS.mount(IDBFS, {}, dataDir);
     var start = function () {
       Module.freerideArguments = ['play', dataDir];
       removeRunDependency('freeride-start');

@@ -18,7 +18,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* freeride_state() {
     state["frame"] = world->time().frameCount;
     auto* manager = world->FindSystem<VehicleSceneManager>();
     Vehicle* car = manager ? manager->activePlayerVehicle() : nullptr;
-    state["driving"] = car != nullptr;
+    state["driving"] = car != nullptr && manager->playerInControl();  // in the car, at its wheel
     state["speedKmh"] = car ? std::abs(car->speed()) * 3.6f : 0.f;
     if (GameObject* player = world->Find("Player", true)) {
       Vector3 p = player->transform()->position();
