@@ -70,6 +70,10 @@ std::unique_ptr<SessionRenderer> SessionRenderer::Attach(Session& session, std::
 void SessionRenderer::Draw(World& world) {
   double start = SteadySeconds();
   DrawWorld(*renderer_, world, width_, height_);
+  if (window_->shown()) {  // in the page, where a drawn run shows its frames as it goes
+    renderer_->Present(width_, height_);
+    window_->Present();
+  }
   renderer_->Flush();
   times_.FrameStarted(start, renderer_->stats().drawCalls);
   cpuMs_.push_back(renderer_->stats().cpuMs);

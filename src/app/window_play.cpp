@@ -49,70 +49,79 @@ std::optional<std::filesystem::path> NewScreenshotFile(const std::filesystem::pa
   return file;
 }
 
-int PlayWindow(SessionOptions options, const PlayWindowOptions& play, std::ostream& out, std::ostream& err) {
+std::unique_ptr<WindowGame> WindowGame::Open(SessionOptions options, const PlayWindowOptions& play,
+                                             std::ostream& err) {
+  std::unique_ptr<WindowGame> game(new WindowGame);
+  game->play_ = play;
+  game->err_ = &err;
   WindowOptions wo;
   wo.width = options.windowWidth;
   wo.height = options.windowHeight;
   wo.fullscreen = play.fullscreen;
   std::string error;
-  auto window = Window::Open(wo, &error);
-  if (!window) {
+  game->window_ = Window::Open(wo, &error);
+  if (!game->window_) {
     err << "freeride play: cannot open a window (" << error << ").\n"
         << "  Without a display, use `freeride play --console` for the text session,\n"
         << "  or set SDL_VIDEODRIVER=offscreen to draw without showing anything.\n";
-    return 2;
+    return nullptr;
   }
-  auto renderer = Renderer::Create(options.assetsDir, &error);
-  if (!renderer) {
+  game->renderer_ = Renderer::Create(options.assetsDir, &error);
+  if (!game->renderer_) {
     err << "freeride play: " << error << "\n";
-    return 2;
+    return nullptr;
   }
-  AddGameDrawables(*renderer);
-  WindowEvents events;
-  std::filesystem::path dataDir = options.dataDir;
-  Session session(std::move(options));
+  AddGameDrawables(*game->renderer_);
+  game->events_ = std::make_unique<WindowEvents>();
+  game->dataDir_ = options.dataDir;
+  game->session_ = std::make_unique<Session>(std::move(options));
   try {
-    session.Boot();
+    game->session_->Boot();
   } catch (const std::exception& e) {
     err << "the game could not boot: " << e.what() << "\n";
-    return 2;
+    return nullptr;
   }
+  game->last_ = std::chrono::steady_clock::now();
+  return game;
+}
 
-  FramePacer pacer(window->vsync());
-  FrameTimes times;
-  UiDrawList overlay;
-  bool showTimes = false;
-  long long drawn = 0;
-  auto last = std::chrono::steady_clock::now();
-  while (!session.world().quitRequested()) {
-    World& world = session.world();
-    WindowActions actions = events.Poll(world, *window);
-    if (actions.quit) break;
-    if (actions.toggleFullscreen) window->ToggleFullscreen();
-    if (actions.toggleFrameTimes) showTimes = !showTimes;
+WindowGame::~WindowGame() = default;
 
-    // The real clock; a long stall (a dragged window, a debugger) counts as at most a third of a second.
-    // While a full-screen ad covers the game the World is in the background and only its clocks move.
-    auto now = std::chrono::steady_clock::now();
-    double dt = std::chrono::duration<double>(now - last).count();
-    last = now;
-    world.Step(std::min(dt, 1.0 / 3));
+bool WindowGame::Frame() {
+  World& world = session_->world();
+  if (world.quitRequested()) return false;
+  WindowActions actions = events_->Poll(world, *window_);
+  if (actions.quit) return false;
+  if (actions.toggleFullscreen) window_->ToggleFullscreen();
+  if (actions.toggleFrameTimes) showTimes_ = !showTimes_;
 
-    double start = SteadySeconds();
-    int w = window->width(), h = window->height();
-    if (showTimes) BuildFrameTimeOverlay(times, renderer->stats().drawCalls, h, overlay);
-    DrawWorld(*renderer, session.world(), w, h, showTimes ? &overlay : nullptr);
-    if (actions.screenshot) SaveScreenshot(*renderer, dataDir);
-    renderer->Present(w, h);
-    window->Present();
-    times.FrameStarted(start, renderer->stats().drawCalls);
-    if (drawn == 0 && play.frameTimes)
-      err << fmt::format("first frame drawn {:.0f} ms after start\n",
-                         (SteadySeconds() - play.startedAt) * 1000);
-    if (++drawn == play.frames) break;
-    pacer.FramePresented();
-  }
-  if (play.frameTimes) out << times.Summary() << std::endl;
+  // The real clock; a long stall (a dragged window, a debugger) counts as at most a third of a second.
+  // While a full-screen ad covers the game the World is in the background and only its clocks move.
+  auto now = std::chrono::steady_clock::now();
+  double dt = std::chrono::duration<double>(now - last_).count();
+  last_ = now;
+  world.Step(std::min(dt, 1.0 / 3));
+
+  double start = SteadySeconds();
+  int w = window_->width(), h = window_->height();
+  if (showTimes_) BuildFrameTimeOverlay(times_, renderer_->stats().drawCalls, h, overlay_);
+  DrawWorld(*renderer_, session_->world(), w, h, showTimes_ ? &overlay_ : nullptr);
+  if (actions.screenshot) SaveScreenshot(*renderer_, dataDir_);
+  renderer_->Present(w, h);
+  window_->Present();
+  times_.FrameStarted(start, renderer_->stats().drawCalls);
+  if (drawn_ == 0 && play_.frameTimes)
+    *err_ << fmt::format("first frame drawn {:.0f} ms after start\n",
+                         (SteadySeconds() - play_.startedAt) * 1000);
+  return ++drawn_ != play_.frames;
+}
+
+int PlayWindow(SessionOptions options, const PlayWindowOptions& play, std::ostream& out, std::ostream& err) {
+  auto game = WindowGame::Open(std::move(options), play, err);
+  if (!game) return 2;
+  FramePacer pacer(game->vsync());
+  while (game->Frame()) pacer.FramePresented();
+  if (play.frameTimes) out << game->times().Summary() << std::endl;
   return 0;
 }
 

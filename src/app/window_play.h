@@ -2,12 +2,19 @@
 // controllers as its input.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 
 #include "app/session.h"
+#include "platform/render/frame_times.h"
+#include "platform/render/renderer.h"
+#include "platform/render/ui_draw_list.h"
+#include "platform/window/window.h"
+#include "platform/window/window_events.h"
 
 namespace freeride {
 
@@ -18,7 +25,38 @@ struct PlayWindowOptions {
   double startedAt = 0;  // the process's start on SteadySeconds(), for the time to the first frame
 };
 
-// The window's size comes from the session options. Exit status 2 when no window can be opened.
+// The game in its window, a frame at a time: the desktop loops over Frame(), the browser calls it from
+// its own frame loop.
+class WindowGame {
+ public:
+  // The window's size comes from the session options. Null, with the reason on `err`, when no window
+  // can be opened or the game cannot boot.
+  static std::unique_ptr<WindowGame> Open(SessionOptions options, const PlayWindowOptions& play,
+                                          std::ostream& err);
+  ~WindowGame();
+  // Reads the input, steps the World on the real clock and draws; false once the game is over.
+  bool Frame();
+  Session& session() { return *session_; }
+  bool vsync() const { return window_->vsync(); }
+  const FrameTimes& times() const { return times_; }
+
+ private:
+  WindowGame() = default;
+  PlayWindowOptions play_;
+  std::ostream* err_ = nullptr;
+  std::unique_ptr<Window> window_;
+  std::unique_ptr<Renderer> renderer_;
+  std::unique_ptr<WindowEvents> events_;
+  std::filesystem::path dataDir_;
+  std::unique_ptr<Session> session_;
+  FrameTimes times_;
+  UiDrawList overlay_;
+  bool showTimes_ = false;
+  long long drawn_ = 0;
+  std::chrono::steady_clock::time_point last_;
+};
+
+// Exit status 2 when no window can be opened.
 int PlayWindow(SessionOptions options, const PlayWindowOptions& play, std::ostream& out, std::ostream& err);
 
 // Where F12's screenshot goes: a new name in the data directory's `screenshots` folder, made when

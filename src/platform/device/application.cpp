@@ -4,6 +4,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
+
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -34,6 +38,12 @@ std::string Printable(std::string_view s) {
   return out;
 }
 
+#if defined(__EMSCRIPTEN__)
+// In the page the browser opens it, in a tab of its own.
+void Spawn(const std::string&, const std::string& address) {
+  EM_ASM({ window.open(UTF8ToString($0), '_blank', 'noopener'); }, address.c_str());
+}
+#else
 // Starts `program` with `address` as its only argument, detached from our standard streams (the trail
 // may be on stdout). A thread reaps it so no zombie is left.
 void Spawn(const std::string& program, const std::string& address) {
@@ -56,6 +66,7 @@ void Spawn(const std::string& program, const std::string& address) {
     }
   }).detach();
 }
+#endif
 
 }  // namespace
 

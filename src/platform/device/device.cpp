@@ -2,6 +2,10 @@
 
 #include <ifaddrs.h>
 #include <malloc.h>
+
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
 #include <net/if.h>
 #include <sys/sysinfo.h>
 #include <unistd.h>
@@ -90,16 +94,22 @@ RamFigures Device::RealRam() {
     r.availableBytes = std::min(available, total) * 1024;
     return r;
   }
+#if defined(__GLIBC__)  // the page has neither /proc nor sysinfo: the figures stay unknown there
   struct sysinfo si {};
   if (sysinfo(&si) == 0) {
     r.totalBytes = static_cast<int64_t>(si.totalram) * si.mem_unit;
     r.availableBytes = static_cast<int64_t>(si.freeram + si.bufferram) * si.mem_unit;
   }
+#endif
   return r;
 }
 
 int64_t Device::RealHeapInUseBytes() {
+#if defined(__GLIBC__)
   struct mallinfo2 mi = mallinfo2();
+#else  // the browser's allocator has only the older call, whose int fields are plenty for its heap
+  struct mallinfo mi = mallinfo();
+#endif
   int64_t used = static_cast<int64_t>(mi.uordblks + mi.hblkhd);
   if (used > 0) return used;
   // Allocators that replace malloc (the sanitizers) leave mallinfo empty: the resident set is the
@@ -111,6 +121,11 @@ int64_t Device::RealHeapInUseBytes() {
 }
 
 NetworkReachability Device::DetectReachability() {
+#if defined(__EMSCRIPTEN__)
+  // A page sees no network interfaces; the browser says whether it is online.
+  return EM_ASM_INT({ return navigator.onLine ? 1 : 0; }) ? NetworkReachability::ReachableViaLocalAreaNetwork
+                                                          : NetworkReachability::NotReachable;
+#else
   ifaddrs* list = nullptr;
   if (getifaddrs(&list) != 0) return NetworkReachability::NotReachable;
   bool up = false;
@@ -123,6 +138,7 @@ NetworkReachability Device::DetectReachability() {
   }
   freeifaddrs(list);
   return up ? NetworkReachability::ReachableViaLocalAreaNetwork : NetworkReachability::NotReachable;
+#endif
 }
 
 int Device::SystemMemoryMB() {

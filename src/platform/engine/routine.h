@@ -168,6 +168,19 @@ class Async {
   std::shared_ptr<State> state_;
 };
 
+// A Task hands over to the one it awaits, and back when that one ends, as a tail call. The browser build
+// cannot take tail calls (its cooperative threads switch stacks by unwinding them), so there it resumes
+// the other directly, a stack frame deeper each time: the same order, on a little more stack.
+#if defined(__EMSCRIPTEN__)
+#define FREERIDE_SYMMETRIC_TRANSFER 0
+// Out of line: clang 14 turns a resume that ends a coroutine's step into a tail call of its own accord.
+[[gnu::noinline]] inline void ResumeDirectly(std::coroutine_handle<> h) {
+  h.resume();
+}
+#else
+#define FREERIDE_SYMMETRIC_TRANSFER 1
+#endif
+
 namespace detail {
 struct TaskPromiseBase {
   std::coroutine_handle<> continuation;
@@ -175,15 +188,26 @@ struct TaskPromiseBase {
   std::suspend_always initial_suspend() noexcept { return {}; }
   struct Final {
     bool await_ready() noexcept { return false; }
+#if FREERIDE_SYMMETRIC_TRANSFER
     template <class P>
     std::coroutine_handle<> await_suspend(std::coroutine_handle<P> h) noexcept {
       auto c = h.promise().continuation;
       return c ? c : std::noop_coroutine();
     }
+#else
+    template <class P>
+    void await_suspend(std::coroutine_handle<P> h) noexcept {
+      if (auto c = h.promise().continuation) ResumeDirectly(c);
+    }
+#endif
     void await_resume() noexcept {}
   };
-  Final final_suspend() noexcept { return {}; }
-  void unhandled_exception() { error = std::current_exception(); }
+  Final final_suspend() noexcept {
+    return {};
+  }
+  void unhandled_exception() {
+    error = std::current_exception();
+  }
 };
 template <class T>
 struct TaskResult : TaskPromiseBase {
@@ -217,17 +241,26 @@ class Task {
   }
 
   bool await_ready() const noexcept { return false; }
+#if FREERIDE_SYMMETRIC_TRANSFER
   std::coroutine_handle<> await_suspend(std::coroutine_handle<> caller) noexcept {
     handle_.promise().continuation = caller;
     return handle_;
   }
+#else
+  void await_suspend(std::coroutine_handle<> caller) noexcept {
+    handle_.promise().continuation = caller;
+    ResumeDirectly(handle_);
+  }
+#endif
   T await_resume() {
     auto& p = handle_.promise();
     if (p.error) std::rethrow_exception(p.error);
     if constexpr (!std::is_void_v<T>) return std::move(*p.result);
   }
 
-  Handle Release() { return std::exchange(handle_, {}); }
+  Handle Release() {
+    return std::exchange(handle_, {});
+  }
 
  private:
   explicit Task(Handle h) : handle_(h) {}

@@ -25,6 +25,7 @@
 
 #include "platform/engine/log.h"
 #include "platform/engine/world.h"
+#include "platform/prefs/storage_target.h"
 
 namespace freeride {
 namespace {
@@ -276,7 +277,7 @@ std::optional<OpenError> OpenDatabase(const fs::path& path, const SqlitePrefOpti
   // unknown schema format; a newer file format version opens read-only, which on a file we may write
   // can only be the header's doing.
   std::string mode;
-  rc = Run(db, "PRAGMA journal_mode=WAL", &mode);
+  rc = Run(db, fmt::format("PRAGMA journal_mode={}", kJournalMode).c_str(), &mode);
   if (sqlite3_db_readonly(db, "main") == 1 && ::access(path.c_str(), W_OK) == 0)
     return OpenError{"its file format version is newer than this build can write", true};
   if (rc) {
@@ -285,7 +286,8 @@ std::optional<OpenError> OpenDatabase(const fs::path& path, const SqlitePrefOpti
     return error;
   }
   *wal = mode == "wal";
-  if (!*wal) Log::Warning("prefs: {} runs in journal mode '{}', not WAL", path.string(), mode);
+  if (mode != kJournalMode)
+    Log::Warning("prefs: {} runs in journal mode '{}', not {}", path.string(), mode, kJournalMode);
   // Checkpoints run on the checkpointer thread; an automatic one would stall a save for a frame or more.
   if ((rc = Run(db, "PRAGMA wal_autocheckpoint=0"))) return failed(rc, "configuring");
   if ((rc = Run(db, SynchronousPragma(options)))) return failed(rc, "configuring");
@@ -718,6 +720,7 @@ bool SqlitePrefStore::Save() {
         TruncateWal())
       walPages_ = 0;
     if (walFrameBytes_) KeepWalAhead();
+    WriteThrough();
     return true;
   }
   // Once per reason: on a full disk every save fails the same way until space comes back.

@@ -16,7 +16,6 @@
 // next one relies on.
 #include "platform/render/renderer.h"
 
-#include <epoxy/gl.h>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -27,6 +26,7 @@
 
 #include "platform/engine/log.h"
 #include "platform/render/draw_list.h"
+#include "platform/render/gl.h"
 #include "platform/render/light.h"
 #include "platform/render/materials.h"
 #include "platform/render/matrix.h"
@@ -724,8 +724,10 @@ Renderer::~Renderer() {
 }
 
 std::unique_ptr<Renderer> Renderer::Create(const std::filesystem::path& assetsDir, std::string* error) {
-  if (epoxy_gl_version() < 33) {
-    if (error) *error = "OpenGL 3.3 is needed, the context offers " + std::to_string(epoxy_gl_version());
+  if (gl::ContextVersion() < gl::kMajor * 10 + gl::kMinor) {
+    if (error)
+      *error = fmt::format("OpenGL {}{}.{} is needed, the context offers {}", gl::kEmbedded ? "ES " : "",
+                           gl::kMajor, gl::kMinor, gl::ContextVersion());
     return nullptr;
   }
   std::unique_ptr<Renderer> r(new Renderer());

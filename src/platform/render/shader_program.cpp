@@ -3,10 +3,6 @@
 namespace freeride {
 namespace {
 
-// The one place that names the GLSL dialect: the bodies are kept in the OpenGL ES 3.0 subset, so a
-// WebGL2 or phone build changes only this line ("#version 300 es" and a default precision).
-constexpr const char* kVersionLine = "#version 330 core\n";
-
 // False, with the object's info log in `error`, when its `status` says the step failed.
 template <class GetParameter, class GetLog>
 bool Succeeded(GLuint object, GLenum status, GetParameter getParameter, GetLog getLog, const char* what,
@@ -21,7 +17,7 @@ bool Succeeded(GLuint object, GLenum status, GetParameter getParameter, GetLog g
 }
 
 GLuint Compile(GLenum type, const char* body, const std::string& defines, std::string* error) {
-  const char* sources[] = {kVersionLine, defines.c_str(), body};
+  const char* sources[] = {gl::kShaderHeader, defines.c_str(), body};
   GLuint s = glCreateShader(type);
   glShaderSource(s, 3, sources, nullptr);
   glCompileShader(s);

@@ -1,10 +1,11 @@
-// Compiling and linking the renderer's GLSL. The shaders are written without a #version line; the one
-// line for the context (desktop 3.3 core here) is added in shader_program.cpp and nowhere else.
+// Compiling and linking the renderer's GLSL. The shaders are written without a #version line; the
+// context's own (desktop 3.3 core, or ES 3.0 with its default precisions in the browser) comes from
+// render/gl.h and is put in front of every shader here.
 #pragma once
 
-#include <epoxy/gl.h>
-
 #include <string>
+
+#include "platform/render/gl.h"
 
 namespace freeride {
 

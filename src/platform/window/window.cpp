@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "platform/render/gl.h"
+
 namespace freeride {
 namespace {
 
@@ -47,7 +49,9 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
   };
   // The offscreen driver is chosen over whatever the environment names: `run --render` must never
   // put a window on someone's desktop.
-  if (options.offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+  // In the browser there is only the page's canvas, which shows what is drawn.
+  if (options.offscreen && !gl::kEmbedded)
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the host handles its own signals
   // Video and the GL library stay up for the life of the process once opened: a window closing must
   // not unload Mesa (the next window would load it again, and its allocations would vanish from leak
@@ -78,10 +82,11 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
   if (xErrors.refused()) return refused();
   glLoaded = true;
   std::unique_ptr<Window> w(new Window());
-  w->offscreen_ = options.offscreen;
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  w->offscreen_ = options.offscreen && !gl::kEmbedded;
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, gl::kMajor);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gl::kMinor);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                      gl::kEmbedded ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the scene draws into its own framebuffer
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -93,7 +98,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
   if (!w->window_) return fail("cannot open a window");
   w->context_ = SDL_GL_CreateContext(w->window_);
   if (xErrors.refused()) return refused();
-  if (!w->context_) return fail("no OpenGL 3.3 core context");
+  if (!w->context_)
+    return fail(gl::kEmbedded ? "no OpenGL ES 3.0 (WebGL 2) context" : "no OpenGL 3.3 core context");
   w->vsync_ = !options.offscreen && options.vsync && SDL_GL_SetSwapInterval(1) == 0;
   if (!w->vsync_) SDL_GL_SetSwapInterval(0);
   return w;

@@ -31,6 +31,8 @@ class Window {
   // Window coordinates (as mouse events report them) per drawable pixel.
   float pointScale() const;
   bool vsync() const { return vsync_; }
+  // Whether what is presented is seen: not with the offscreen driver (the page's canvas always is).
+  bool shown() const { return !offscreen_; }
   void Present();
   void ToggleFullscreen();
   bool fullscreen() const { return fullscreen_; }

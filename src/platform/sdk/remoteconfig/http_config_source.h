@@ -7,16 +7,15 @@
 // worker thread. The session token stays inside this object: it is never logged, stored or shown.
 #pragma once
 
-#include <mutex>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/sdk/remoteconfig/remote_config_source.h"
-
-namespace httplib {
-class ClientImpl;
-}
 
 namespace freeride {
 
@@ -34,6 +33,26 @@ std::optional<ConfigUrl> ParseConfigUrl(std::string_view url, std::string* error
 // localhost, 127.0.0.0/8 or ::1.
 bool IsLoopbackHost(std::string_view host);
 
+// One request as the calls make it; the body of a 200 answer is read up to `limit` bytes.
+struct HttpRequest {
+  std::string method;
+  std::string path;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::optional<std::multimap<std::string, std::string>> query;  // appended after '?' when present
+  std::string body;                                              // sent as application/json when not empty
+  size_t limit = 0;
+};
+
+// What came back, under the call's deadline.
+struct HttpExchange {
+  bool expired = false;  // the deadline passed; whatever arrived may be cut short
+  bool sent = false;     // a response arrived (possibly cut short by our own limit)
+  int status = 0;
+  bool tooLarge = false;
+  std::string failure;  // why there was no response, or why it broke off; empty when it completed
+  std::string body;
+};
+
 class HttpConfigSource : public RemoteConfigSource {
  public:
   HttpConfigSource(ConfigUrl url, HttpSourceOptions options);
@@ -46,16 +65,19 @@ class HttpConfigSource : public RemoteConfigSource {
   void Cancel() override;
 
  private:
-  struct Call;
-  std::unique_ptr<httplib::ClientImpl> MakeClient() const;
-
   ConfigUrl url_;
   HttpSourceOptions options_;
   std::string token_;  // worker thread only
 
-  std::mutex mutex_;  // guards active_ and cancelled_, which Cancel reaches from another thread
-  httplib::ClientImpl* active_ = nullptr;
-  bool cancelled_ = false;
+ public:
+  // The target's own: cpp-httplib on the desktop (http_config_source.cpp), the browser's fetch in the page
+  // (http_config_source_web.cpp).
+  struct Transport;
+
+ private:
+  // One request under options_.timeout.
+  HttpExchange Send(const HttpRequest& request);
+  std::unique_ptr<Transport> transport_;
 };
 
 }  // namespace freeride

@@ -1,0 +1,115 @@
+// The browser's host. pre.js passes the mode as the program's arguments:
+//   run SCRIPT [--render]   a session script on the virtual clock on a fresh store, as `freeride run`;
+//                           the trail goes to the console and, last, "freeride: exit N"
+//   play DATA_DIR           the game on the canvas, its data directory on IndexedDB
+// The browser drives the frames: nothing here blocks the page for long.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "app/render_host.h"
+#include "app/session.h"
+#include "app/window_play.h"
+#include "platform/audio/audio_device.h"
+#include "platform/engine/temp_dir.h"
+#include "platform/web/cooperative_threads.h"
+
+namespace freeride {
+namespace {
+
+// Browser time a scripted run takes before it gives the page a turn, so the console streams and the tab
+// stays responsive; drawn runs give it every frame, so each frame shows.
+constexpr double kSliceSeconds = 0.030;
+
+int RunInPage(const std::string& script, bool render) {
+  std::unique_ptr<TempDir> temp;
+  SessionOptions options;
+  try {
+    temp = std::make_unique<TempDir>();  // in the page's memory: a fresh store, never the player's
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << "\n";
+    return 2;
+  }
+  options.dataDir = temp->path();
+  options.trailOut = &std::cout;
+  std::unique_ptr<SessionRenderer> rendering;
+  options.attach = [&](Session& session, std::string& error) {
+    double sliceStart = emscripten_get_now() / 1000;
+    session.AddFrameObserver([&, sliceStart](World&) mutable {
+      web::RunCooperativeThreads();
+      double now = emscripten_get_now() / 1000;
+      if (render || now - sliceStart >= kSliceSeconds) {
+        emscripten_sleep(0);
+        sliceStart = emscripten_get_now() / 1000;
+      }
+    });
+    if (!render) return true;
+    rendering = SessionRenderer::Attach(session, &error);
+    return rendering != nullptr;
+  };
+  int status = RunScriptFile(script, std::move(options), std::cerr);
+  rendering.reset();
+  return status;
+}
+
+struct Playing {
+  AudioOutput output;
+  std::unique_ptr<AudioDevice> sound;
+  std::unique_ptr<WindowGame> game;
+};
+Playing* g_playing = nullptr;
+
+void PlayFrame() {
+  web::RunCooperativeThreads();
+  if (!g_playing->game->Frame()) emscripten_cancel_main_loop();
+}
+
+// A hidden tab is the game in the background, as a phone's home button; coming back shows its app-open ad.
+EM_BOOL VisibilityChanged(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+  g_playing->game->session().world().SetBackground(e->hidden != 0);
+  return EM_FALSE;
+}
+
+int PlayInPage(const std::string& dataDir) {
+  static Playing playing;
+  g_playing = &playing;
+  playing.sound = AudioDevice::Open(playing.output);  // the page resumes it on the first touch or click
+  SessionOptions options;
+  options.dataDir = dataDir;
+  options.trailOut = &std::cout;
+  options.startOnline = false;
+  options.realDevice = true;
+  int w = 0, h = 0;
+  emscripten_get_canvas_element_size("#canvas", &w, &h);
+  if (w >= 16 && h >= 16) {
+    options.windowWidth = w;
+    options.windowHeight = h;
+  }
+  playing.game = WindowGame::Open(std::move(options), PlayWindowOptions{}, std::cerr);
+  if (!playing.game) return 2;
+  emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, &VisibilityChanged);
+  emscripten_set_main_loop(&PlayFrame, 0, EM_FALSE);
+  return 0;
+}
+
+}  // namespace
+}  // namespace freeride
+
+int main(int argc, char** argv) {
+  std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "run" && argc > 2) {
+    bool render = argc > 3 && std::string(argv[3]) == "--render";
+    int status = freeride::RunInPage(argv[2], render);
+    std::cout << std::flush;
+    std::printf("freeride: exit %d\n", status);
+    std::fflush(stdout);
+    return status;
+  }
+  if (mode == "play" && argc > 2) return freeride::PlayInPage(argv[2]);
+  std::fprintf(stderr, "freeride: expected `run SCRIPT [--render]` or `play DATA_DIR`\n");
+  return 2;
+}

@@ -1,0 +1,74 @@
+// Runs before the game: chooses its mode from the page's address and prepares the file system.
+//   ?script=PATH[&render=1]  fetches PATH (relative to the page) and runs it as `freeride run` would, on a
+//                            fresh store in memory; the trail goes to the console, then "freeride: exit N".
+//   (no script)              the game plays, its data directory /data on IndexedDB, written through
+//                            after each save; where IndexedDB is refused it says so once and plays on.
+(function () {
+  var params = new URLSearchParams(typeof location !== 'undefined' ? location.search : '');
+  var script = params.get('script');
+  var dataDir = '/data';
+  Module.noInitialRun = true;
+  Module.preRun = Module.preRun || [];
+  Module.preRun.push(function () {
+    addRunDependency('freeride-start');
+    if (script) {
+      fetch(script, {cache: 'no-store'}).then(function (r) {
+        if (!r.ok) throw new Error(script + ': HTTP ' + r.status);
+        return r.text();
+      }).then(function (text) {
+        var name = '/scripts/' + (script.split('/').pop() || 'script.frs');
+        FS.mkdirTree('/scripts');
+        FS.writeFile(name, text);
+        Module.freerideArguments = ['run', name].concat(params.get('render') === '1' ? ['--render'] : []);
+        removeRunDependency('freeride-start');
+      }).catch(function (e) {
+        err('freeride: cannot fetch the script: ' + e.message);
+        out('freeride: exit 2');
+      });
+      return;
+    }
+    FS.mkdir(dataDir);
+    // Without IndexedDB at all, IDBFS would abort the page: /data then stays in memory.
+    var kept = typeof indexedDB !== 'undefined' && !!indexedDB;
+    if (kept) FS.mount(IDBFS, {}, dataDir);
+    var start = function () {
+      Module.freerideArguments = ['play', dataDir];
+      removeRunDependency('freeride-start');
+    };
+    var refused = function (why) {
+      kept = false;
+      err('freeride: progress will not be kept in this browser (' + why + ')');
+      start();
+    };
+    if (!kept) return refused('no IndexedDB');
+    // Saves are copied to IndexedDB as they happen; one copy at a time, the last save's changes in the next.
+    var syncing = false, again = false;
+    Module.freerideWriteThrough = function () {
+      if (!kept) return;
+      if (syncing) { again = true; return; }
+      syncing = true;
+      FS.syncfs(false, function (e) {
+        syncing = false;
+        if (e) {
+          kept = false;
+          err('freeride: progress will not be kept in this browser (' + e + ')');
+        } else if (again) {
+          again = false;
+          Module.freerideWriteThrough();
+        }
+      });
+    };
+    try {
+      FS.syncfs(true, function (e) { if (e) refused(e.message || String(e)); else start(); });
+    } catch (e) {
+      refused(e.message || String(e));
+    }
+  });
+  Module.onRuntimeInitialized = function () {
+    if (Module.freerideArguments) callMain(Module.freerideArguments);
+  };
+  // For the browser tests: what the game shows now, as JSON.
+  Module.freerideState = function () {
+    return UTF8ToString(Module._freeride_state());
+  };
+})();
