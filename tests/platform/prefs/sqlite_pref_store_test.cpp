@@ -702,7 +702,7 @@ TEST(SqlitePrefStore, LinksInPlaceOfItsFilesAreNeverFollowed) {
 
     EXPECT_EQ(fs::exists(target), c.targetExists);
     if (c.targetExists) {
-      EXPECT_EQ(ReadFile(target), before);
+      EXPECT_TRUE(ReadFile(target) == before);  // (bytes of a database: not printed)
       EXPECT_EQ(Mode(target), mode);
     }
     EXPECT_FALSE(fs::exists(fs::path(target.string() + "-wal")));
