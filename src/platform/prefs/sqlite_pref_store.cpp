@@ -566,7 +566,8 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Connect(const fs::path& dataDi
       return nullptr;
     }
     store->readOnly_ = true;
-    store->failure_ = fmt::format("another game is running on {}", dataDir.string());
+    store->failure_ =
+        fmt::format("another game is running on {}{}", dataDir.string(), unread.empty() ? "" : "; " + unread);
     return store;
   }
   bool wal = false;
@@ -599,10 +600,7 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Connect(const fs::path& dataDi
     if (!error) error = Prepare(store->db_, statements);
   }
   if (error && error->readOnly) {
-    Finalize(statements);
-    sqlite3_close_v2(store->db_);
-    store->db_ = nullptr;
-    const std::string whyNot = error->what;
+    const std::string whyNot = error->what;  // found before any connection was made
     std::string unread;
     error = ReadOnly(store->path_, false, store->values_, &unread);
     if (!error) {
