@@ -72,7 +72,7 @@ inline void Fill(SqlitePrefStore& store) {
 
 inline std::unique_ptr<SqlitePrefStore> OpenStore(const fs::path& dir, SqlitePrefOptions options = {}) {
   auto store = SqlitePrefStore::Open(dir, options);
-  if (!store) Fail("cannot open " + dir.string());
+  if (!store->connected()) Fail("cannot open " + dir.string());
   Fill(*store);
   return store;
 }

@@ -137,7 +137,7 @@ std::optional<PrefValue> Read(const PrefStore& store, std::string_view key) {
 
 std::unique_ptr<SqlitePrefStore> Open() {
   auto store = SqlitePrefStore::Open(Data().path());
-  FUZZ_CHECK(store != nullptr, "the store did not open");
+  FUZZ_CHECK(store->connected(), "the store did not open");
   return store;
 }
 

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "app/interrupt.h"
 #include "app/registration.h"
 #include "platform/audio/audio_assets.h"
 #include "platform/audio/audio_output.h"
@@ -14,6 +15,7 @@ namespace freeride {
 
 std::unique_ptr<World> BootWorld(const BootOptions& options,
                                  const std::function<void(World&)>& beforeFirstScene) {
+  Interrupt::StartUpWatch watch;  // no frame looks for a signal until the first scene is up
   // The first boot registers every type; later ones find them there (and put the watchdog's Java class
   // back). Boots on several threads take turns, so none reads the registry while another fills it.
   static std::mutex registering;
@@ -28,10 +30,8 @@ std::unique_ptr<World> BootWorld(const BootOptions& options,
   wo.assetsDir = options.assetsDir;
   wo.dataDir = options.dataDir;
   auto world = std::make_unique<World>(std::move(wo));
-  if (!options.dataDir.empty()) {
-    // Without a usable store the game still runs, on memory only (the store logged why).
-    if (auto store = SqlitePrefStore::Open(options.dataDir)) world->SetPrefs(std::move(store));
-  }
+  // Without a usable file the store still runs, on memory only, and its saves say they failed.
+  if (!options.dataDir.empty()) world->SetPrefs(SqlitePrefStore::Open(options.dataDir));
   LoadAudioAssets(*world);
   AttachAudioOutput(*world);  // heard, when the host plays sound or writes it to a file
   LoadVehicleSettings(*world);

@@ -1,6 +1,7 @@
 #include "app/interrupt.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <string.h>
 #include <unistd.h>
@@ -64,6 +65,32 @@ void EndIfNoted() {
   ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
   ::raise(sig);
   ::_exit(128 + sig);  // not reached: the default action of these signals ends the process
+}
+
+StartUpWatch::StartUpWatch() {
+  if (g_wake[0] < 0 || ::gettid() != ::getpid()) return;
+  if (::pipe2(stop_, O_CLOEXEC) != 0) return;
+  thread_ = std::thread([wake = g_wake[0], stop = stop_[0]] {
+    constexpr int kGraceMs = 500;
+    pollfd fds[] = {{stop, POLLIN, 0}, {wake, POLLIN, 0}};
+    while (::poll(fds, 2, -1) < 0 && errno == EINTR) {
+    }
+    if (fds[0].revents != 0) return;
+    int ready;
+    while ((ready = ::poll(fds, 1, kGraceMs)) < 0 && errno == EINTR) {
+    }
+    if (ready == 0) EndIfNoted();  // the default action of these signals ends every thread
+  });
+}
+
+StartUpWatch::~StartUpWatch() {
+  if (thread_.joinable()) {
+    char c = 1;
+    [[maybe_unused]] auto n = ::write(stop_[1], &c, 1);
+    thread_.join();
+  }
+  for (int fd : stop_)
+    if (fd >= 0) ::close(fd);
 }
 
 Interrupted::Interrupted(int signal_)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <stdexcept>
+#include <thread>
 
 namespace freeride::Interrupt {
 
@@ -16,6 +17,22 @@ int Signal();
 int WakeFd();
 // Ends the process with the noted signal, as if it had never been caught; returns when none was noted.
 void EndIfNoted();
+
+// Start-up has no frame at which to look for a signal, and a file that never answers can hold it there for
+// ever. While one of these lives on the process's main thread, a signal noted ends the process half a
+// second later unless the start-up is over by then (and the next frame ends the work, tidying up as
+// usual). Elsewhere, or before Catch, it does nothing: work on other threads stops between sessions.
+class StartUpWatch {
+ public:
+  StartUpWatch();
+  ~StartUpWatch();
+  StartUpWatch(const StartUpWatch&) = delete;
+  StartUpWatch& operator=(const StartUpWatch&) = delete;
+
+ private:
+  int stop_[2] = {-1, -1};
+  std::thread thread_;
+};
 
 // Thrown at a safe point of work that a signal stopped.
 struct Interrupted : std::runtime_error {

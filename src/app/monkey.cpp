@@ -595,7 +595,7 @@ class Monkey {
 
   void CheckIntegrity() {
     auto* store = dynamic_cast<SqlitePrefStore*>(&session_->world().prefs());
-    if (!store)
+    if (!store || !store->connected())
       throw Breach{"the preferences are not on disk: the SQLite store did not open (" + trail_.lastError() +
                    ")"};
     if (!store->IntegrityCheck())

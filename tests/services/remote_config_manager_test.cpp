@@ -170,6 +170,35 @@ TEST_F(RemoteConfigManagerTest, FailedFetchWithoutACacheKeepsTheStoredValues) {
   }
 }
 
+// A fetch accepted into the store whose cache write failed: an offline launch must not apply the cache
+// of the fetch before, which would turn a kill switch the newer fetch set back off.
+TEST_F(RemoteConfigManagerTest, CacheOlderThanTheStoredValuesIsNeverApplied) {
+  sim().Publish({{"HideAllAds", false}, {"AdTime", 45}});
+  {
+    LogCapture log;
+    Launch launch(data.path(), assets.path());
+    ASSERT_TRUE(launch.UntilApplied(log));
+  }
+  // Something the cache's temporary file cannot replace: its write fails as on a full disk.
+  const auto tmp = data.path() / (std::string(RemoteConfigService::kCacheFile) + ".tmp");
+  std::filesystem::create_directories(tmp / "inside");
+  sim().Publish({{"HideAllAds", true}, {"AdTime", 90}});
+  {
+    LogCapture log;
+    Launch launch(data.path(), assets.path());
+    ASSERT_TRUE(launch.UntilApplied(log));
+    EXPECT_TRUE(log.ContainsText("Could not write the remote config cache"));
+    EXPECT_EQ(launch.world->prefs().GetInt("HideAllAds", -1), 1);
+  }
+  online = false;
+  LogCapture log;
+  Launch launch(data.path(), assets.path());
+  ASSERT_TRUE(launch.UntilApplied(log));
+  EXPECT_TRUE(launch.store().GetRemoteConfigBoolValue(P::HideAllAds));
+  EXPECT_EQ(launch.store().GetRemoteConfigIntegerValue(P::AdTime), 90);
+  EXPECT_EQ(launch.world->prefs().GetInt("HideAllAds", -1), 1);
+}
+
 TEST_F(RemoteConfigManagerTest, FetchedValueOfTheWrongTypeKeepsTheCurrentValueWithAWarning) {
   sim().Publish({{"AdTime", 45}, {"RateUsTimer", 70}, {"GamesAdTimer", 30}, {"InGameAd", false}});
   {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "platform/engine/log.h"
+#include "platform/engine/temp_dir.h"
 #include "platform/engine/world.h"
 #include "platform/prefs/storage_target.h"
 
@@ -129,23 +131,31 @@ std::optional<std::string> CreatePrivateFile(const fs::path& path) {
   return std::nullopt;
 }
 
-// Moves a damaged database and its -wal/-shm to the first free `<name>.damaged-N`, keeping SQLite's
-// naming so the three can be opened together for a look.
-std::optional<fs::path> MoveAside(const fs::path& path, std::string* why) {
+// The database's own name and those SQLite gives its companion files.
+constexpr std::string_view kAllSuffixes[] = {"", "-wal", "-shm", "-journal"};
+constexpr std::string_view kJournalOnly[] = {"-journal"};
+
+// Moves the files named `path` + each suffix to the first free `<name>.damaged-N` + suffix, keeping
+// SQLite's naming so that they can be opened together for a look. The first that exists must move; a
+// later one that cannot is removed, as it must not be replayed into a fresh database.
+std::optional<fs::path> MoveAside(const fs::path& path, std::span<const std::string_view> suffixes,
+                                  std::string* why) {
   for (int n = 1; n < 100000; ++n) {
     fs::path aside = WithSuffix(path, fmt::format(".damaged-{}", n));
-    if (Exists(aside) || Exists(WithSuffix(aside, "-wal")) || Exists(WithSuffix(aside, "-shm"))) continue;
-    std::error_code ec;
-    if (Exists(path)) fs::rename(path, aside, ec);  // a link planted as the WAL may have no database
-    if (ec) {
-      *why = ec.message();
-      return std::nullopt;
-    }
-    for (const char* suffix : {"-wal", "-shm"}) {
+    if (std::ranges::any_of(kAllSuffixes, [&](std::string_view s) { return Exists(WithSuffix(aside, s)); }))
+      continue;
+    bool first = true;
+    for (std::string_view suffix : suffixes) {
       fs::path from = WithSuffix(path, suffix);
-      if (!Exists(from)) continue;
+      if (!Exists(from)) continue;  // a link planted as the WAL may have no database
+      std::error_code ec;
       fs::rename(from, WithSuffix(aside, suffix), ec);
-      if (ec) fs::remove(from, ec);  // must not be replayed into the fresh database
+      if (ec && first) {
+        *why = ec.message();
+        return std::nullopt;
+      }
+      if (ec) fs::remove(from, ec);
+      first = false;
     }
     return aside;
   }
@@ -160,21 +170,39 @@ struct OpenError {
   bool readOnly = false;  // the file or its directory cannot be written: open it for reading only
 };
 
-// A symbolic link (planted, or left by a tool) would make SQLite read, convert to WAL and write whatever
-// it points at, or create its target elsewhere; anything else that is not a regular file is no database.
+// What makes a file at `file` not the game's own, or nullopt when it is a regular file of one name (or
+// there is none). A symbolic link (planted, or left by a tool) would make SQLite read, convert to WAL and
+// write whatever it points at, or create its target elsewhere; a second hard link shares the file with
+// another name, which every write would change too (and its mode); anything else is no database.
+std::optional<std::string> NotOurs(const fs::path& file, bool* planted) {
+  struct stat st;
+  if (::lstat(file.c_str(), &st) != 0) return std::nullopt;
+  const std::string name = file.filename().string();
+  *planted = true;
+  if (S_ISLNK(st.st_mode)) return fmt::format("{} is a symbolic link", name);
+  if (S_ISREG(st.st_mode) && st.st_nlink > 1)
+    return fmt::format("{} has {} hard links", name, static_cast<unsigned long>(st.st_nlink));
+  *planted = false;
+  if (!S_ISREG(st.st_mode)) return fmt::format("{} is not a regular file", name);
+  return std::nullopt;
+}
+
 // Only the files' own names are checked: SQLite's own no-follow flag also refuses a data directory
-// reached through a link, which is the player's business.
+// reached through a link, which is the player's business. The rollback journal is checked on its own
+// (ForeignJournal): a WAL database never writes one, so only it goes when it is not ours.
 std::optional<OpenError> CheckOwnFiles(const fs::path& path) {
   for (const char* suffix : {"", "-wal", "-shm"}) {
-    const fs::path file = WithSuffix(path, suffix);
-    struct stat st;
-    if (::lstat(file.c_str(), &st) != 0) continue;
-    if (S_ISLNK(st.st_mode))
-      return OpenError{fmt::format("{} is a symbolic link", file.filename().string()), false, true};
-    if (!S_ISREG(st.st_mode))
-      return OpenError{fmt::format("{} is not a regular file", file.filename().string())};
+    bool planted = false;
+    if (auto why = NotOurs(WithSuffix(path, suffix), &planted)) return OpenError{*why, false, planted};
   }
   return std::nullopt;
+}
+
+// Whatever sits at -journal when it is not a regular file of one name: SQLite's hot-journal check opens
+// it before the database is read, and a named pipe there would block that open for ever.
+std::optional<std::string> ForeignJournal(const fs::path& path) {
+  bool planted = false;
+  return NotOurs(WithSuffix(path, "-journal"), &planted);
 }
 
 // Why the game cannot write its database (a read-only file system, an immutable file, no permission),
@@ -196,6 +224,13 @@ std::string FileUri(const fs::path& path, std::string_view query) {
       uri += fmt::format("%{:02X}", c);
   }
   return uri + "?" + std::string(query);
+}
+
+// Closes a connection without letting it checkpoint: the files of a damaged database stay as found.
+void CloseUntouched(sqlite3* db) {
+  if (!db) return;
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  sqlite3_close_v2(db);
 }
 
 // Reads every row into `values`. Rows of a type this build does not know are skipped, not fatal.
@@ -233,26 +268,54 @@ std::optional<OpenError> LoadValues(sqlite3* db, const fs::path& path, MemoryPre
   return std::nullopt;
 }
 
-// Opens a database the game cannot write, for reading only, into `*out` (which the caller closes) and
-// loads it. A WAL database can be read that way only when its -wal and -shm files exist; otherwise
-// everything is in the main file, which is then opened as unchanging.
-std::optional<OpenError> OpenReadOnly(const fs::path& path, sqlite3** out, MemoryPrefStore& values) {
-  sqlite3_close_v2(*out);
-  *out = nullptr;
+// Opens `name` (a path or a "file:" URI) for reading only and loads it into `values`; the connection is
+// closed again, untouched. `path` is the database's own path, for the messages.
+std::optional<OpenError> ReadInto(const std::string& name, int flags, const fs::path& path,
+                                  MemoryPrefStore& values) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
   std::string table;
-  int rc = SQLITE_CANTOPEN;
-  for (const char* query : {"mode=ro", "immutable=1"}) {
-    if (*out) sqlite3_close_v2(*out);
-    *out = nullptr;
-    rc = sqlite3_open_v2(FileUri(path, query).c_str(), out, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-    if (rc == SQLITE_OK)
-      rc = Run(*out, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'", &table);
-    if (rc == SQLITE_OK) break;
-  }
+  if (rc == SQLITE_OK)
+    rc = Run(db, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'", &table);
+  std::optional<OpenError> error;
   if (rc != SQLITE_OK)
-    return OpenError{"opening it to read: " + (*out ? SqliteError(*out) : sqlite3_errstr(rc))};
-  if (table.empty()) return std::nullopt;  // nothing was ever saved
-  return LoadValues(*out, path, values);
+    error = OpenError{"opening it to read: " + (db ? SqliteError(db) : std::string(sqlite3_errstr(rc)))};
+  else if (!table.empty())  // else nothing was ever saved
+    error = LoadValues(db, path, values);
+  CloseUntouched(db);
+  return error;
+}
+
+// Loads a database the game cannot write, writing nothing beside it. With another game writing it
+// (`liveWriter`) it is read in place, as SQLite's readers do. Otherwise its -shm may be missing, which a
+// reader of a WAL database needs and cannot create in a read-only directory, and a reader opens whatever
+// sits at -journal first: so the database and its WAL are copied to a private temporary directory and
+// read there. Without room for the copy the main file is read as unchanging, and `*unread` says that the
+// saves still in the WAL are missing.
+std::optional<OpenError> ReadOnly(const fs::path& path, bool liveWriter, MemoryPrefStore& values,
+                                  std::string* unread) {
+  if (auto error = CheckOwnFiles(path)) return error;
+  if (!Exists(path)) return std::nullopt;  // nothing was ever saved
+  if (liveWriter && !ForeignJournal(path))
+    return ReadInto(FileUri(path, "mode=ro"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, path, values);
+  const fs::path wal = WithSuffix(path, "-wal");
+  std::string why;
+  try {
+    TempDir copy("freeride-prefs");
+    const fs::path to = copy.path() / path.filename();
+    std::error_code ec;
+    fs::copy_file(path, to, ec);
+    if (!ec && Exists(wal)) fs::copy_file(wal, WithSuffix(to, "-wal"), ec);
+    if (!ec) return ReadInto(to.string(), SQLITE_OPEN_READWRITE, path, values);
+    why = ec.message();
+  } catch (const std::exception& e) {
+    why = e.what();
+  }
+  std::error_code ec;
+  if (Exists(wal) && fs::file_size(wal, ec) > 0)
+    *unread = fmt::format("the last saves, in {}, could not be read (no room for a copy: {})",
+                          wal.filename().string(), why);
+  return ReadInto(FileUri(path, "immutable=1"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, path, values);
 }
 
 // Opens the database into `*out` (which the caller closes, also after an error), checks it and loads it.
@@ -261,6 +324,15 @@ std::optional<OpenError> OpenDatabase(const fs::path& path, const SqlitePrefOpti
   if (auto error = CheckOwnFiles(path)) return error;
   if (Exists(path)) {
     if (auto why = WhyNotWritable(path)) return OpenError{*why, false, false, true};
+  }
+  if (auto what = ForeignJournal(path)) {
+    // Only the journal goes: the database beside it is the player's.
+    std::string why;
+    auto aside = MoveAside(path, kJournalOnly, &why);
+    if (!aside)  // then read as on a read-only disk, which never opens the journal
+      return OpenError{fmt::format("{}, and it cannot be moved aside: {}", *what, why), false, false,
+                       Exists(path)};
+    Log::Warning("prefs: {}; moved it to {}", *what, WithSuffix(*aside, "-journal").filename().string());
   }
   if (auto error = CreatePrivateFile(path)) return OpenError{*error};
   int rc = sqlite3_open_v2(path.c_str(), out, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -313,13 +385,6 @@ std::optional<OpenError> OpenDatabase(const fs::path& path, const SqlitePrefOpti
   // nothing else runs: each session then starts with an empty one instead of growing the last.
   if (*wal) sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
   return std::nullopt;
-}
-
-// Closes a connection without letting it checkpoint: the files of a damaged database stay as found.
-void CloseUntouched(sqlite3* db) {
-  if (!db) return;
-  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-  sqlite3_close_v2(db);
 }
 
 struct Statement {
@@ -441,16 +506,72 @@ class SqlitePrefStore::Checkpointer {
   std::thread thread_;  // last: starts once everything above exists
 };
 
+namespace {
+
+enum class DirLock { Taken, Busy, Unavailable };
+
+// Two games on one data directory would each save their own unlock list over the other's. The lock is
+// on the directory itself: no file of its own that could be planted or left behind, and it works on a
+// read-only file system too. The system lets go of it when the process ends, however it ends.
+DirLock LockDirectory(const fs::path& dir, int* fd) {
+  int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (d < 0) return DirLock::Unavailable;
+  if (::flock(d, LOCK_EX | LOCK_NB) == 0) {
+    *fd = d;
+    return DirLock::Taken;
+  }
+  const bool busy = errno == EWOULDBLOCK;
+  ::close(d);
+  return busy ? DirLock::Busy : DirLock::Unavailable;  // a file system without locks: nothing better to do
+}
+
+}  // namespace
+
 std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const fs::path& dataDir, SqlitePrefOptions options) {
   std::string why;
+  std::unique_ptr<SqlitePrefStore> store = Connect(dataDir, options, false, &why);
+  if (store) {
+    // Said once: every later save fails quietly, and the game goes on with what it shows.
+    if (store->readOnly_)
+      Log::Warning("prefs: {}; showing the stored values, changes will not be kept", store->failure_);
+    return store;
+  }
+  // Memory only, from the defaults; each save tries the file again, and the first that reaches it writes
+  // everything changed since.
+  store.reset(new SqlitePrefStore());
+  store->path_ = dataDir / kFileName;
+  store->options_ = options;
+  store->failure_ = why;
+  Log::Error("prefs: {}; progress will not be kept until the store can be saved", why);
+  return store;
+}
+
+std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Connect(const fs::path& dataDir,
+                                                          const SqlitePrefOptions& options, bool locked,
+                                                          std::string* failure) {
+  std::string why;
   if (!EnsurePrivateDirectory(dataDir, &why)) {
-    Log::Error("prefs: cannot use data directory {}: {}", dataDir.string(), why);
+    *failure = fmt::format("cannot use data directory {}: {}", dataDir.string(), why);
     return nullptr;
   }
   std::unique_ptr<SqlitePrefStore> store(new SqlitePrefStore());
   store->path_ = dataDir / kFileName;
   store->options_ = options;
+  store->loaded_ = true;
   const std::string name = store->path_.string();
+  if (!locked && LockDirectory(dataDir, &store->lockFd_) == DirLock::Busy) {
+    // The other game saves; this one shows what was saved and keeps nothing, as on a read-only disk.
+    std::string unread;
+    if (auto error = ReadOnly(store->path_, true, store->values_, &unread)) {
+      *failure = fmt::format("another game is running on {}, and {} cannot be read: {}", dataDir.string(),
+                             name, error->what);
+      return nullptr;
+    }
+    store->readOnly_ = true;
+    store->failure_ =
+        fmt::format("another game is running on {}{}", dataDir.string(), unread.empty() ? "" : "; " + unread);
+    return store;
+  }
   bool wal = false;
   const Statement statements[] = {
       {&store->begin_, "BEGIN IMMEDIATE"},
@@ -470,9 +591,9 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const fs::path& dataDir, 
     store->db_ = nullptr;
     store->values_.DeleteAll();
     const char* what = error->planted ? "not ours" : "damaged";
-    auto aside = MoveAside(store->path_, &why);
+    auto aside = MoveAside(store->path_, kAllSuffixes, &why);
     if (!aside) {
-      Log::Error("prefs: {} is {} ({}) and cannot be moved aside: {}", name, what, error->what, why);
+      *failure = fmt::format("{} is {} ({}) and cannot be moved aside: {}", name, what, error->what, why);
       return nullptr;
     }
     Log::Error("prefs: {} is {} ({}); moved it to {} and starting from defaults", name, what, error->what,
@@ -481,18 +602,18 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const fs::path& dataDir, 
     if (!error) error = Prepare(store->db_, statements);
   }
   if (error && error->readOnly) {
-    const std::string whyNot = error->what;
-    error = OpenReadOnly(store->path_, &store->db_, store->values_);
+    const std::string whyNot = error->what;  // found before any connection was made
+    std::string unread;
+    error = ReadOnly(store->path_, false, store->values_, &unread);
     if (!error) {
-      // Said once: every later save fails quietly, and the game goes on with what it shows.
       store->readOnly_ = true;
-      Log::Warning("prefs: {} cannot be written ({}); showing the stored values, changes will not be kept",
-                   name, whyNot);
+      store->failure_ =
+          fmt::format("{} cannot be written ({}){}", name, whyNot, unread.empty() ? "" : "; " + unread);
       return store;
     }
   }
   if (error) {
-    Log::Error("prefs: cannot open {}: {}", name, error->what);
+    *failure = fmt::format("cannot open {}: {}", name, error->what);
     return nullptr;
   }
 
@@ -527,6 +648,7 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const fs::path& dataDir, 
 
 SqlitePrefStore::~SqlitePrefStore() {
   Disconnect(false);
+  if (lockFd_ >= 0) ::close(lockFd_);  // after the last write
 }
 
 void SqlitePrefStore::Disconnect(bool untouched) {
@@ -564,31 +686,43 @@ void SqlitePrefStore::TakeConnection(SqlitePrefStore& other) {
   walFd_ = std::exchange(other.walFd_, -1);
   walEnd_ = other.walEnd_;
   readOnly_ = other.readOnly_;
+  if (other.lockFd_ >= 0) lockFd_ = std::exchange(other.lockFd_, -1);
   if (checkpointer_) sqlite3_wal_hook(db_, &SqlitePrefStore::OnCommit, this);
 }
 
-bool SqlitePrefStore::Reconnect() {
-  auto fresh = Open(path_.parent_path(), options_);
-  if (!fresh) return false;
+bool SqlitePrefStore::Reconnect(std::string* why) {
+  auto fresh = Connect(path_.parent_path(), options_, lockFd_ >= 0, why);
+  if (fresh && fresh->readOnly_) *why = fresh->failure_;
+  if (!fresh || fresh->readOnly_) return false;
+  if (loaded_) {
+    // The file holds whatever it holds; the next write makes it what the game holds.
+    clearAll_ = true;
+    dirty_.clear();
+    for (const auto& [key, value] : values_.values()) dirty_.emplace(key);
+  } else {
+    // The game ran from the defaults: what it changed goes over the file, the rest of the file stays.
+    for (const auto& [key, value] : fresh->values_.values())
+      if (!clearAll_ && !dirty_.contains(key)) values_.Put(key, value);
+  }
   TakeConnection(*fresh);
-  // The file holds whatever it holds; the next write makes it what the game holds.
-  clearAll_ = true;
-  dirty_.clear();
-  for (const auto& [key, value] : values_.values()) dirty_.emplace(key);
+  loaded_ = true;
   return true;
 }
 
 bool SqlitePrefStore::StartOver(const std::string& why) {
   Disconnect(true);
   std::string moveWhy;
-  auto aside = MoveAside(path_, &moveWhy);
+  auto aside = MoveAside(path_, kAllSuffixes, &moveWhy);
   if (!aside) {
     Log::Error("prefs: {} is damaged ({}) and cannot be moved aside: {}", path_.string(), why, moveWhy);
     return false;
   }
   Log::Error("prefs: {} is damaged ({}); moved it to {} and writing every value into a fresh one",
              path_.string(), why, aside->filename().string());
-  return Reconnect();
+  std::string failure;
+  if (Reconnect(&failure)) return true;
+  Log::Error("prefs: {}", failure);
+  return false;
 }
 
 int SqlitePrefStore::OnCommit(void* self, sqlite3*, const char*, int walPages) {
@@ -683,7 +817,10 @@ std::optional<std::string> SqlitePrefStore::WriteChanges() {
 }
 
 std::optional<SqlitePrefStore::WriteError> SqlitePrefStore::Write() {
-  if (!db_ && !Reconnect()) return WriteError{"no database is open"};
+  if (!db_) {
+    std::string why;
+    if (!Reconnect(&why)) return WriteError{why};
+  }
   auto error = WriteChanges();
   if (!error) return std::nullopt;
   const int code = sqlite3_extended_errcode(db_);

@@ -39,13 +39,16 @@ class SqlitePrefStore final : public PrefStore {
   static constexpr std::string_view kFileName = "prefs.sqlite3";
   static constexpr int kWalLimitFactor = 2;
 
-  // Creates the data directory (0700) if needed. A damaged database is moved aside as
-  // prefs.sqlite3.damaged-N and the store starts empty; so is a symbolic link in place of the database or
-  // its -wal/-shm (never followed). A database that cannot be written (a read-only file system or file)
-  // is opened for reading: its values show, Save() returns false, and one warning says so. Returns nullptr,
-  // with an error line, only when no database can be opened at all (the directory cannot be created, the file
-  // cannot be opened). Damage that only a write finds is handled by Save(): the file is moved aside the same
-  // way and every value the store holds goes into a fresh one.
+  // Creates the data directory (0700) if needed and locks it for this store. A damaged database is moved
+  // aside as prefs.sqlite3.damaged-N and the store starts empty; so is a symbolic link or a hard-linked
+  // file in place of the database or its -wal/-shm (never followed, never written through); anything but
+  // a regular file at -journal is moved aside alone. A database that cannot be written (a read-only file
+  // system or file), or whose directory another store holds, is read and its values show: Save() returns
+  // false, and one warning says so. When no database can be opened at all (the directory cannot be
+  // created, the file cannot be opened) the store starts from the defaults in memory, says once that
+  // progress will not be kept, and each Save() tries the file again: the first that reaches it writes
+  // every change made since over what the file holds. Damage that only a write finds is handled by
+  // Save(): the file is moved aside the same way and every value the store holds goes into a fresh one.
   static std::unique_ptr<SqlitePrefStore> Open(const std::filesystem::path& dataDir,
                                                SqlitePrefOptions options = {});
   ~SqlitePrefStore() override;
@@ -73,6 +76,8 @@ class SqlitePrefStore final : public PrefStore {
   bool IntegrityCheck();
 
   const std::filesystem::path& path() const { return path_; }
+  // Whether saves can reach the file: false while on memory only, and for a store that only reads.
+  bool connected() const { return db_ != nullptr; }
   // Keys set or deleted since the last successful Save (a DeleteAll counts as one).
   size_t pendingChanges() const { return dirty_.size() + (clearAll_ ? 1 : 0); }
   // Checkpoints the background thread has run.
@@ -82,6 +87,11 @@ class SqlitePrefStore final : public PrefStore {
   class Checkpointer;
 
   SqlitePrefStore() = default;
+  // Open without its log lines: nullptr with the reason when no database can be opened. `locked`: the
+  // caller holds the data directory's lock already.
+  static std::unique_ptr<SqlitePrefStore> Connect(const std::filesystem::path& dataDir,
+                                                  const SqlitePrefOptions& options, bool locked,
+                                                  std::string* failure);
   static int OnCommit(void* self, sqlite3* db, const char* name, int walPages);
   void KeepWalAhead();
   void Put(std::string_view key, PrefValue value);
@@ -100,8 +110,9 @@ class SqlitePrefStore final : public PrefStore {
   std::optional<WriteError> Write();
   // Moves a database that a write found damaged aside and connects to a fresh one.
   bool StartOver(const std::string& why);
-  // Connects to the database file anew; everything held in memory is then written at the next write.
-  bool Reconnect();
+  // Connects to the database file anew, or says why it cannot. What the store holds is then written at the
+  // next write: everything when it was loaded from a file, else what changed over what the file holds.
+  bool Reconnect(std::string* why);
   // Lets go of the connection, its statements and its checkpointer. `untouched`: no checkpoint on the way
   // out, so the files of a damaged database stay as found.
   void Disconnect(bool untouched);
@@ -113,7 +124,11 @@ class SqlitePrefStore final : public PrefStore {
   std::set<std::string, std::less<>> dirty_;
   bool clearAll_ = false;
   bool readOnly_ = false;  // the file cannot be written: values are shown, changes are not kept
-  std::string failure_;    // why the last save failed, already logged; empty after one that worked
+  bool loaded_ = false;    // the values started from a file's, not from the defaults
+  // Why the last save failed (for a read-only store, why none can work), already logged; empty after one
+  // that worked.
+  std::string failure_;
+  int lockFd_ = -1;  // the data directory, locked while this store may write there
 
   sqlite3* db_ = nullptr;
   sqlite3_stmt* begin_ = nullptr;

@@ -1,6 +1,7 @@
 // The SQLite store's file behaviour: what reaches the disk, and what survives kills, damage and failures.
 #include "platform/prefs/sqlite_pref_store.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,10 +10,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -330,15 +335,104 @@ TEST(SqlitePrefStore, FailedSaveKeepsChangesAndWritesThemAtTheNextSave) {
   }
 }
 
-TEST(SqlitePrefStore, OpenFailsCleanlyWhenNoDatabaseCanBeOpened) {
-  TempDir dir;
-  WriteFile(dir.path() / "file", "x");
-  fs::create_directories(dir.path() / "dir" / SqlitePrefStore::kFileName);
-  for (const fs::path& dataDir : {dir.path() / "file", dir.path() / "file" / "sub", dir.path() / "dir"}) {
-    SCOPED_TRACE(dataDir);
+// No database can be opened (the data directory is a file, prefs.sqlite3 a directory, a pipe as the WAL, a
+// full disk at first launch, an empty read-only directory): the store plays on from memory, says so once,
+// and its saves fail until the file can be opened; the first save then writes what changed over what the
+// file holds.
+TEST(SqlitePrefStore, StoreWithoutAFileSaysSoFailsItsSavesAndWritesThemOnceTheFileOpens) {
+  struct Case {
+    const char* name;
+    size_t disk;  // a small disk of its own (root only), else a temporary directory
+    std::function<fs::path(const fs::path& dir, test::SmallDisk* disk)> make;  // returns the data directory
+    std::function<void(const fs::path& dir, test::SmallDisk* disk)> fix;
+  };
+  const auto removeFile = [](const fs::path& dir, test::SmallDisk*) { fs::remove(dir / "file"); };
+  const Case cases[] = {
+      {"the data directory is a regular file", 0,
+       [](const fs::path& dir, test::SmallDisk*) {
+         WriteFile(dir / "file", "x");
+         return dir / "file";
+       },
+       removeFile},
+      {"the data directory is under a regular file", 0,
+       [](const fs::path& dir, test::SmallDisk*) {
+         WriteFile(dir / "file", "x");
+         return dir / "file" / "sub";
+       },
+       removeFile},
+      {"prefs.sqlite3 is a directory", 0,
+       [](const fs::path& dir, test::SmallDisk*) {
+         fs::create_directories(DbPath(dir) / "inside");
+         return dir;
+       },
+       [](const fs::path& dir, test::SmallDisk*) { fs::remove_all(DbPath(dir)); }},
+      {"a pipe as the WAL, beside saved values", 0,
+       [](const fs::path& dir, test::SmallDisk*) {
+         auto store = SqlitePrefStore::Open(dir);
+         store->SetString("UnlockedCars", "0,2");
+         store->SetInt("SelectedCar", 2);
+         EXPECT_TRUE(store->Save());
+         store.reset();
+         EXPECT_EQ(::mkfifo((dir / "prefs.sqlite3-wal").c_str(), 0600), 0);
+         return dir;
+       },
+       [](const fs::path& dir, test::SmallDisk*) { fs::remove(dir / "prefs.sqlite3-wal"); }},
+      {"a full disk at first launch", 1 << 20,
+       [](const fs::path& dir, test::SmallDisk*) {
+         std::ofstream filler(dir / "filler", std::ios::binary);
+         const std::string block(4096, 'x');
+         while (filler.write(block.data(), block.size())) {
+         }
+         return dir / "data";
+       },
+       [](const fs::path& dir, test::SmallDisk*) { fs::remove(dir / "filler"); }},
+      {"an empty read-only data directory", 1 << 20,
+       [](const fs::path& dir, test::SmallDisk* disk) {
+         fs::create_directory(dir / "data");
+         EXPECT_TRUE(disk->SetReadOnly(true)) << disk->unavailable();
+         return dir / "data";
+       },
+       [](const fs::path&, test::SmallDisk* disk) { EXPECT_TRUE(disk->SetReadOnly(false)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir temp;
+    std::optional<test::SmallDisk> disk;
+    if (c.disk) {
+      disk.emplace(c.disk);
+      if (!disk->unavailable().empty()) {
+        std::cout << "skipped: " << disk->unavailable() << "\n";
+        continue;
+      }
+    }
+    const fs::path root = disk ? disk->path() : temp.path();
+    const fs::path dataDir = c.make(root, disk ? &*disk : nullptr);
     LogCapture log;
-    EXPECT_EQ(SqlitePrefStore::Open(dataDir), nullptr);
-    EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+    auto store = SqlitePrefStore::Open(dataDir);
+    ASSERT_NE(store, nullptr);
+    EXPECT_FALSE(store->connected());
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].level, LogLevel::Error);
+    EXPECT_TRUE(log.ContainsText("progress will not be kept")) << log.lines()[0].message;
+    store->SetInt("SelectedCar", 3);
+    EXPECT_FALSE(store->Save());
+    store->SetFloat("TyreSize", 1.5f);
+    EXPECT_FALSE(store->Save());
+    EXPECT_EQ(log.lines().size(), 1u);  // said once
+    EXPECT_EQ(store->GetInt("SelectedCar"), 3);
+
+    c.fix(root, disk ? &*disk : nullptr);
+    ASSERT_TRUE(store->Save());
+    EXPECT_TRUE(store->connected());
+    EXPECT_TRUE(log.ContainsText("works again"));
+    store.reset();
+    auto reopened = SqlitePrefStore::Open(dataDir);
+    EXPECT_TRUE(reopened->connected());
+    EXPECT_EQ(reopened->GetInt("SelectedCar"), 3);
+    EXPECT_EQ(reopened->GetFloat("TyreSize"), 1.5f);
+    if (std::string(c.name).starts_with("a pipe")) {
+      EXPECT_EQ(reopened->GetString("UnlockedCars"), "0,2");  // untouched by the session: kept
+    }
   }
 }
 
@@ -484,11 +578,27 @@ TEST(SqlitePrefStoreOnASmallDisk, FullDiskFailsSavesOnceSaidAndTheNextSaveWithSp
 }
 
 // A read-only file system (an SD card locked, a device mounted read-only): the stored choices show, one
-// warning says changes will not be kept, and nothing is written or moved. Both a store closed cleanly
-// (everything in the main file) and one killed with saves still in its WAL.
+// warning says changes will not be kept, and nothing is written or moved. A store closed cleanly
+// (everything in the main file), one killed with saves still in its WAL, one whose -shm is gone too
+// (which a reader of the WAL needs and cannot create there) or with a pipe at -journal (which a reader
+// opens first). Without room for a private copy the WAL's saves cannot be read, and the warning says so.
 TEST(SqlitePrefStoreOnASmallDisk, ReadOnlyFileSystemShowsTheStoredValuesAndSaysOnceChangesAreNotKept) {
-  for (bool killed : {false, true}) {
-    SCOPED_TRACE(killed ? "killed session" : "closed cleanly");
+  struct Case {
+    const char* name;
+    bool killed;
+    std::function<void(const fs::path& dir)> before;  // while still writable
+    bool noRoomForACopy = false;
+  } cases[] = {
+      {"closed cleanly", false, {}},
+      {"killed session", true, {}},
+      {"killed session, its -shm gone", true,
+       [](const fs::path& dir) { fs::remove(dir / "prefs.sqlite3-shm"); }},
+      {"killed session, a pipe at -journal", true,
+       [](const fs::path& dir) { ASSERT_EQ(::mkfifo((dir / "prefs.sqlite3-journal").c_str(), 0600), 0); }},
+      {"killed session, no room for a copy", true, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     SmallDisk disk(1 << 20);
     if (!disk.unavailable().empty()) GTEST_SKIP() << disk.unavailable();
     const fs::path dir = disk.path() / "data";
@@ -498,7 +608,7 @@ TEST(SqlitePrefStoreOnASmallDisk, ReadOnlyFileSystemShowsTheStoredValuesAndSaysO
       store.SetFloat("RCC_MasterVolume", 0.4f);
       return store.Save();
     };
-    if (killed) {
+    if (c.killed) {
       ASSERT_EQ(RunChildAndKill([&](int fd) {
                   auto store = SqlitePrefStore::Open(dir);
                   Signal(fd, store && fill(*store) ? 's' : 'f');
@@ -510,14 +620,29 @@ TEST(SqlitePrefStoreOnASmallDisk, ReadOnlyFileSystemShowsTheStoredValuesAndSaysO
       ASSERT_TRUE(fill(*SqlitePrefStore::Open(dir)));
       ASSERT_FALSE(fs::exists(dir / "prefs.sqlite3-wal"));
     }
+    if (c.before) c.before(dir);
     ASSERT_TRUE(disk.SetReadOnly(true)) << disk.unavailable();
 
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string savedTmp = tmp ? tmp : "";
+    if (c.noRoomForACopy) ::setenv("TMPDIR", (dir / "prefs.sqlite3").c_str(), 1);  // not a directory
     LogCapture log;
     auto store = SqlitePrefStore::Open(dir);
+    if (c.noRoomForACopy) {
+      if (tmp)
+        ::setenv("TMPDIR", savedTmp.c_str(), 1);
+      else
+        ::unsetenv("TMPDIR");
+    }
     ASSERT_NE(store, nullptr);
-    EXPECT_EQ(store->GetInt("SelectedCar"), 2);
-    EXPECT_EQ(store->GetString("UnlockedCars"), "0,2");
-    EXPECT_EQ(store->GetFloat("RCC_MasterVolume"), 0.4f);
+    if (c.noRoomForACopy) {
+      EXPECT_FALSE(store->HasKey("SelectedCar"));  // everything is still in the WAL
+      EXPECT_TRUE(log.ContainsText("could not be read"));
+    } else {
+      EXPECT_EQ(store->GetInt("SelectedCar"), 2);
+      EXPECT_EQ(store->GetString("UnlockedCars"), "0,2");
+      EXPECT_EQ(store->GetFloat("RCC_MasterVolume"), 0.4f);
+    }
     store->SetInt("SelectedCar", 3);
     EXPECT_FALSE(store->Save());
     EXPECT_FALSE(store->Save());
@@ -528,6 +653,8 @@ TEST(SqlitePrefStoreOnASmallDisk, ReadOnlyFileSystemShowsTheStoredValuesAndSaysO
     store.reset();
 
     ASSERT_TRUE(disk.SetReadOnly(false)) << disk.unavailable();
+    if (fs::exists(fs::symlink_status(dir / "prefs.sqlite3-journal")))
+      fs::remove(dir / "prefs.sqlite3-journal");
     EXPECT_EQ(SqlitePrefStore::Open(dir)->GetInt("SelectedCar"), 2);
   }
 }
@@ -539,10 +666,13 @@ TEST(SqlitePrefStore, LinksInPlaceOfItsFilesAreNeverFollowed) {
     const char* name;
     const char* linkName;
     bool targetExists;
+    bool hard = false;  // a second name for the file rather than a symbolic link
   } cases[] = {
       {"the database linked to another program's", "prefs.sqlite3", true},
       {"a dangling database link", "prefs.sqlite3", false},
       {"the WAL linked to another file", "prefs.sqlite3-wal", true},
+      {"the database hard-linked to another program's", "prefs.sqlite3", true, true},
+      {"the WAL hard-linked to another file", "prefs.sqlite3-wal", true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -556,19 +686,24 @@ TEST(SqlitePrefStore, LinksInPlaceOfItsFilesAreNeverFollowed) {
                 SQLITE_OK);
     }
     const std::string before = c.targetExists ? ReadFile(target) : "";
-    fs::create_symlink(target, data / c.linkName);
+    const unsigned mode = c.targetExists ? Mode(target) : 0;
+    if (c.hard)
+      fs::create_hard_link(target, data / c.linkName);
+    else
+      fs::create_symlink(target, data / c.linkName);
 
     LogCapture log;
     auto store = SqlitePrefStore::Open(data);
     ASSERT_NE(store, nullptr);
-    EXPECT_TRUE(log.ContainsText("symbolic link"));
+    EXPECT_TRUE(log.ContainsText(c.hard ? "hard links" : "symbolic link"));
     store->SetInt("SelectedCar", 2);
     ASSERT_TRUE(store->Save());
     store.reset();
 
     EXPECT_EQ(fs::exists(target), c.targetExists);
     if (c.targetExists) {
-      EXPECT_EQ(ReadFile(target), before);
+      EXPECT_TRUE(ReadFile(target) == before);  // (bytes of a database: not printed)
+      EXPECT_EQ(Mode(target), mode);
     }
     EXPECT_FALSE(fs::exists(fs::path(target.string() + "-wal")));
     EXPECT_FALSE(fs::is_symlink(data / c.linkName));
@@ -581,6 +716,112 @@ TEST(SqlitePrefStore, LinksInPlaceOfItsFilesAreNeverFollowed) {
     EXPECT_EQ(SqlitePrefStore::Open(dir.path() / "linked")->GetInt("SelectedCar"), 2);
     EXPECT_TRUE(quiet.lines().empty());
   }
+}
+
+// Whatever sits at -journal when it is not a file of the store's own: SQLite would open it before reading
+// the database (a pipe blocked the start-up for ever), delete a link there, or write through a second
+// name. Only the journal is moved aside; the stored values show and saving goes on.
+TEST(SqlitePrefStore, ForeignJournalIsMovedAsideAloneWithoutWaitingOrLosingTheStoredValues) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& journal, const fs::path& other)> plant;
+    const char* logged;
+  } cases[] = {
+      {"a named pipe", [](const fs::path& j, const fs::path&) { ASSERT_EQ(::mkfifo(j.c_str(), 0600), 0); },
+       "not a regular file"},
+      {"a directory with a file in it",
+       [](const fs::path& j, const fs::path&) {
+         fs::create_directories(j);
+         WriteFile(j / "keep.txt", "kept");
+       },
+       "not a regular file"},
+      {"a link to another file",
+       [](const fs::path& j, const fs::path& other) { fs::create_symlink(other, j); }, "symbolic link"},
+      {"a hard link to another file",
+       [](const fs::path& j, const fs::path& other) { fs::create_hard_link(other, j); }, "hard links"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path data = dir.path() / "data", other = dir.path() / "notes.txt";
+    const fs::path journal = data / "prefs.sqlite3-journal";
+    {
+      auto store = SqlitePrefStore::Open(data);
+      store->SetString("UnlockedCars", "0,2,5");
+      ASSERT_TRUE(store->Save());
+    }
+    WriteFile(other, std::string(600, 'n'));
+    ::chmod(other.c_str(), 0644);
+    c.plant(journal, other);
+
+    // SQLite waits on a pipe for a writer: if the store ever opens this one, one turns up (and the
+    // test fails) instead of the test hanging.
+    std::atomic<bool> opened{false}, blocked{false};
+    std::thread watchdog([&] {
+      for (int i = 0; i < 100 && !opened; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (opened) return;
+      blocked = true;
+      int fd = ::open(journal.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) ::close(fd);
+    });
+    LogCapture log;
+    auto store = SqlitePrefStore::Open(data);
+    opened = true;
+    watchdog.join();
+    EXPECT_FALSE(blocked) << "the store waited on the pipe";
+    ASSERT_NE(store, nullptr);
+    EXPECT_TRUE(store->connected());
+    EXPECT_EQ(store->GetString("UnlockedCars"), "0,2,5");
+    EXPECT_TRUE(log.ContainsText(c.logged));
+    EXPECT_TRUE(log.ContainsText("prefs.sqlite3.damaged-1-journal"));
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+    store->SetString("UnlockedCars", "0,2,5,7");
+    ASSERT_TRUE(store->Save());
+    store.reset();
+
+    EXPECT_EQ(ReadFile(other), std::string(600, 'n'));
+    EXPECT_EQ(Mode(other), 0644u);
+    const fs::path aside = data / "prefs.sqlite3.damaged-1-journal";
+    EXPECT_TRUE(fs::exists(fs::symlink_status(aside)));
+    if (fs::is_directory(fs::symlink_status(aside))) {
+      EXPECT_EQ(ReadFile(aside / "keep.txt"), "kept");
+    }
+    EXPECT_EQ(SqlitePrefStore::Open(data)->GetString("UnlockedCars"), "0,2,5,7");
+  }
+}
+
+// Two games on one data directory: the second shows what was saved and keeps nothing, so neither's
+// unlocks are lost to the other's list; once the first has gone, the next one saves again.
+TEST(SqlitePrefStore, ASecondStoreOnTheSameDirectoryShowsTheValuesAndSavesNothing) {
+  TempDir dir;
+  auto first = SqlitePrefStore::Open(dir.path());
+  first->SetString("UnlockedCars", "0,2");
+  ASSERT_TRUE(first->Save());
+  {
+    LogCapture log;
+    auto second = SqlitePrefStore::Open(dir.path());
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].level, LogLevel::Warning);
+    EXPECT_TRUE(log.ContainsText("another game is running")) << log.lines()[0].message;
+    EXPECT_TRUE(log.ContainsText("changes will not be kept"));
+    EXPECT_EQ(second->GetString("UnlockedCars"), "0,2");
+    second->SetString("UnlockedCars", "0,2,5");
+    EXPECT_FALSE(second->Save());
+
+    first->SetString("UnlockedCars", "0,2,3");
+    ASSERT_TRUE(first->Save());
+    second->SetInt("SelectedCar", 5);
+    EXPECT_FALSE(second->Save());
+    EXPECT_EQ(log.lines().size(), 1u);
+  }
+  first.reset();
+  auto next = SqlitePrefStore::Open(dir.path());
+  EXPECT_TRUE(next->connected());
+  EXPECT_EQ(next->GetString("UnlockedCars"), "0,2,3");
+  EXPECT_FALSE(next->HasKey("SelectedCar"));
+  next->SetInt("SelectedCar", 1);
+  EXPECT_TRUE(next->Save());
 }
 
 }  // namespace

@@ -65,6 +65,8 @@ void JsonLinesFile::Append(const nlohmann::ordered_json& record) {
     if (fd_ < 0) return fail("open", std::strerror(errno));
     if (::fstat(fd_, &st) != 0) return fail("open", std::strerror(errno));
     if (!S_ISREG(st.st_mode)) return fail("use", "not a regular file");
+    // Another name for the same file (a hard link) would take every record, and the mode change.
+    if (st.st_nlink > 1) return fail("use", "a file with other names (hard links)");
     if (::fcntl(fd_, F_SETFL, O_APPEND) != 0 || ::fchmod(fd_, 0600) != 0)
       return fail("restrict", std::strerror(errno));
     if (!CutTornTail(fd_, st.st_size)) return fail("repair", std::strerror(errno));

@@ -309,8 +309,15 @@ ConfigResponse RemoteConfigService::Complete(FetchResult& r) {
   if (r.ok) {
     if (!core.cacheFile.empty()) {
       std::string text = CacheText(r), why = "larger than the cache may be";
-      if (text.size() > kMaxCacheBytes || !WriteCacheFile(core.cacheFile, text, &why))
-        Log::Warning("Could not write the remote config cache: {}", why);
+      if (text.size() > kMaxCacheBytes || !WriteCacheFile(core.cacheFile, text, &why)) {
+        // These values go into the preference store next; the old cache, applied by an offline launch,
+        // would put older ones back over them (a kill switch undone). No cache keeps the stored ones.
+        std::error_code ec;
+        std::filesystem::remove(core.cacheFile, ec);
+        Log::Warning("Could not write the remote config cache: {}; {}", why,
+                     ec ? fmt::format("the older one could not be removed either: {}", ec.message())
+                        : "no cache until the next fetch");
+      }
     }
     core.values = std::move(r.values);
     core.origin = ConfigOrigin::Remote;

@@ -26,9 +26,10 @@ std::string ReadFile(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// A named pipe would block the open until something reads it (for ever, on the main thread); any file
-// that is not a regular one is refused with one error, and the game goes on.
-TEST(JsonLinesFile, RefusesWhatIsNotARegularFileWithoutWaiting) {
+// A named pipe would block the open until something reads it (for ever, on the main thread), and a hard
+// link would take the records into another file; anything but a regular file of one name is refused with
+// one error, and the game goes on.
+TEST(JsonLinesFile, RefusesWhatIsNotARegularFileOfItsOwnWithoutWaiting) {
   struct Case {
     const char* name;
     std::function<void(const fs::path&)> make;
@@ -39,6 +40,13 @@ TEST(JsonLinesFile, RefusesWhatIsNotARegularFileWithoutWaiting) {
       {"a named pipe with a reader", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
        "not a regular file"},
       {"a directory", [](const fs::path& p) { fs::create_directory(p); }, "Could not open"},
+      {"a hard link to another file",
+       [](const fs::path& p) {
+         std::ofstream(p.parent_path() / "notes.txt") << "notes\n";
+         fs::permissions(p.parent_path() / "notes.txt", fs::perms(0644));
+         fs::create_hard_link(p.parent_path() / "notes.txt", p);
+       },
+       "hard links"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -56,6 +64,10 @@ TEST(JsonLinesFile, RefusesWhatIsNotARegularFileWithoutWaiting) {
       char byte;
       EXPECT_LE(::read(reader, &byte, 1), 0);  // nothing was written into the pipe
       ::close(reader);
+    }
+    if (fs::exists(dir.path() / "notes.txt")) {  // the other name's file keeps its bytes and its mode
+      EXPECT_EQ(ReadFile(dir.path() / "notes.txt"), "notes\n");
+      EXPECT_EQ(fs::status(dir.path() / "notes.txt").permissions(), fs::perms(0644));
     }
   }
 }
