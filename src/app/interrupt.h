@@ -30,7 +30,7 @@ class StartUpWatch {
   StartUpWatch& operator=(const StartUpWatch&) = delete;
 
  private:
-  int stop_[2] = {-1, -1};
+  [[maybe_unused]] int stop_[2] = {-1, -1};  // unused in the page, which has no watcher
   std::thread thread_;
 };
 

@@ -14,6 +14,10 @@ int WakeFd() {
 }
 void EndIfNoted() {}
 
+// Nothing can hold a page's start-up for a signal to end.
+StartUpWatch::StartUpWatch() = default;
+StartUpWatch::~StartUpWatch() = default;
+
 Interrupted::Interrupted(int signal_)
     : std::runtime_error("interrupted by signal " + std::to_string(signal_)), signal(signal_) {}
 

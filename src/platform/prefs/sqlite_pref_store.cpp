@@ -142,7 +142,8 @@ std::optional<fs::path> MoveAside(const fs::path& path, std::span<const std::str
                                   std::string* why) {
   for (int n = 1; n < 100000; ++n) {
     fs::path aside = WithSuffix(path, fmt::format(".damaged-{}", n));
-    if (std::ranges::any_of(kAllSuffixes, [&](std::string_view s) { return Exists(WithSuffix(aside, s)); }))
+    if (std::any_of(std::begin(kAllSuffixes), std::end(kAllSuffixes),
+                    [&](std::string_view s) { return Exists(WithSuffix(aside, s)); }))
       continue;
     bool first = true;
     for (std::string_view suffix : suffixes) {
