@@ -31,8 +31,8 @@
 #include "platform/render/materials.h"
 #include "platform/render/matrix.h"
 #include "platform/render/mesh_builder.h"
-#include "platform/render/shader_program.h"
 #include "platform/render/png_file.h"
+#include "platform/render/shader_program.h"
 #include "platform/render/shaders.h"
 #include "platform/render/textures.h"
 #include "platform/render/ui_draw_list.h"
@@ -313,9 +313,9 @@ void ViewFromCamera(FrameView& v, float aspect) {
   v.cameraPos = ct->position();
   Mat4 view = Mat4::View(v.cameraPos, ct->rotation());
   float nearZ = std::max(camera.nearClipPlane, 0.01f), farZ = std::max(camera.farClipPlane, nearZ + 0.1f);
-  Mat4 proj = camera.orthographic ? Mat4::Orthographic(camera.orthographicSize * aspect,
-                                                       camera.orthographicSize, nearZ, farZ)
-                                  : Mat4::Perspective(camera.fieldOfView, aspect, nearZ, farZ);
+  Mat4 proj = camera.orthographic
+                  ? Mat4::Orthographic(camera.orthographicSize * aspect, camera.orthographicSize, nearZ, farZ)
+                  : Mat4::Perspective(camera.fieldOfView, aspect, nearZ, farZ);
   v.viewProj = proj * view;
   v.sky = camera.clearFlags == Camera::ClearFlags::Skybox;
   v.horizon = v.sky ? camera.skyHorizonColor : camera.backgroundColor;
