@@ -1,9 +1,12 @@
 // The game itself in the page (build/web): every session script gives the trail `freeride run` gives on
-// the desktop.
+// the desktop; a phone plays it by touch from the splash to driving; progress survives a reload, and a
+// refused IndexedDB only costs the progress.
 import fs from 'node:fs';
 import path from 'node:path';
 import { spawnSync } from 'node:child_process';
-import { phonePage, until } from './lib/browser.mjs';
+import { MAX_PIXEL_RATIO, PHONE, Picture, colourDistance, fmtColour, gameState, phonePage, sleep, uiRect,
+         until } from './lib/browser.mjs';
+import { Player, trailSince, waitForTrail } from './lib/game.mjs';
 
 const EXIT_LINE = /^freeride: exit (\d+)$/;
 
@@ -77,6 +80,166 @@ function scenarioTests(ctx) {
   }));
 }
 
+async function walkIntoCar(player) {
+  const page = player.page;
+  const start = await gameState(page);
+  // The car's door is a couple of metres to the character's right.
+  await player.hold('GamePlay', 'WalkRightButton', 1200);
+  const walked = await gameState(page);
+  const moved = Math.hypot(walked.player[0] - start.player[0], walked.player[2] - start.player[2]);
+  if (moved < 1) {
+    throw new Error(`WalkRightButton held 1.2 s moved the character ${moved.toFixed(2)} m (from ${
+      JSON.stringify(start.player)} to ${JSON.stringify(walked.player)})`);
+  }
+  for (let attempt = 0; attempt < 6; ++attempt) {
+    await sleep(200);
+    await player.tap('GamePlay', 'EnterVehicleButton');
+    try {
+      return await until(async () => (await gameState(page)).driving, { timeout: 1500 });
+    } catch {
+      await player.hold('GamePlay', 'WalkRightButton', 250);  // not at the door yet
+    }
+  }
+  throw new Error(`the character did not get in: state ${JSON.stringify(await gameState(page))}, trail ${
+    JSON.stringify(trailSince(page, 0).slice(-6))}`);
+}
+
+function touchTest(ctx) {
+  return {
+    name: 'touch: splash, menu, Play, walk to a car, in, hold Gas, and GamePlay is drawn',
+    async run({ browser }) {
+      needBuild(ctx);
+      const page = await phonePage(browser);
+      try {
+        const player = new Player(page, PHONE, ctx.assetsDir);
+        await player.toGamePlay(`${ctx.url}index.html`);
+        const backing = await page.evaluate(() => [canvas.width, canvas.height]);
+        const want = [PHONE.width * MAX_PIXEL_RATIO, PHONE.height * MAX_PIXEL_RATIO];
+        if (backing[0] !== want[0] || backing[1] !== want[1]) {
+          throw new Error(`the game's canvas is ${backing.join('x')}, want ${want.join('x')} (CSS size x ${MAX_PIXEL_RATIO})`);
+        }
+        await sleep(500);
+        await walkIntoCar(player);
+
+        // Gas and steering held together, two fingers.
+        const gas = await player.fingers.press(player.at('GamePlay', 'GasPedal'));
+        const speeds = [];
+        for (let i = 0; i < 12; ++i) {
+          await sleep(250);
+          speeds.push((await gameState(page)).speedKmh);
+        }
+        const steer = await player.fingers.press(player.at('GamePlay', 'SteerLeftButton'));
+        await sleep(300);
+        const picture = await Picture.of(page, PHONE);
+        await player.fingers.release(steer);
+        await player.fingers.release(gas);
+        const state = await gameState(page);
+        const fmt = speeds.map((v) => v.toFixed(1)).join(', ');
+        if (!(speeds[speeds.length - 1] > 5 && speeds[speeds.length - 1] > speeds[0] + 3)) {
+          throw new Error(`holding Gas for 3 s did not speed the car up: ${fmt} km/h`);
+        }
+        if (!state.driving || state.scene !== 'GamePlay') throw new Error(`not driving any more: ${JSON.stringify(state)}`);
+
+        // The drawn frame: a sky over the world, not one flat colour; the held pedal and the steering
+        // button show on it.
+        const sky = picture.mean({ x: 200, y: 900, width: 1400, height: 120 });
+        const world = { x: 300, y: 300, width: 1300, height: 500 };
+        const problems = [];
+        if (!(sky[2] > sky[0] + 0.1)) problems.push(`the top of the screen is not sky blue: ${fmtColour(sky)}`);
+        if (picture.spread(world) < 0.15) problems.push(`the middle of the screen is flat: ${fmtColour(picture.mean(world))}`);
+        for (const name of ['GasPedal', 'SteerLeftButton']) {
+          const r = uiRect(ctx.assetsDir, 'GamePlay', name);
+          const inside = picture.mean({ x: r.x + r.width * 0.3, y: r.y + r.height * 0.3, width: r.width * 0.4,
+                                        height: r.height * 0.4 });
+          const beside = picture.mean({ x: r.x + r.width * 0.3, y: r.y + r.height + 30, width: r.width * 0.4,
+                                        height: 40 });
+          if (colourDistance(inside, beside) < 0.1) {
+            problems.push(`${name} is not drawn where it sits: ${fmtColour(inside)} inside, ${fmtColour(beside)} above`);
+          }
+        }
+        if (problems.length) {
+          const file = path.join(ctx.scratch, '..', `freeride-touch-${process.pid}.png`);
+          await page.screenshot({ path: file });
+          throw new Error(`${problems.join('\n')}\n(the screen is in ${file})`);
+        }
+      } finally {
+        await page.closeAll();
+      }
+    },
+  };
+}
+
+function progressTests(ctx) {
+  return [{
+    name: 'progress: a car unlocked by a rewarded ad is still unlocked after a reload',
+    async run({ browser }) {
+      needBuild(ctx);
+      const page = await phonePage(browser);
+      try {
+        const player = new Player(page, PHONE, ctx.assetsDir);
+        await player.toGamePlay(`${ctx.url}index.html`);
+        await sleep(500);
+        await player.tap('GamePlay', 'GarageButton');
+        await sleep(500);
+        let from = page.consoleLines.length;
+        await player.tap('GamePlay', 'CarButton2');
+        // A rewarded video earns its reward when its countdown ends and the close button shows.
+        await player.closeAd(from, 'rewarded', 15500);
+        await waitForTrail(page, from, /^ad \w+ rewarded reward$/, 5000);
+        await waitForTrail(page, from, /^log info Added Car 2 to unlocked list\.$/, 5000);
+        await sleep(1000);  // the store's write-through to IndexedDB is asynchronous
+
+        from = page.consoleLines.length;
+        await player.toGamePlay(`${ctx.url}index.html`);
+        await waitForTrail(page, from, /^log info 🔁 Loading \| Car:2,/, 5000);
+        await sleep(500);
+        await player.tap('GamePlay', 'GarageButton');
+        await sleep(500);
+        const tapped = page.consoleLines.length;
+        await player.tap('GamePlay', 'CarButton2');
+        await sleep(1500);
+        const after = trailSince(page, tapped);
+        if (after.some((l) => /^ad \w+ rewarded (show|open)$/.test(l))) {
+          throw new Error(`after the reload Car 2 asks for an ad again: ${JSON.stringify(after)}`);
+        }
+      } finally {
+        await page.closeAll();
+      }
+    },
+  }, {
+    name: 'progress: a refused IndexedDB says once that progress is not kept, and the game plays on',
+    async run({ browser }) {
+      needBuild(ctx);
+      const page = await phonePage(browser, {
+        beforeLoad: () => {
+          // As a private window or a full quota does: every open fails.
+          IDBFactory.prototype.open = function () {
+            throw new DOMException('refused by the test', 'InvalidStateError');
+          };
+        },
+      });
+      try {
+        const player = new Player(page, PHONE, ctx.assetsDir);
+        await player.toGamePlay(`${ctx.url}index.html`);
+        await sleep(1000);
+        const said = page.consoleLines.filter((l) => /not be kept/i.test(l.text));
+        if (said.length !== 1) {
+          throw new Error(`want one message that progress will not be kept, got ${said.length}: ${
+            JSON.stringify(said.map((l) => l.text))}`);
+        }
+        await player.tap('GamePlay', 'GarageButton');
+        await sleep(500);
+        const state = await gameState(page);
+        if (!state.openPanels.some((p) => /Car/.test(p))) {
+          throw new Error(`the garage did not open after the refusal: ${JSON.stringify(state)}`);
+        }
+      } finally {
+        await page.closeAll();
+      }
+    },
+  }];
+}
+
 export function gameTests(ctx) {
-  return [...scenarioTests(ctx)];
+  return [touchTest(ctx), ...progressTests(ctx), ...scenarioTests(ctx)];
 }
