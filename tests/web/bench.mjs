@@ -60,7 +60,10 @@ for (let i = 0; i < runs; ++i) {
   const t = await page.evaluate(() => new Promise((resolve) => {
     let first = null;
     (function poll() {
-      const s = window.Module && window.Module.freerideState && JSON.parse(window.Module.freerideState());
+      let s = null;
+      try {
+        s = window.Module && window.Module.calledRun && JSON.parse(window.Module.freerideState());
+      } catch { /* not started yet */ }
       if (s && s.frame > 0 && first === null) first = performance.now();
       if (s && s.scene === 'Menu' && s.frame > 0) resolve({ first, menu: performance.now() });
       else requestAnimationFrame(poll);

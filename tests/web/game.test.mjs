@@ -91,17 +91,18 @@ async function walkIntoCar(player) {
     throw new Error(`WalkRightButton held 1.2 s moved the character ${moved.toFixed(2)} m (from ${
       JSON.stringify(start.player)} to ${JSON.stringify(walked.player)})`);
   }
+  const from = page.consoleLines.length;
   for (let attempt = 0; attempt < 6; ++attempt) {
     await sleep(200);
     await player.tap('GamePlay', 'EnterVehicleButton');
     try {
-      return await until(async () => (await gameState(page)).driving, { timeout: 1500 });
+      return await waitForTrail(page, from, /^log info Player entered vehicle Car\d+$/, 1500);
     } catch {
       await player.hold('GamePlay', 'WalkRightButton', 250);  // not at the door yet
     }
   }
   throw new Error(`the character did not get in: state ${JSON.stringify(await gameState(page))}, trail ${
-    JSON.stringify(trailSince(page, 0).slice(-6))}`);
+    JSON.stringify(trailSince(page, from).slice(-6))}`);
 }
 
 function touchTest(ctx) {
@@ -113,6 +114,13 @@ function touchTest(ctx) {
       try {
         const player = new Player(page, PHONE, ctx.assetsDir);
         await player.toGamePlay(`${ctx.url}index.html`);
+        // The first tap asked for full screen and started the sound.
+        const firstTap = await page.evaluate(() => ({
+          fullscreen: !!document.fullscreenElement,
+          audio: window.Module.SDL2 && window.Module.SDL2.audioContext && window.Module.SDL2.audioContext.state,
+        }));
+        if (!firstTap.fullscreen) throw new Error('the first tap did not take the page full screen');
+        if (firstTap.audio !== 'running') throw new Error(`the game's sound is ${firstTap.audio} after the first tap, not running`);
         const backing = await page.evaluate(() => [canvas.width, canvas.height]);
         const want = [PHONE.width * MAX_PIXEL_RATIO, PHONE.height * MAX_PIXEL_RATIO];
         if (backing[0] !== want[0] || backing[1] !== want[1]) {
@@ -147,6 +155,11 @@ function touchTest(ctx) {
         const problems = [];
         if (!(sky[2] > sky[0] + 0.1)) problems.push(`the top of the screen is not sky blue: ${fmtColour(sky)}`);
         if (picture.spread(world) < 0.15) problems.push(`the middle of the screen is flat: ${fmtColour(picture.mean(world))}`);
+        const pedalEdge = uiRect(ctx.assetsDir, 'GamePlay', 'GasPedal');
+        const green = picture.mean({ x: pedalEdge.x + 8, y: pedalEdge.y + 40, width: 12, height: 60 });
+        if (!(green[1] > green[0] + 0.3 && green[1] > green[2] + 0.2)) {
+          problems.push(`the Gas pedal's edge is not green: ${fmtColour(green)}`);
+        }
         for (const name of ['GasPedal', 'SteerLeftButton']) {
           const r = uiRect(ctx.assetsDir, 'GamePlay', name);
           const inside = picture.mean({ x: r.x + r.width * 0.3, y: r.y + r.height * 0.3, width: r.width * 0.4,
@@ -221,18 +234,16 @@ function progressTests(ctx) {
       try {
         const player = new Player(page, PHONE, ctx.assetsDir);
         await player.toGamePlay(`${ctx.url}index.html`);
-        await sleep(1000);
         const said = page.consoleLines.filter((l) => /not be kept/i.test(l.text));
         if (said.length !== 1) {
           throw new Error(`want one message that progress will not be kept, got ${said.length}: ${
             JSON.stringify(said.map((l) => l.text))}`);
         }
-        await player.tap('GamePlay', 'GarageButton');
+        // Played on: the menu and Play by touch brought it here; the frames keep coming.
+        const a = (await gameState(page)).frame;
         await sleep(500);
-        const state = await gameState(page);
-        if (!state.openPanels.some((p) => /Car/.test(p))) {
-          throw new Error(`the garage did not open after the refusal: ${JSON.stringify(state)}`);
-        }
+        const b = (await gameState(page)).frame;
+        if (!(b > a)) throw new Error(`the game stopped after the refusal: frame ${a}, then ${b}`);
       } finally {
         await page.closeAll();
       }

@@ -28,7 +28,7 @@ export function findChromium() {
 
 export async function launch({ extraArgs = [] } = {}) {
   const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
-                '--autoplay-policy=no-user-gesture-required', '--disable-background-timer-throttling',
+                '--disable-background-timer-throttling',
                 '--disable-renderer-backgrounding', '--disable-backgrounding-occluded-windows',
                 ...extraArgs];
   // Chromium's sandbox refuses to start as root; anyone else keeps it.
@@ -76,9 +76,16 @@ export async function until(fn, { timeout = 30000, every = 100, what = () => 'th
 }
 
 export async function gameState(page) {
-  const json = await page.evaluate(() =>
-    window.Module && typeof window.Module.freerideState === 'function' ? window.Module.freerideState() : null);
-  return json ? JSON.parse(json) : null;
+  // null until the game's runtime is up and its first World exists.
+  const json = await page.evaluate(() => {
+    try {
+      return window.Module && window.Module.calledRun ? window.Module.freerideState() : null;
+    } catch {
+      return null;
+    }
+  });
+  const state = json ? JSON.parse(json) : null;
+  return state && state.scene ? state : null;
 }
 
 export async function waitForScene(page, scene, timeout = 30000) {
