@@ -10,7 +10,7 @@ import zlib from 'node:zlib';
 import { execFileSync, spawnSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 import { serve } from './lib/server.mjs';
-import { findChromium, launch, phonePage, sleep, until } from './lib/browser.mjs';
+import { findChromium, gameState, launch, phonePage, sleep, until } from './lib/browser.mjs';
 import { Player } from './lib/game.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -56,7 +56,7 @@ const DESKTOP = { width: 1280, height: 720, deviceScaleFactor: 1 };
 const firstFrame = [], firstMenu = [];
 for (let i = 0; i < runs; ++i) {
   const page = await phonePage(browser, { viewport: DESKTOP });
-  await page.goto(`${server.url}index.html`, { waitUntil: 'commit' });
+  await page.goto(`${server.url}index.html`, { waitUntil: 'domcontentloaded' });
   const t = await page.evaluate(() => new Promise((resolve) => {
     let first = null;
     (function poll() {
@@ -74,30 +74,59 @@ for (let i = 0; i < runs; ++i) {
   await page.closeAll();
 }
 
-// 3. GamePlay frames at 1280x720: the browser's animation frames over 20 s of play (the car and the
-// character on show), beside the desktop's rendering benchmark on llvmpipe.
-const frameMs = [];
-{
-  const page = await phonePage(browser, { viewport: { ...DESKTOP, isMobile: false, hasTouch: true } });
-  const player = new Player(page, DESKTOP, path.join(repo, 'assets'));
-  await player.toGamePlay(`${server.url}index.html`);
-  await sleep(2000);
-  frameMs.push(...await page.evaluate(() => new Promise((resolve) => {
-    const out = [];
-    let last = performance.now();
-    const end = last + 20000;
-    (function tick(now) {
-      out.push(now - last);
-      last = now;
-      if (now < end) requestAnimationFrame(tick);
-      else resolve(out.slice(1));
-    })(last);
-  })));
-  await page.closeAll();
+// 3. GamePlay frames at 1280x720. (a) The rendering benchmark's script drawn in the page
+// (`?script=bench/render_gameplay.frs&render=1`) and by the desktop (`run --render`, llvmpipe, as
+// bench/render runs it), each timed whole: wall time over frames drawn, the same measure on both.
+// (b) Played in the page: the browser's animation frames over 20 s of GamePlay.
+async function scriptedRender() {
+  const page = await phonePage(browser, { viewport: DESKTOP });
+  try {
+    const start = Date.now();
+    await page.goto(`${server.url}index.html?script=bench/render_gameplay.frs&render=1`);
+    // The frame count as last seen while it ran (the session's World is gone once it ends).
+    let frames = 0;
+    await until(async () => {
+      const s = await gameState(page);
+      if (s) frames = Math.max(frames, s.frame);
+      return page.consoleLines.find((l) => /^freeride: exit \d+$/.test(l.text));
+    }, { timeout: 600000, every: 50, what: () => 'the rendering script to end' });
+    return { wall: Date.now() - start, frames };
+  } finally {
+    await page.closeAll();
+  }
 }
-const desktopRender = spawnSync('bash', [path.join(repo, 'bench', 'render'), path.dirname(path.dirname(freeride))],
-                                { encoding: 'utf8', env: { ...process.env } });
+const web = await scriptedRender();
+const deskStart = Date.now();
+const desktopRender = spawnSync(freeride, ['run', path.join(repo, 'bench', 'render_gameplay.frs'), '--render', '--size',
+                                           '1280x720', '--frame-times'],
+                                { encoding: 'utf8', env: { ...process.env, LP_NUM_THREADS: '2', SDL_VIDEODRIVER: 'offscreen' } });
+const deskWall = Date.now() - deskStart;
 const desk = /frames (\d+) median ([\d.]+) p99 ([\d.]+)/.exec(desktopRender.stdout || '');
+
+let played = null, playedFailure = '';
+try {
+  const page = await phonePage(browser, { viewport: { ...DESKTOP, isMobile: false, hasTouch: true } });
+  try {
+    const player = new Player(page, DESKTOP, path.join(repo, 'assets'));
+    await player.toGamePlay(`${server.url}index.html`);
+    await sleep(2000);
+    played = await page.evaluate(() => new Promise((resolve) => {
+      const out = [];
+      let last = performance.now();
+      const end = last + 20000;
+      (function tick(now) {
+        out.push(now - last);
+        last = now;
+        if (now < end) requestAnimationFrame(tick);
+        else resolve(out.slice(1));
+      })(last);
+    }));
+  } finally {
+    await page.closeAll();
+  }
+} catch (e) {
+  playedFailure = String(e.message || e).split('\n')[0].slice(0, 160);
+}
 
 // 4. The wasm heap after ten simulated minutes of a scripted session (render off).
 let heap = NaN, heapStatus = '';
@@ -118,16 +147,16 @@ await browser.close();
 server.close();
 
 const met = (ok) => (ok ? 'met' : '**missed**');
-const fm = median(frameMs), fp = pct(frameMs, 0.99);
-const dm = desk ? Number(desk[2]) : NaN;
+const webMean = web.wall / web.frames, deskMean = desk ? deskWall / Number(desk[1]) : NaN;
 const rows = [
   ['download, wasm + data (gzip -9)', '<= 8 MB', `${MB(download)} MB (wasm ${MB(sizes['freeride.wasm'].gz)}, data ${MB(sizes['freeride.data'].gz)}; uncompressed ${MB(sizes['freeride.wasm'].raw + sizes['freeride.data'].raw)}; freeride.js ${MB(sizes['freeride.js'].gz)} more)`, '', met(download <= 8e6)],
-  ['navigation to the first drawn frame (splash)', '<= 2.5 s', `${(median(firstFrame) / 1000).toFixed(2)} s (median of ${runs}; ${firstFrame.map((v) => (v / 1000).toFixed(2)).join(', ')})`, '', met(median(firstFrame) <= 2500)],
+  ['navigation to the first drawn frame (splash)', '<= 2.5 s', `${(median(firstFrame) / 1000).toFixed(2)} s (median of ${runs}: ${firstFrame.map((v) => (v / 1000).toFixed(2)).join(', ')})`, '', met(median(firstFrame) <= 2500)],
   ['navigation to the first menu frame (after the 5 s splash)', '', `${(median(firstMenu) / 1000).toFixed(2)} s`, '', ''],
-  ['GamePlay frame at 1280x720, median / p99', '<= 1.5x desktop', `${fm.toFixed(1)} / ${fp.toFixed(1)} ms (SwiftShader, ${frameMs.length} frames)`, desk ? `${desk[2]} / ${desk[3]} ms (llvmpipe, ${desk[1]} frames)` : `desktop run failed: ${(desktopRender.stderr || '').trim().split('\n').pop()}`, met(fm <= 1.5 * dm)],
+  ['render_gameplay.frs at 1280x720, wall time per drawn frame', '<= 1.5x desktop', `${webMean.toFixed(1)} ms (SwiftShader, ${web.frames} frames in ${(web.wall / 1000).toFixed(1)} s)`, desk ? `${deskMean.toFixed(1)} ms (llvmpipe, ${desk[1]} frames in ${(deskWall / 1000).toFixed(1)} s; median ${desk[2]}, p99 ${desk[3]} ms)` : `desktop run failed: ${(desktopRender.stderr || '').trim().split('\n').pop()}`, met(webMean <= 1.5 * deskMean)],
+  ['GamePlay played, animation frame median / p99', '', played ? `${median(played).toFixed(1)} / ${pct(played, 0.99).toFixed(1)} ms (${played.length} frames)` : `n/a: ${playedFailure}`, '', ''],
   ['wasm heap after ten simulated minutes (render off)', '<= 256 MB', `${MB(heap)} MB (${heapStatus})`, `${(deskRssKb / 1000).toFixed(1)} MB peak RSS`, met(heap <= 256e6)],
 ];
-console.log(`Measured ${new Date().toISOString()}, taskset -c 0,1, headless Chromium ${execFileSync(findChromium(), ['--version'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }).trim()}\n`);
+console.log(`Measured ${new Date().toISOString()}, taskset -c 0,1, headless ${execFileSync(findChromium(), ['--version'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }).trim()}\n`);
 console.log('| | goal | web | desktop | |');
 console.log('| --- | --- | --- | --- | --- |');
 for (const r of rows) console.log(`| ${r.join(' | ')} |`);
