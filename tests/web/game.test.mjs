@@ -105,76 +105,17 @@ async function walkIntoCar(player) {
     JSON.stringify(trailSince(page, from).slice(-6))}`);
 }
 
-function touchTest(ctx) {
+// A test that plays from a fresh load to GamePlay by touch on the phone, then runs body(player).
+function playTest(ctx, name, body, beforeLoad) {
   return {
-    name: 'touch: splash, menu, Play, walk to a car, in, hold Gas, and GamePlay is drawn',
+    name,
     async run({ browser }) {
       needBuild(ctx);
-      const page = await phonePage(browser);
+      const page = await phonePage(browser, { beforeLoad });
       try {
         const player = new Player(page, PHONE, ctx.assetsDir);
         await player.toGamePlay(`${ctx.url}index.html`);
-        // The first tap asked for full screen and started the sound.
-        const firstTap = await page.evaluate(() => ({
-          fullscreen: !!document.fullscreenElement,
-          audio: window.Module.SDL2 && window.Module.SDL2.audioContext && window.Module.SDL2.audioContext.state,
-        }));
-        if (!firstTap.fullscreen) throw new Error('the first tap did not take the page full screen');
-        if (firstTap.audio !== 'running') throw new Error(`the game's sound is ${firstTap.audio} after the first tap, not running`);
-        const backing = await page.evaluate(() => [canvas.width, canvas.height]);
-        const want = [PHONE.width * MAX_PIXEL_RATIO, PHONE.height * MAX_PIXEL_RATIO];
-        if (backing[0] !== want[0] || backing[1] !== want[1]) {
-          throw new Error(`the game's canvas is ${backing.join('x')}, want ${want.join('x')} (CSS size x ${MAX_PIXEL_RATIO})`);
-        }
-        await sleep(500);
-        await walkIntoCar(player);
-
-        // Gas and steering held together, two fingers.
-        const gas = await player.fingers.press(player.at('GamePlay', 'GasPedal'));
-        const speeds = [];
-        for (let i = 0; i < 12; ++i) {
-          await sleep(250);
-          speeds.push((await gameState(page)).speedKmh);
-        }
-        const steer = await player.fingers.press(player.at('GamePlay', 'SteerLeftButton'));
-        await sleep(300);
-        const picture = await Picture.of(page, PHONE);
-        await player.fingers.release(steer);
-        await player.fingers.release(gas);
-        const state = await gameState(page);
-        const fmt = speeds.map((v) => v.toFixed(1)).join(', ');
-        if (!(speeds[speeds.length - 1] > 5 && speeds[speeds.length - 1] > speeds[0] + 3)) {
-          throw new Error(`holding Gas for 3 s did not speed the car up: ${fmt} km/h`);
-        }
-        if (!state.driving || state.scene !== 'GamePlay') throw new Error(`not driving any more: ${JSON.stringify(state)}`);
-
-        // The drawn frame: a sky over the world, not one flat colour; the held pedal and the steering
-        // button show on it.
-        const sky = picture.mean({ x: 200, y: 900, width: 1400, height: 120 });
-        const world = { x: 300, y: 300, width: 1300, height: 500 };
-        const problems = [];
-        if (!(sky[2] > sky[0] + 0.1)) problems.push(`the top of the screen is not sky blue: ${fmtColour(sky)}`);
-        if (picture.spread(world) < 0.15) problems.push(`the middle of the screen is flat: ${fmtColour(picture.mean(world))}`);
-        const pedalEdge = uiRect(ctx.assetsDir, 'GamePlay', 'GasPedal');
-        const green = picture.mean({ x: pedalEdge.x + 8, y: pedalEdge.y + 40, width: 12, height: 60 });
-        if (!(green[1] > green[0] + 0.3 && green[1] > green[2] + 0.2)) {
-          problems.push(`the Gas pedal's edge is not green: ${fmtColour(green)}`);
-        }
-        for (const name of ['GasPedal', 'SteerLeftButton']) {
-          const r = uiRect(ctx.assetsDir, 'GamePlay', name);
-          const inside = picture.mean({ x: r.x + r.width * 0.3, y: r.y + r.height * 0.3, width: r.width * 0.4,
-                                        height: r.height * 0.4 });
-          const beside = picture.mean({ x: r.x + r.width * 0.3, y: r.y + r.height + 30, width: r.width * 0.4,
-                                        height: 40 });
-          if (colourDistance(inside, beside) < 0.1) {
-            problems.push(`${name} is not drawn where it sits: ${fmtColour(inside)} inside, ${fmtColour(beside)} above`);
-          }
-        }
-        if (problems.length) {
-          const file = path.join(ctx.scratch, '..', `freeride-touch-${process.pid}.png`);
-          await page.screenshot({ path: file });
-          throw new Error(`${problems.join('\n')}\n(the screen is in ${file})`);
-        }
+        await body(player, page);
       } finally {
         await page.closeAll();
       }
@@ -182,73 +123,119 @@ function touchTest(ctx) {
   };
 }
 
-function progressTests(ctx) {
-  return [{
-    name: 'progress: a car unlocked by a rewarded ad is still unlocked after a reload',
-    async run({ browser }) {
-      needBuild(ctx);
-      const page = await phonePage(browser);
-      try {
-        const player = new Player(page, PHONE, ctx.assetsDir);
-        await player.toGamePlay(`${ctx.url}index.html`);
-        await sleep(500);
-        await player.tap('GamePlay', 'GarageButton');
-        await sleep(500);
-        let from = page.consoleLines.length;
-        await player.tap('GamePlay', 'CarButton2');
-        // A rewarded video earns its reward when its countdown ends and the close button shows.
-        await player.closeAd(from, 'rewarded', 15500);
-        await waitForTrail(page, from, /^ad \w+ rewarded reward$/, 5000);
-        await waitForTrail(page, from, /^log info Added Car 2 to unlocked list\.$/, 5000);
-        await sleep(1000);  // the store's write-through to IndexedDB is asynchronous
+function touchTest(ctx) {
+  return playTest(ctx, 'touch: splash, menu, Play, walk to a car, in, hold Gas, and GamePlay is drawn',
+                  async (player, page) => {
+    // The first tap asked for full screen and started the sound.
+    const firstTap = await page.evaluate(() => ({
+      fullscreen: !!document.fullscreenElement,
+      audio: window.Module.SDL2 && window.Module.SDL2.audioContext && window.Module.SDL2.audioContext.state,
+    }));
+    if (!firstTap.fullscreen) throw new Error('the first tap did not take the page full screen');
+    if (firstTap.audio !== 'running') throw new Error(`the game's sound is ${firstTap.audio} after the first tap, not running`);
+    const backing = await page.evaluate(() => [canvas.width, canvas.height]);
+    const want = [PHONE.width * MAX_PIXEL_RATIO, PHONE.height * MAX_PIXEL_RATIO];
+    if (backing[0] !== want[0] || backing[1] !== want[1]) {
+      throw new Error(`the game's canvas is ${backing.join('x')}, want ${want.join('x')} (CSS size x ${MAX_PIXEL_RATIO})`);
+    }
+    await sleep(500);
+    await walkIntoCar(player);
 
-        from = page.consoleLines.length;
-        await player.toGamePlay(`${ctx.url}index.html`);
-        await waitForTrail(page, from, /^log info 🔁 Loading \| Car:2,/, 5000);
-        await sleep(500);
-        await player.tap('GamePlay', 'GarageButton');
-        await sleep(500);
-        const tapped = page.consoleLines.length;
-        await player.tap('GamePlay', 'CarButton2');
-        await sleep(1500);
-        const after = trailSince(page, tapped);
-        if (after.some((l) => /^ad \w+ rewarded (show|open)$/.test(l))) {
-          throw new Error(`after the reload Car 2 asks for an ad again: ${JSON.stringify(after)}`);
-        }
-      } finally {
-        await page.closeAll();
+    // Gas and steering held together, two fingers.
+    const gas = await player.fingers.press(player.at('GamePlay', 'GasPedal'));
+    const speeds = [];
+    for (let i = 0; i < 12; ++i) {
+      await sleep(250);
+      speeds.push((await gameState(page)).speedKmh);
+    }
+    const steer = await player.fingers.press(player.at('GamePlay', 'SteerLeftButton'));
+    await sleep(300);
+    const picture = await Picture.of(page, PHONE);
+    await player.fingers.release(steer);
+    await player.fingers.release(gas);
+    const state = await gameState(page);
+    const fmt = speeds.map((v) => v.toFixed(1)).join(', ');
+    if (!(speeds[speeds.length - 1] > 5 && speeds[speeds.length - 1] > speeds[0] + 3)) {
+      throw new Error(`holding Gas for 3 s did not speed the car up: ${fmt} km/h`);
+    }
+    if (!state.driving || state.scene !== 'GamePlay') throw new Error(`not driving any more: ${JSON.stringify(state)}`);
+
+    // The drawn frame: a sky over the world, not one flat colour; the held pedal and the steering
+    // button show on it.
+    const sky = picture.mean({ x: 200, y: 900, width: 1400, height: 120 });
+    const world = { x: 300, y: 300, width: 1300, height: 500 };
+    const problems = [];
+    if (!(sky[2] > sky[0] + 0.1)) problems.push(`the top of the screen is not sky blue: ${fmtColour(sky)}`);
+    if (picture.spread(world) < 0.15) problems.push(`the middle of the screen is flat: ${fmtColour(picture.mean(world))}`);
+    const pedalEdge = uiRect(ctx.assetsDir, 'GamePlay', 'GasPedal');
+    const green = picture.mean({ x: pedalEdge.x + 8, y: pedalEdge.y + 40, width: 12, height: 60 });
+    if (!(green[1] > green[0] + 0.3 && green[1] > green[2] + 0.2)) {
+      problems.push(`the Gas pedal's edge is not green: ${fmtColour(green)}`);
+    }
+    for (const name of ['GasPedal', 'SteerLeftButton']) {
+      const r = uiRect(ctx.assetsDir, 'GamePlay', name);
+      const inside = picture.mean({ x: r.x + r.width * 0.3, y: r.y + r.height * 0.3, width: r.width * 0.4,
+                                    height: r.height * 0.4 });
+      const beside = picture.mean({ x: r.x + r.width * 0.3, y: r.y + r.height + 30, width: r.width * 0.4, height: 40 });
+      if (colourDistance(inside, beside) < 0.1) {
+        problems.push(`${name} is not drawn where it sits: ${fmtColour(inside)} inside, ${fmtColour(beside)} above`);
       }
-    },
-  }, {
-    name: 'progress: a refused IndexedDB says once that progress is not kept, and the game plays on',
-    async run({ browser }) {
-      needBuild(ctx);
-      const page = await phonePage(browser, {
-        beforeLoad: () => {
-          // As a private window or a full quota does: every open fails.
-          IDBFactory.prototype.open = function () {
-            throw new DOMException('refused by the test', 'InvalidStateError');
-          };
-        },
-      });
-      try {
-        const player = new Player(page, PHONE, ctx.assetsDir);
-        await player.toGamePlay(`${ctx.url}index.html`);
-        const said = page.consoleLines.filter((l) => /not be kept/i.test(l.text));
-        if (said.length !== 1) {
-          throw new Error(`want one message that progress will not be kept, got ${said.length}: ${
-            JSON.stringify(said.map((l) => l.text))}`);
-        }
-        // Played on: the menu and Play by touch brought it here; the frames keep coming.
-        const a = (await gameState(page)).frame;
-        await sleep(500);
-        const b = (await gameState(page)).frame;
-        if (!(b > a)) throw new Error(`the game stopped after the refusal: frame ${a}, then ${b}`);
-      } finally {
-        await page.closeAll();
+    }
+    if (problems.length) {
+      const file = path.join(ctx.scratch, '..', `freeride-touch-${process.pid}.png`);
+      await page.screenshot({ path: file });
+      throw new Error(`${problems.join('\n')}\n(the screen is in ${file})`);
+    }
+  });
+}
+
+function progressTests(ctx) {
+  return [
+    playTest(ctx, 'progress: a car unlocked by a rewarded ad is still unlocked after a reload', async (player, page) => {
+      await sleep(500);
+      await player.tap('GamePlay', 'GarageButton');
+      await sleep(500);
+      let from = page.consoleLines.length;
+      await player.tap('GamePlay', 'CarButton2');
+      // A rewarded video earns its reward when its countdown ends and the close button shows.
+      await player.closeAd(from, 'rewarded', 15500);
+      await waitForTrail(page, from, /^ad \w+ rewarded reward$/, 5000);
+      await waitForTrail(page, from, /^log info Added Car 2 to unlocked list\.$/, 5000);
+      await sleep(1000);  // the store's write-through to IndexedDB is asynchronous
+
+      from = page.consoleLines.length;
+      await player.toGamePlay(`${ctx.url}index.html`);
+      await waitForTrail(page, from, /^log info 🔁 Loading \| Car:2,/, 5000);
+      await sleep(500);
+      await player.tap('GamePlay', 'GarageButton');
+      await sleep(500);
+      const tapped = page.consoleLines.length;
+      await player.tap('GamePlay', 'CarButton2');
+      await sleep(1500);
+      const after = trailSince(page, tapped);
+      if (after.some((l) => /^ad \w+ rewarded (show|open)$/.test(l))) {
+        throw new Error(`after the reload Car 2 asks for an ad again: ${JSON.stringify(after)}`);
       }
-    },
-  }];
+    }),
+    playTest(ctx, 'progress: a refused IndexedDB says once that progress is not kept, and the game plays on',
+             async (player, page) => {
+      const said = page.consoleLines.filter((l) => /not be kept/i.test(l.text));
+      if (said.length !== 1) {
+        throw new Error(`want one message that progress will not be kept, got ${said.length}: ${
+          JSON.stringify(said.map((l) => l.text))}`);
+      }
+      // Played on: the menu and Play by touch brought it here; the frames keep coming.
+      const a = (await gameState(page)).frame;
+      await sleep(500);
+      const b = (await gameState(page)).frame;
+      if (!(b > a)) throw new Error(`the game stopped after the refusal: frame ${a}, then ${b}`);
+    }, () => {
+      // As a private window or a full quota does: every open fails.
+      IDBFactory.prototype.open = function () {
+        throw new DOMException('refused by the test', 'InvalidStateError');
+      };
+    }),
+  ];
 }
 
 export function gameTests(ctx) {
