@@ -198,7 +198,8 @@ function progressTests(ctx) {
       let from = page.consoleLines.length;
       await player.tap('GamePlay', 'CarButton2');
       // A rewarded video earns its reward when its countdown ends and the close button shows.
-      await player.closeAd(from, 'rewarded', 15500);
+      await waitForTrail(page, from, /^ad \w+ rewarded show$/, 5000);
+      await player.closeAd(player.openAd(from).at, 'rewarded', 15500);
       await waitForTrail(page, from, /^ad \w+ rewarded reward$/, 5000);
       await waitForTrail(page, from, /^log info Added Car 2 to unlocked list\.$/, 5000);
       await sleep(1000);  // the store's write-through to IndexedDB is asynchronous
