@@ -198,7 +198,10 @@ function progressTests(ctx) {
       let from = page.consoleLines.length;
       await player.tap('GamePlay', 'CarButton2');
       // A rewarded video earns its reward when its countdown ends and the close button shows.
-      await waitForTrail(page, from, /^ad \w+ rewarded show$/, 5000);
+      await waitForTrail(page, from, /^ad \w+ rewarded show$/, 5000).catch(() => {
+        throw new Error(`tapping the locked CarButton2 in the garage showed no rewarded video; the trail since: ${
+          JSON.stringify(trailSince(page, from))}, before: ${JSON.stringify(trailSince(page, 0).slice(-8))}`);
+      });
       await player.closeAd(player.openAd(from).at, 'rewarded', 15500);
       await waitForTrail(page, from, /^ad \w+ rewarded reward$/, 5000);
       await waitForTrail(page, from, /^log info Added Car 2 to unlocked list\.$/, 5000);
