@@ -18,8 +18,10 @@ namespace {
 class XErrorGuard {
  public:
   XErrorGuard() {
+#if !defined(__EMSCRIPTEN__)  // a page has no X server, and asking its loader for a symbol aborts it
     set_ = reinterpret_cast<Setter>(::dlsym(RTLD_DEFAULT, "XSetErrorHandler"));
     if (set_) previous_ = set_(&Note);
+#endif
   }
   ~XErrorGuard() {
     if (set_) set_(previous_);
