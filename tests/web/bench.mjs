@@ -95,7 +95,12 @@ async function scriptedRender() {
     await page.closeAll();
   }
 }
-const web = await scriptedRender();
+let web = null, webFailure = '';
+try {
+  web = await scriptedRender();
+} catch (e) {
+  webFailure = String(e.message || e).split('\n')[0].slice(0, 160);
+}
 const deskStart = Date.now();
 const desktopRender = spawnSync(freeride, ['run', path.join(repo, 'bench', 'render_gameplay.frs'), '--render', '--size',
                                            '1280x720', '--frame-times'],
@@ -147,12 +152,12 @@ await browser.close();
 server.close();
 
 const met = (ok) => (ok ? 'met' : '**missed**');
-const webMean = web.wall / web.frames, deskMean = desk ? deskWall / Number(desk[1]) : NaN;
+const webMean = web ? web.wall / web.frames : NaN, deskMean = desk ? deskWall / Number(desk[1]) : NaN;
 const rows = [
   ['download, wasm + data (gzip -9)', '<= 8 MB', `${MB(download)} MB (wasm ${MB(sizes['freeride.wasm'].gz)}, data ${MB(sizes['freeride.data'].gz)}; uncompressed ${MB(sizes['freeride.wasm'].raw + sizes['freeride.data'].raw)}; freeride.js ${MB(sizes['freeride.js'].gz)} more)`, '', met(download <= 8e6)],
   ['navigation to the first drawn frame (splash)', '<= 2.5 s', `${(median(firstFrame) / 1000).toFixed(2)} s (median of ${runs}: ${firstFrame.map((v) => (v / 1000).toFixed(2)).join(', ')})`, '', met(median(firstFrame) <= 2500)],
   ['navigation to the first menu frame (after the 5 s splash)', '', `${(median(firstMenu) / 1000).toFixed(2)} s`, '', ''],
-  ['render_gameplay.frs at 1280x720, wall time per drawn frame', '<= 1.5x desktop', `${webMean.toFixed(1)} ms (SwiftShader, ${web.frames} frames in ${(web.wall / 1000).toFixed(1)} s)`, desk ? `${deskMean.toFixed(1)} ms (llvmpipe, ${desk[1]} frames in ${(deskWall / 1000).toFixed(1)} s; median ${desk[2]}, p99 ${desk[3]} ms)` : `desktop run failed: ${(desktopRender.stderr || '').trim().split('\n').pop()}`, met(webMean <= 1.5 * deskMean)],
+  ['render_gameplay.frs at 1280x720, wall time per drawn frame', '<= 1.5x desktop', web ? `${webMean.toFixed(1)} ms (SwiftShader, ${web.frames} frames in ${(web.wall / 1000).toFixed(1)} s)` : `n/a: ${webFailure}`, desk ? `${deskMean.toFixed(1)} ms (llvmpipe, ${desk[1]} frames in ${(deskWall / 1000).toFixed(1)} s; median ${desk[2]}, p99 ${desk[3]} ms)` : `desktop run failed: ${(desktopRender.stderr || '').trim().split('\n').pop()}`, met(webMean <= 1.5 * deskMean)],
   ['GamePlay played, animation frame median / p99', '', played ? `${median(played).toFixed(1)} / ${pct(played, 0.99).toFixed(1)} ms (${played.length} frames)` : `n/a: ${playedFailure}`, '', ''],
   ['wasm heap after ten simulated minutes (render off)', '<= 256 MB', `${MB(heap)} MB (${heapStatus})`, `${(deskRssKb / 1000).toFixed(1)} MB peak RSS`, met(heap <= 256e6)],
 ];
