@@ -94,12 +94,20 @@ RamFigures Device::RealRam() {
     r.availableBytes = std::min(available, total) * 1024;
     return r;
   }
-#if defined(__GLIBC__)  // the page has neither /proc nor sysinfo: the figures stay unknown there
+#if defined(__GLIBC__)
   struct sysinfo si {};
   if (sysinfo(&si) == 0) {
     r.totalBytes = static_cast<int64_t>(si.totalram) * si.mem_unit;
     r.availableBytes = static_cast<int64_t>(si.freeram + si.bufferram) * si.mem_unit;
   }
+#elif defined(__EMSCRIPTEN__)
+  // A page has neither /proc nor sysinfo. The browser tells the device's memory roughly (whole GiB, and
+  // only some browsers: 4 GiB where it says nothing); what the game's own heap holds is not available.
+  // Unknown figures would rate every phone's memory critical and stop its ads.
+  double gib = EM_ASM_DOUBLE({ return navigator.deviceMemory || 4; });
+  double heap = EM_ASM_DOUBLE({ return HEAP8.length; });
+  r.totalBytes = static_cast<int64_t>(gib * 1024) * kMiB;
+  r.availableBytes = std::max<int64_t>(0, r.totalBytes - static_cast<int64_t>(heap));
 #endif
   return r;
 }
