@@ -15,6 +15,7 @@ void ChaseCamera::Describe(TypeTable<ChaseCamera>& t) {
   t.Field("character", &ChaseCamera::character)
       .Field("orbit", &ChaseCamera::orbit)
       .Field("distance", &ChaseCamera::distance)
+      .Field("closest", &ChaseCamera::closest)
       .Field("height", &ChaseCamera::height)
       .Field("lookHeight", &ChaseCamera::lookHeight)
       .Field("lookAhead", &ChaseCamera::lookAhead)
@@ -59,10 +60,19 @@ void ChaseCamera::LateUpdate() {
     behind_ = Vector3{std::sin(have + turn), 0, std::cos(have + turn)};
     Vector3 target = carPos + Vector3::up() * height + behind_ * distance;
     wanted_ = Vector3::Lerp(wanted_, target, 1 - std::exp(-followSharpness * dt));
+    // A car backing up runs into its own lagging camera: hold the camera off.
+    Vector3 level{wanted_.x - carPos.x, 0, wanted_.z - carPos.z};
+    if (float d = level.magnitude(); d < closest) {
+      Vector3 away = d > 1e-4f ? level / d : behind_;
+      wanted_ = Vector3{carPos.x, wanted_.y, carPos.z} + away * closest;
+    }
   }
   Vector3 motion = dt > 0 ? (carPos - lastCar_) / dt : Vector3::zero();
   lastCar_ = carPos;
   Vector3 ahead = motion * lookAhead;
+  // Backing up, the motion points at the camera: looking there would tip the view into the ground
+  // between the two. Only the motion away from the camera (and sideways) leads the view.
+  if (float towards = Vector3::Dot(ahead, behind_); towards > 0) ahead = ahead - behind_ * towards;
   if (float m = ahead.magnitude(); m > maxLookAhead) ahead = ahead * (maxLookAhead / m);
   const Vector3 pivot = carPos + Vector3::up() * lookHeight;
 

@@ -1,5 +1,6 @@
-// The camera behind the car the character drives: it follows smoothly, looks a little ahead at speed and
-// is pulled in before walls so it never ends inside the scenery. On foot, and while switched to the
+// The camera behind the car the character drives: it follows smoothly, looks a little ahead at speed (never
+// back towards itself, so reversing still shows the car) and is pulled in before walls and kept above
+// the ground so it never ends inside the scenery. On foot, and while switched to the
 // orbit view, it leaves the camera to the orbit camera.
 #pragma once
 
@@ -19,6 +20,7 @@ class ChaseCamera : public Component {
   Ref<PlayerCharacter> character;
   Ref<OrbitCamera> orbit;     // switched off while the chase view is on
   float distance = 6;         // behind the car
+  float closest = 4.5f;       // the nearest it lets a car backing towards it come (level distance)
   float height = 2.2f;        // above the car's origin
   float lookHeight = 1.2f;    // the point looked at, above the car's origin
   float lookAhead = 0.3f;     // seconds of the car's motion added to the point looked at
