@@ -43,7 +43,7 @@ class ChaseCameraTest : public ::testing::Test {
   Transform* car = nullptr;
 };
 
-TEST_F(ChaseCameraTest, FollowsBehindTheDrivenCarSmoothlyAndTheCameraKeySwitchesToTheOrbit) {
+TEST_F(ChaseCameraTest, FollowsBehindTheDrivenCarSmoothly) {
   EXPECT_FALSE(chase->following());  // on foot: the orbit camera's
   EXPECT_TRUE(orbit->enabled());
   world.Find("Player")->GetComponent<PlayerCharacter>()->EnterVehicle();
@@ -63,14 +63,44 @@ TEST_F(ChaseCameraTest, FollowsBehindTheDrivenCarSmoothlyAndTheCameraKeySwitches
   car->SetRotation(Quaternion::Euler(0, 180, 0));
   world.StepFrames(300);
   EXPECT_NEAR(Eye().z, 10 + 6, 0.1f);
+}
 
-  chase->Switch();
-  world.StepFrames(2);
-  EXPECT_FALSE(chase->following());
-  EXPECT_TRUE(orbit->enabled());
-  chase->Switch();
+TEST_F(ChaseCameraTest, TheCameraKeyCyclesTheViewsAndTheChoiceIsRemembered) {
+  world.Find("Player")->GetComponent<PlayerCharacter>()->EnterVehicle();
+  car->SetPositionAndRotation({5, 0, 5}, Quaternion::Euler(0, 90, 0));  // facing +X
   world.StepFrames(1);
-  EXPECT_TRUE(chase->following());
+  ASSERT_EQ(chase->view, ChaseCamera::NearChase);
+  struct Step {
+    int view;
+    bool orbits;
+    Vector3 eye;  // settled
+  } steps[] = {
+      {ChaseCamera::FarChase, false, {5 - 9, 3.2f, 5}},
+      {ChaseCamera::Bonnet, false, {5 + 0.5f, 1.3f, 5}},
+      {ChaseCamera::Orbit, true, {}},
+      {ChaseCamera::NearChase, false, {5 - 6, 2, 5}},
+  };
+  for (const Step& s : steps) {
+    chase->Switch();
+    world.StepFrames(240);
+    EXPECT_EQ(chase->view, s.view);
+    EXPECT_EQ(Prefs::GetInt(ChaseCamera::ViewKey, -1), s.view);
+    EXPECT_EQ(orbit->enabled(), s.orbits) << s.view;
+    EXPECT_EQ(chase->following(), !s.orbits) << s.view;
+    if (s.orbits) continue;
+    EXPECT_NEAR(Vector3::Distance(Eye(), s.eye), 0, 0.05f) << s.view;
+    EXPECT_GT(Vector3::Dot(camera->transform()->forward(), Vector3::right()), 0.9f) << s.view;
+  }
+
+  // A camera started later takes the stored view; one stored out of range falls back to the near chase.
+  for (int stored : {int{ChaseCamera::Bonnet}, 7}) {
+    Prefs::SetInt(ChaseCamera::ViewKey, stored);
+    auto* later = world.CreateObject("Later")->AddComponent<ChaseCamera>();
+    world.StepFrames(1);
+    EXPECT_EQ(later->view, stored == 7 ? ChaseCamera::NearChase : stored);
+    world.Destroy(later->gameObject());
+    world.StepFrames(1);
+  }
 }
 
 TEST_F(ChaseCameraTest, IsPulledInBeforeAWallBehindTheCar) {
@@ -103,9 +133,9 @@ TEST_F(ChaseCameraTest, BackingUpKeepsTheCarInViewAndTheCameraAboveTheGround) {
       wall->transform()->SetPosition({0, 3, -25.5f});  // 1.2 m behind where the car stops
     }
     car->SetPositionAndRotation({0, 0, 0}, Quaternion::identity());
-    chase->Switch();  // off and on: starts behind the car again
+    chase->view = ChaseCamera::Orbit;  // off and on: starts behind the car again
     world.StepFrames(1);
-    chase->Switch();
+    chase->view = ChaseCamera::NearChase;
     world.StepFrames(1);
     float yaw = 0;
     Vector3 carPos{0, 0, 0};
