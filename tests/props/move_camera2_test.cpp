@@ -91,7 +91,7 @@ TEST_F(MoveCamera2Test, AxesAreThePixelStepTimesBothSensitivities) {
 }
 
 TEST_F(MoveCamera2Test, ValuesHoldUntilTheNextDragOrTheRelease) {
-  // The orbit camera reads the axes every frame: a held finger keeps turning it, a lifted one stops it.
+  // The values hold, but the orbit camera turns by each step once: a finger held still stops it.
   auto* camera = world.CreateObject("Camera")->AddComponent<OrbitCamera>();
   camera->target = world.CreateObject("Target")->transform();
   camera->xSpeed = 0.5f;
@@ -104,7 +104,7 @@ TEST_F(MoveCamera2Test, ValuesHoldUntilTheNextDragOrTheRelease) {
   world.StepFrames(3);  // the finger stays put: no events, the values stay
   EXPECT_FLOAT_EQ(AxisX(), 10);
   EXPECT_FLOAT_EQ(AxisY(), 4);
-  EXPECT_NEAR(camera->yaw, yaw0 + 3 * 10 * 0.5f, 1e-3);
+  EXPECT_NEAR(camera->yaw, yaw0 + 10 * 0.5f, 1e-3);
 
   events().Drag({108, 104});  // the next step replaces them, measured from the last event
   EXPECT_FLOAT_EQ(AxisX(), -2);
@@ -115,9 +115,35 @@ TEST_F(MoveCamera2Test, ValuesHoldUntilTheNextDragOrTheRelease) {
   EXPECT_EQ(pad->touchDirection, Vector2::zero());
   EXPECT_EQ(AxisX(), 0);
   EXPECT_EQ(AxisY(), 0);
-  float yawAtRelease = camera->yaw;
-  world.StepFrames(3);
-  EXPECT_FLOAT_EQ(camera->yaw, yawAtRelease);
+  world.StepFrames(3);  // the step back before the release still counts; then nothing turns it
+  EXPECT_NEAR(camera->yaw, yaw0 + 8 * 0.5f, 1e-3);
+}
+
+TEST_F(MoveCamera2Test, TheOrbitCameraTurnsByTheDragsLengthNotByItsFrames) {
+  // About 0.2 degrees a pixel however the drag's events fall on frames: several in one, none in others.
+  auto* camera = world.CreateObject("Camera")->AddComponent<OrbitCamera>();
+  camera->target = world.CreateObject("Target")->transform();
+  TouchArea();
+  const float yaw0 = camera->yaw, pitch0 = camera->pitch;
+  Vector2 at{100, 500};
+  events().PointerDown(at);
+  const int eventsPerFrame[] = {1, 3, 0, 0, 2, 1, 0, 4, 2, 1, 0, 0, 0, 4, 5, 5};  // 28 steps of (10, -2)
+  for (int n : eventsPerFrame) {
+    for (int i = 0; i < n; ++i) events().Drag(at = at + Vector2{10, -2});
+    world.Step();
+  }
+  EXPECT_NEAR(camera->yaw - yaw0, 280 * 0.2f, 1e-2f);
+  EXPECT_NEAR(camera->pitch - pitch0, 56 * 0.2f, 1e-2f);  // dragged down, the camera rises
+  events().PointerUp(at);
+
+  // Dragged while another camera has the view, it does not swing when it gets it back.
+  camera->SetEnabled(false);
+  events().PointerDown(at);
+  events().Drag(at + Vector2{200, 0});
+  world.Step();
+  camera->SetEnabled(true);
+  world.StepFrames(2);
+  EXPECT_NEAR(camera->yaw - yaw0, 280 * 0.2f, 1e-2f);
 }
 
 TEST_F(MoveCamera2Test, FirstDragOfAGestureMeasuresFromItsPress) {

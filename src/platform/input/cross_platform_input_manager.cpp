@@ -48,6 +48,12 @@ float CrossPlatformInputManager::GetAxis(std::string_view name) {
   return it == axes.end() ? 0.f : it->second->GetValue();
 }
 
+double CrossPlatformInputManager::GetAxisTravel(std::string_view name) {
+  auto& axes = Registry().axes;
+  auto it = axes.find(name);
+  return it == axes.end() ? 0. : it->second->travel();
+}
+
 void CrossPlatformInputManager::SetAxis(std::string_view name, float value) {
   auto& axes = Registry().axes;
   if (auto it = axes.find(name); it != axes.end()) it->second->Update(value);

@@ -36,6 +36,8 @@ class CrossPlatformInputManager {
   // The axis's value; 0 when no axis of that name is registered.
   static float GetAxis(std::string_view name);
   static float GetAxisRaw(std::string_view name) { return GetAxis(name); }
+  // The axis's travel (the sum of the values written to it); 0 when no axis of that name is registered.
+  static double GetAxisTravel(std::string_view name);
   static void SetAxis(std::string_view name, float value);  // no-op for an unknown name
 
  private:

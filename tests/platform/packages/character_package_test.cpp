@@ -47,7 +47,7 @@ const char* kScene = R"({"objects": [
     {"name": "ExitVehicleButton", "components": [{"type": "Button",
        "onClick": [{"target": "Player", "type": "PlayerCharacter", "op": "ExitVehicle"}]}]}]},
   {"name": "Main Camera", "components": [{"type": "OrbitCamera", "character": "Player", "distance": 6,
-     "height": 1, "pitch": 0}]}
+     "height": 1, "pitch": 0, "xSpeed": 0.3, "ySpeed": 0.3}]}
 ]})";
 
 class CharacterPackageTest : public ::testing::Test {
@@ -146,6 +146,7 @@ TEST_F(CharacterPackageTest, OrbitCameraTurnsByTheSharedLookAxesAndFollowsTheCar
   auto* second = world.CreateObject("Second")->AddComponent<OrbitCamera>();
   second->target = player->transform();
   second->pitch = 0;
+  second->xSpeed = 0.3f;
   auto x = CrossPlatformInputManager::RegisterVirtualAxis(std::make_shared<VirtualAxis>("Mouse X"));
   auto y = CrossPlatformInputManager::RegisterVirtualAxis(std::make_shared<VirtualAxis>("Mouse Y"));
 
@@ -153,12 +154,16 @@ TEST_F(CharacterPackageTest, OrbitCameraTurnsByTheSharedLookAxesAndFollowsTheCar
   EXPECT_TRUE(Near(cam->transform()->position(), {0, 1, -6}));
   EXPECT_TRUE(Near(cam->transform()->forward(), Vector3::forward()));
 
-  x->Update(300);  // a held drag keeps turning, frame after frame
+  x->Update(300);  // each value written turns it once, however long it is held
   world.StepFrames(1);
   EXPECT_FLOAT_EQ(cam->yaw, 90);
   EXPECT_TRUE(Near(cam->transform()->position(), {-6, 1, 0}));
   EXPECT_TRUE(Near(cam->transform()->forward(), Vector3::right()));
   world.StepFrames(2);
+  EXPECT_FLOAT_EQ(cam->yaw, 90);
+  x->Update(300);
+  x->Update(300);  // two in one frame: both count
+  world.StepFrames(1);
   EXPECT_FLOAT_EQ(cam->yaw, 270);
   EXPECT_FLOAT_EQ(second->yaw, cam->yaw);
 
@@ -166,7 +171,10 @@ TEST_F(CharacterPackageTest, OrbitCameraTurnsByTheSharedLookAxesAndFollowsTheCar
   y->Update(-100);  // dragging down raises the camera, up to the pitch limit
   world.StepFrames(1);
   EXPECT_FLOAT_EQ(cam->pitch, 30);
-  world.StepFrames(5);
+  for (int i = 0; i < 5; ++i) {
+    y->Update(-100);
+    world.StepFrames(1);
+  }
   EXPECT_FLOAT_EQ(cam->pitch, cam->maxPitch);
   y->Update(1000);
   world.StepFrames(1);

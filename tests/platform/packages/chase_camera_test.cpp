@@ -8,6 +8,7 @@
 #include "platform/packages/character/orbit_camera.h"
 #include "platform/packages/character/player_character.h"
 #include "platform/physics/box_collider.h"
+#include "platform/physics/physics_world.h"
 
 namespace freeride {
 namespace {
@@ -42,7 +43,7 @@ class ChaseCameraTest : public ::testing::Test {
   Transform* car = nullptr;
 };
 
-TEST_F(ChaseCameraTest, FollowsBehindTheDrivenCarSmoothlyAndTheCameraKeySwitchesToTheOrbit) {
+TEST_F(ChaseCameraTest, FollowsBehindTheDrivenCarSmoothly) {
   EXPECT_FALSE(chase->following());  // on foot: the orbit camera's
   EXPECT_TRUE(orbit->enabled());
   world.Find("Player")->GetComponent<PlayerCharacter>()->EnterVehicle();
@@ -62,14 +63,44 @@ TEST_F(ChaseCameraTest, FollowsBehindTheDrivenCarSmoothlyAndTheCameraKeySwitches
   car->SetRotation(Quaternion::Euler(0, 180, 0));
   world.StepFrames(300);
   EXPECT_NEAR(Eye().z, 10 + 6, 0.1f);
+}
 
-  chase->Switch();
-  world.StepFrames(2);
-  EXPECT_FALSE(chase->following());
-  EXPECT_TRUE(orbit->enabled());
-  chase->Switch();
+TEST_F(ChaseCameraTest, TheCameraKeyCyclesTheViewsAndTheChoiceIsRemembered) {
+  world.Find("Player")->GetComponent<PlayerCharacter>()->EnterVehicle();
+  car->SetPositionAndRotation({5, 0, 5}, Quaternion::Euler(0, 90, 0));  // facing +X
   world.StepFrames(1);
-  EXPECT_TRUE(chase->following());
+  ASSERT_EQ(chase->view, ChaseCamera::NearChase);
+  struct Step {
+    int view;
+    bool orbits;
+    Vector3 eye;  // settled
+  } steps[] = {
+      {ChaseCamera::FarChase, false, {5 - 9, 3.2f, 5}},
+      {ChaseCamera::Bonnet, false, {5 + 0.5f, 1.3f, 5}},
+      {ChaseCamera::Orbit, true, {}},
+      {ChaseCamera::NearChase, false, {5 - 6, 2, 5}},
+  };
+  for (const Step& s : steps) {
+    chase->Switch();
+    world.StepFrames(240);
+    EXPECT_EQ(chase->view, s.view);
+    EXPECT_EQ(Prefs::GetInt(ChaseCamera::ViewKey, -1), s.view);
+    EXPECT_EQ(orbit->enabled(), s.orbits) << s.view;
+    EXPECT_EQ(chase->following(), !s.orbits) << s.view;
+    if (s.orbits) continue;
+    EXPECT_NEAR(Vector3::Distance(Eye(), s.eye), 0, 0.05f) << s.view;
+    EXPECT_GT(Vector3::Dot(camera->transform()->forward(), Vector3::right()), 0.9f) << s.view;
+  }
+
+  // A camera started later takes the stored view; one stored out of range falls back to the near chase.
+  for (int stored : {int{ChaseCamera::Bonnet}, 7}) {
+    Prefs::SetInt(ChaseCamera::ViewKey, stored);
+    auto* later = world.CreateObject("Later")->AddComponent<ChaseCamera>();
+    world.StepFrames(1);
+    EXPECT_EQ(later->view, stored == 7 ? ChaseCamera::NearChase : stored);
+    world.Destroy(later->gameObject());
+    world.StepFrames(1);
+  }
 }
 
 TEST_F(ChaseCameraTest, IsPulledInBeforeAWallBehindTheCar) {
@@ -80,6 +111,63 @@ TEST_F(ChaseCameraTest, IsPulledInBeforeAWallBehindTheCar) {
   world.StepFrames(30);
   EXPECT_GT(Eye().z, -3.4f + 0.25f - 1e-3f);  // its ball stays this side of the wall
   EXPECT_LT(Eye().z, -2.5f);                  // and no nearer than it must
+}
+
+TEST_F(ChaseCameraTest, BackingUpKeepsTheCarInViewAndTheCameraAboveTheGround) {
+  // Reversing at 12 m/s (the cars' reverse limit is about 45 km/h), straight and with the heading
+  // swinging, over open ground and then towards a wall behind the car.
+  struct Case {
+    const char* what;
+    float yawRate;  // degrees a second
+    bool wall;
+  } cases[] = {{"straight", 0, false}, {"turning", 25, false}, {"towards a wall", 10, true}};
+  auto* ground = world.CreateObject("Ground");
+  ground->AddComponent<BoxCollider>()->size = {400, 1, 400};
+  ground->transform()->SetPosition({0, -0.5f, 0});
+  world.Find("Player")->GetComponent<PlayerCharacter>()->EnterVehicle();
+  for (const Case& c : cases) {
+    GameObject* wall = nullptr;
+    if (c.wall) {
+      wall = world.CreateObject("Wall");
+      wall->AddComponent<BoxCollider>()->size = {40, 6, 0.4f};
+      wall->transform()->SetPosition({0, 3, -25.5f});  // 1.2 m behind where the car stops
+    }
+    car->SetPositionAndRotation({0, 0, 0}, Quaternion::identity());
+    chase->view = ChaseCamera::Orbit;  // off and on: starts behind the car again
+    world.StepFrames(1);
+    chase->view = ChaseCamera::NearChase;
+    world.StepFrames(1);
+    float yaw = 0;
+    Vector3 carPos{0, 0, 0};
+    for (int frame = 0; frame < 110; ++frame) {  // 22 m
+      yaw += c.yawRate / 60;
+      Quaternion heading = Quaternion::Euler(0, yaw, 0);
+      carPos = carPos - heading * Vector3::forward() * (12.f / 60);
+      car->SetPositionAndRotation(carPos, heading);
+      world.StepFrames(1);
+      const Vector3 eye = Eye(), middle = carPos + Vector3::up() * 0.8f, toCar = middle - eye;
+      ASSERT_GT(eye.y, 0.5f) << c.what << ", frame " << frame;
+      // The car near the middle of the picture, and nothing between the camera and it.
+      ASSERT_GT(Vector3::Dot(camera->transform()->forward(), toCar.normalized()), std::cos(0.35f))
+          << c.what << ", frame " << frame;
+      RaycastHit hit;
+      ASSERT_TRUE(world.System<PhysicsWorld>().Raycast({eye, toCar.normalized()}, hit, toCar.magnitude(),
+                                                       Physics::DefaultRaycastLayers));
+      ASSERT_EQ(hit.collider->gameObject(), car->gameObject()) << c.what << ", frame " << frame;
+    }
+    if (wall) world.Destroy(wall);
+  }
+}
+
+TEST_F(ChaseCameraTest, TheOrbitCameraPitchedBelowItsTargetStaysAboveTheGround) {
+  auto* ground = world.CreateObject("Ground");
+  ground->AddComponent<BoxCollider>()->size = {400, 1, 400};
+  ground->transform()->SetPosition({0, -0.5f, 0});
+  orbit->probeRadius = 0.2f;
+  orbit->pitch = -20;  // would put it 0.2 m under the ground
+  world.StepFrames(1);
+  EXPECT_GT(Eye().y, 0.2f + 0.5f - 1e-3f);
+  EXPECT_LT(Eye().y, 0.2f + 0.5f + 0.1f);
 }
 
 }  // namespace

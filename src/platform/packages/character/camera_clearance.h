@@ -1,5 +1,6 @@
 // Keeps a camera out of the scenery: the spot on the way from what it looks at to where it wants to be
-// at which a ball of the camera's size first touches something solid.
+// at which a ball of the camera's size first touches something solid, lifted to keep half a metre of room
+// under the ball.
 #pragma once
 
 #include <cmath>

@@ -16,30 +16,49 @@ void ChaseCamera::Describe(TypeTable<ChaseCamera>& t) {
       .Field("orbit", &ChaseCamera::orbit)
       .Field("distance", &ChaseCamera::distance)
       .Field("height", &ChaseCamera::height)
+      .Field("farDistance", &ChaseCamera::farDistance)
+      .Field("farHeight", &ChaseCamera::farHeight)
+      .Field("bonnetOffset", &ChaseCamera::bonnetOffset)
+      .Field("closest", &ChaseCamera::closest)
       .Field("lookHeight", &ChaseCamera::lookHeight)
       .Field("lookAhead", &ChaseCamera::lookAhead)
       .Field("maxLookAhead", &ChaseCamera::maxLookAhead)
       .Field("followSharpness", &ChaseCamera::followSharpness)
       .Field("turnSharpness", &ChaseCamera::turnSharpness)
       .Field("probeRadius", &ChaseCamera::probeRadius)
-      .Field("chaseWhileDriving", &ChaseCamera::chaseWhileDriving)
+      .Field("view", &ChaseCamera::view)
       .Op("Switch", &ChaseCamera::Switch);
 }
 
+void ChaseCamera::Start() {
+  int stored = Prefs::GetInt(ViewKey, view);
+  view = stored >= 0 && stored < ViewCount ? stored : NearChase;
+}
+
 void ChaseCamera::Switch() {
-  chaseWhileDriving = !chaseWhileDriving;
+  view = (view + 1) % ViewCount;
+  Prefs::SetInt(ViewKey, view);
+  Prefs::Save();
 }
 
 void ChaseCamera::LateUpdate() {
   PlayerCharacter* c = character.get();
   Vehicle* car = c ? c->vehicle() : nullptr;
-  const bool chase = car && chaseWhileDriving;
-  if (auto* o = orbit.get()) o->SetEnabled(!chase);
-  if (!chase) {
+  shows_ = car && view != Orbit;
+  if (auto* o = orbit.get()) o->SetEnabled(!shows_);
+  if (!shows_) {
     following_ = false;
     return;
   }
   Transform* ct = car->transform();
+  if (view == Bonnet) {
+    // Fixed to the car: it sees what the driver sees, so the car's own body never blocks it.
+    following_ = false;
+    transform()->SetPositionAndRotation(ct->TransformPoint(bonnetOffset), ct->rotation());
+    return;
+  }
+  const float behindBy = view == FarChase ? farDistance : distance;
+  const float above = view == FarChase ? farHeight : height;
   const Vector3 carPos = ct->position();
   Vector3 back = -ct->forward();
   back = Vector3{back.x, 0, back.z}.normalized();
@@ -49,7 +68,7 @@ void ChaseCamera::LateUpdate() {
     // Just got in (or switched back): start behind the car at once.
     following_ = true;
     behind_ = back;
-    wanted_ = carPos + Vector3::up() * height + back * distance;
+    wanted_ = carPos + Vector3::up() * above + back * behindBy;
     lastCar_ = carPos;
   } else if (dt > 0) {
     // Swing round the car by a share of the angle still to go (a lerp of the directions would stall
@@ -57,12 +76,21 @@ void ChaseCamera::LateUpdate() {
     float have = std::atan2(behind_.x, behind_.z), want = std::atan2(back.x, back.z);
     float turn = std::remainder(want - have, 2 * 3.14159265f) * (1 - std::exp(-turnSharpness * dt));
     behind_ = Vector3{std::sin(have + turn), 0, std::cos(have + turn)};
-    Vector3 target = carPos + Vector3::up() * height + behind_ * distance;
+    Vector3 target = carPos + Vector3::up() * above + behind_ * behindBy;
     wanted_ = Vector3::Lerp(wanted_, target, 1 - std::exp(-followSharpness * dt));
+    // A car backing up runs into its own lagging camera: hold the camera off.
+    Vector3 level{wanted_.x - carPos.x, 0, wanted_.z - carPos.z};
+    if (float d = level.magnitude(); d < closest) {
+      Vector3 away = d > 1e-4f ? level / d : behind_;
+      wanted_ = Vector3{carPos.x, wanted_.y, carPos.z} + away * closest;
+    }
   }
   Vector3 motion = dt > 0 ? (carPos - lastCar_) / dt : Vector3::zero();
   lastCar_ = carPos;
   Vector3 ahead = motion * lookAhead;
+  // Backing up, the motion points at the camera: looking there would tip the view into the ground
+  // between the two. Only the motion away from the camera (and sideways) leads the view.
+  if (float towards = Vector3::Dot(ahead, behind_); towards > 0) ahead = ahead - behind_ * towards;
   if (float m = ahead.magnitude(); m > maxLookAhead) ahead = ahead * (maxLookAhead / m);
   const Vector3 pivot = carPos + Vector3::up() * lookHeight;
 

@@ -31,11 +31,25 @@ Transform* OrbitCamera::Focus() const {
   return target.get();
 }
 
+void OrbitCamera::OnEnable() {
+  seenX_ = seenY_ = NAN;
+}
+
+namespace {
+// What was written to the axis since `seen`, which then moves on.
+float Moved(const std::string& axis, double& seen) {
+  double travel = CrossPlatformInputManager::GetAxisTravel(axis);
+  float moved = std::isnan(seen) ? 0.f : static_cast<float>(travel - seen);
+  seen = travel;
+  return moved;
+}
+}  // namespace
+
 void OrbitCamera::LateUpdate() {
-  yaw += CrossPlatformInputManager::GetAxis(axisX) * xSpeed;
+  yaw += Moved(axisX, seenX_) * xSpeed;
   if (yaw >= 360 || yaw <= -360) yaw = std::fmod(yaw, 360.f);
   // Dragging up tilts the view up, so the camera sinks.
-  pitch = Mathf::Clamp(pitch - CrossPlatformInputManager::GetAxis(axisY) * ySpeed, minPitch, maxPitch);
+  pitch = Mathf::Clamp(pitch - Moved(axisY, seenY_) * ySpeed, minPitch, maxPitch);
   Transform* focus = Focus();
   if (!focus) return;
   Quaternion rotation = Quaternion::Euler(pitch, yaw, 0);

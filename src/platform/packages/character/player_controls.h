@@ -45,7 +45,7 @@ class PlayerControls : public Component {
   std::vector<Ref<GameObject>>
       hideTouchWhile;  // screens over the game: no touch controls nor their keys while one is active
   float padDeadZone = 0.15f;
-  float lookSpeed = 12;  // look-axis units per frame at full right-stick deflection
+  float lookSpeed = 18;  // look-axis units per frame at full right-stick deflection
 
   // Puts the driven car back on its wheels where it stands, facing its heading, at rest.
   void ResetCar();

@@ -138,6 +138,13 @@ const std::map<std::string, std::function<void(const Icon&)>, std::less<>>& Icon
          i.Box(0.12f, 0.04f, 0.76f, 0.58f);
          i.Box(0.26f, 0.04f, 0.48f, 0.4f, 0, i.Shade(0.45f));
        }},
+      {"camera",
+       [](const Icon& i) {
+         i.Box(0.04f, 0.2f, 0.92f, 0.56f, 0.08f);
+         i.Box(0.3f, 0.76f, 0.4f, 0.12f, 0.03f);
+         i.Disc(0.5f, 0.48f, 0.2f, i.Shade(0.35f));
+         i.Disc(0.5f, 0.48f, 0.11f, i.c);
+       }},
       {"arrow_up", [](const Icon& i) { Arrow(i, 0); }},
       {"arrow_left", [](const Icon& i) { Arrow(i, 1); }},
       {"arrow_down", [](const Icon& i) { Arrow(i, 2); }},
