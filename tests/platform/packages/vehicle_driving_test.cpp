@@ -178,9 +178,46 @@ TEST_F(DrivingTest, AtTopSpeedACarStopsAtAThinWallHeadOnOrSliding) {
       furthest = std::max(furthest, car->transform()->position().z);
     }
     EXPECT_LT(furthest, 60);
-    EXPECT_LT(body->velocity().magnitude(), 5);
-    EXPECT_GT(hardest, 0.3f * body->mass * car->maxSpeed);  // the wall took most of its momentum
+    EXPECT_LT(body->velocity().magnitude(), 0.2f * car->maxSpeed);  // what is left bounced off
+    EXPECT_GT(hardest, 0.3f * body->mass * car->maxSpeed);          // the wall took most of its momentum
   }
+}
+
+// Degrees of the car's heading about the vertical, from +Z towards +X.
+float Yaw(const Vehicle* car) {
+  const Vector3 f = car->transform()->forward();
+  return std::atan2(f.x, f.z) / Quaternion::kDegToRad;
+}
+
+TEST_F(DrivingTest, ACarOnItsSideScrapesToAStopWithinAFewMetres) {
+  Vehicle* car = Load("Car0");
+  car->transform()->SetPositionAndRotation({4, 1, 6}, Quaternion::Euler(0, 0, 90));
+  Steps(100);  // down on its side, at rest
+  ASSERT_EQ(car->groundedWheels(), 0);
+  const Vector3 from = car->transform()->position();
+  body->SetVelocity({0, 0, 10});
+  for (int step = 0; step < 250 && body->velocity().magnitude() > 0.05f; ++step) Steps(1);
+  EXPECT_LT(body->velocity().magnitude(), 0.05f);
+  EXPECT_LT((car->transform()->position() - from).magnitude(), 9);  // the body scrapes, about 0.7 g
+}
+
+TEST_F(DrivingTest, AGlancingWallHitKeepsPartOfTheSpeedAndTurnsTheCarAlongTheWall) {
+  const Json wall = Json::array(
+      {{{"name", "Wall"},
+        {"position", {12, 0, 100}},
+        {"components", {{{"type", "BoxCollider"}, {"center", {0, 2, 0}}, {"size", {0.5, 4, 200}}}}}}});
+  Vehicle* car = Load("Car1", wall);
+  Steps(5);
+  car->transform()->SetRotation(Quaternion::Euler(0, 20, 0));
+  const float before = 30;  // 108 km/h, 20 degrees into the wall
+  body->SetVelocity(car->transform()->forward() * before);
+  float hardest = 0;
+  car->impacted.Subscribe([&](float impulse) { hardest = std::max(hardest, impulse); });
+  Steps(75);
+  EXPECT_GT(hardest, 0);
+  EXPECT_GT(body->velocity().magnitude(), 0.5f * before);
+  EXPECT_LT(body->velocity().x, 0.5f);  // no longer into the wall
+  EXPECT_LT(Yaw(car), 12);              // turned towards the wall's line
 }
 
 TEST_F(DrivingTest, ACarRunningIntoAParkedOneShuntsItAndStaysBehindIt) {
