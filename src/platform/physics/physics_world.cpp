@@ -281,7 +281,9 @@ btScalar BouncierSide(const btCollisionObject* a, const btCollisionObject* b) {
 }  // namespace
 
 PhysicsWorld::PhysicsWorld() {
-  gCalculateCombinedRestitutionCallback = &BouncierSide;
+  // Bullet's rule is one for the process: set once, before any world steps (sessions run on threads).
+  static const bool bouncierSide = (gCalculateCombinedRestitutionCallback = &BouncierSide, true);
+  (void)bouncierSide;
 }
 
 PhysicsWorld::~PhysicsWorld() {
