@@ -44,6 +44,7 @@ TEST(SceneNamesTest, EveryNamedObjectExistsOnceInItsScene) {
                                        "NoThanksButton",
                                        "ThankYouScreen",
                                        "RepositionButton",
+                                       "ResetCarButton",
                                        "TouchArea",
                                        "Chain",
                                        "AdBreakPanel"};

@@ -19,6 +19,7 @@ std::string DrivingScene(const std::string& car, const Json& extra) {
   static const std::set<std::string> kept{"Vehicle", "Rigidbody", "BoxCollider", "WheelCollider",
                                           "WheelModel"};
   Json objects = Json::array();
+  float groundFriction = 0.5f;
   std::function<void(Json&)> strip = [&](Json& o) {
     Json comps = Json::array();
     for (auto& c : o.value("components", Json::array()))
@@ -31,15 +32,19 @@ std::string DrivingScene(const std::string& car, const Json& extra) {
     const std::string name = o["name"];
     if (name != "Ground" && name != car && name != "WheelSets") continue;
     if (name == car) o["active"] = true;
+    if (name == "Ground") groundFriction = o["components"][0].value("friction", groundFriction);
     strip(o);
     objects.push_back(o);
   }
-  // A long straight beyond the map, for top speeds and stopping distances.
+  // A long straight beyond the map, for top speeds and stopping distances, with the ground's surface.
   for (int i = 0; i < 10; ++i)
-    objects.push_back(
-        {{"name", "Straight"},
-         {"position", {0, 0, 200 + 500 * i}},
-         {"components", {{{"type", "BoxCollider"}, {"center", {0, -0.5, 250}}, {"size", {60, 1, 500}}}}}});
+    objects.push_back({{"name", "Straight"},
+                       {"position", {0, 0, 200 + 500 * i}},
+                       {"components",
+                        {{{"type", "BoxCollider"},
+                          {"center", {0, -0.5, 250}},
+                          {"size", {60, 1, 500}},
+                          {"friction", groundFriction}}}}});
   for (auto& o : extra) objects.push_back(o);
   return Json{{"objects", objects}}.dump();
 }

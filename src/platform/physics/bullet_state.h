@@ -144,7 +144,7 @@ struct Record {
   // A standalone collider's trigger flag as its collision object has it, read without touching Bullet's.
   bool trigger = false;
   // Authored values as last applied.
-  float mass = -1, drag = -1, angularDrag = -1;
+  float mass = -1, drag = -1, angularDrag = -1, friction = -1, bounciness = -1;
   double dampingDt = -1;
   bool useGravity = true;
   bool customCom = false;

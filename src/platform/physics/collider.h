@@ -24,6 +24,9 @@ struct ShapeDesc;
 class Collider : public Component {
  public:
   Authored<bool> isTrigger = false;
+  // The surface of a shape of its own (the ground, a wall), multiplied with what touches it; the colliders
+  // of a rigidbody have the body's.
+  Authored<float> friction = 0.5f;
 
   ~Collider() override;
 
@@ -38,7 +41,8 @@ class Collider : public Component {
   // The collider's fields under their authored names, for the concrete types' tables.
   template <class T>
   static void DescribeCommon(TypeTable<T>& t) {
-    t.Field("isTrigger", static_cast<Authored<bool> T::*>(&Collider::isTrigger));
+    t.Field("isTrigger", static_cast<Authored<bool> T::*>(&Collider::isTrigger))
+        .Field("friction", static_cast<Authored<float> T::*>(&Collider::friction));
   }
 
   // The shape at the given absolute scale, centred on the collider's centre (in local, unscaled units).

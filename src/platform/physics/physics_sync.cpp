@@ -109,7 +109,8 @@ bool PhysicsWorld::BodyInSync(const Rigidbody& b, double dt) const {
       rec->useGravity != b.useGravity || rec->drag != b.drag || rec->angularDrag != b.angularDrag ||
       rec->dampingDt != dt || rec->customCom != b.customCenterOfMass ||
       (b.customCenterOfMass && rec->customComAt != b.centerOfMass) ||
-      rec->continuous != b.continuousCollision)
+      rec->continuous != b.continuousCollision || rec->friction != b.friction ||
+      rec->bounciness != b.bounciness)
     return false;
   const Transform* t = b.transform();
   uint64_t stamp = t->changeStamp();
@@ -127,7 +128,8 @@ bool PhysicsWorld::StandaloneInSync(const Collider& c) const {
   const Record* rec = c.state_.get();
   if (!InItsWorld(rec, *c.gameObject()) || rec->descs.empty()) return false;
   uint64_t stamp = c.transform()->changeStamp();
-  return stamp == rec->stamp && rec->trigger == c.isTrigger && Unchanged(c, stamp, rec->descs[0]);
+  return stamp == rec->stamp && rec->trigger == c.isTrigger && rec->friction == c.friction &&
+         Unchanged(c, stamp, rec->descs[0]);
 }
 
 // A joint whose bodies, connection, frames and limits are all as they were at its last full sync: no body
@@ -346,7 +348,8 @@ void PhysicsWorld::PlaceBody(const Rigidbody& b, Record& rec, Space& space) {
   rec.stamp = t->changeStamp();
 }
 
-// Gravity on or off, the sweep against thin walls, and the drags as Bullet's damping for this step length.
+// Gravity on or off, the sweep against thin walls, the drags as Bullet's damping for this step length, and
+// the surface.
 void PhysicsWorld::ApplyBodySettings(const Rigidbody& b, Record& rec, Space& space, double dt) {
   btRigidBody& body = *rec.object;
   if (rec.useGravity != b.useGravity) {
@@ -380,6 +383,13 @@ void PhysicsWorld::ApplyBodySettings(const Rigidbody& b, Record& rec, Space& spa
     rec.drag = b.drag;
     rec.angularDrag = b.angularDrag;
     rec.dampingDt = dt;
+  }
+  if (rec.friction != b.friction || rec.bounciness != b.bounciness) {
+    body.setFriction(std::max(b.friction.value(), 0.f));
+    body.setRestitution(std::clamp(b.bounciness.value(), 0.f, 1.f));
+    space.changed = true;
+    rec.friction = b.friction;
+    rec.bounciness = b.bounciness;
   }
 }
 
@@ -442,6 +452,11 @@ void PhysicsWorld::SyncStandalone(Collider& c) {
     space.world->addRigidBody(&obj);
     rec.space = &space;
     added = true;
+  }
+  if (rec.friction != c.friction) {
+    obj.setFriction(std::max(c.friction.value(), 0.f));
+    space.changed = true;
+    rec.friction = c.friction;
   }
   if (added || t->changeStamp() != rec.stamp) {
     obj.setCenterOfMassTransform(PoseOf(*t) * rec.ComOffset());  // placed, not swept

@@ -16,6 +16,8 @@
 #include <functional>
 #include <iterator>
 
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+
 #include "platform/physics/bullet_state.h"
 #include "platform/physics/character_joint.h"
 #include "platform/physics/collider.h"
@@ -268,7 +270,21 @@ std::unique_ptr<btCollisionShape> ShapeDesc::Make() const {
 
 // ---- PhysicsWorld
 
-PhysicsWorld::PhysicsWorld() = default;
+namespace {
+
+// Bullet multiplies the two restitutions, so a bouncy car would still stop dead against a wall that has
+// none; the bouncier side decides instead (and two sides of 0 still give 0).
+btScalar BouncierSide(const btCollisionObject* a, const btCollisionObject* b) {
+  return std::max(a->getRestitution(), b->getRestitution());
+}
+
+}  // namespace
+
+PhysicsWorld::PhysicsWorld() {
+  // Bullet's rule is one for the process: set once, before any world steps (sessions run on threads).
+  static const bool bouncierSide = (gCalculateCombinedRestitutionCallback = &BouncierSide, true);
+  (void)bouncierSide;
+}
 
 PhysicsWorld::~PhysicsWorld() {
   // Components normally leave before the World's systems go; whatever is left lets go of Bullet here.

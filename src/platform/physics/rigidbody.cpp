@@ -23,6 +23,8 @@ void Rigidbody::Describe(TypeTable<Rigidbody>& t) {
       .Field("customCenterOfMass", &Rigidbody::customCenterOfMass)
       .Field("centerOfMass", &Rigidbody::centerOfMass)
       .Field("continuousCollision", &Rigidbody::continuousCollision)
+      .Field("friction", &Rigidbody::friction)
+      .Field("bounciness", &Rigidbody::bounciness)
       .Op("WakeUp", &Rigidbody::WakeUp);
 }
 

@@ -46,6 +46,10 @@ class Rigidbody : public Component {
   Authored<Vector3> centerOfMass;
   // Swept between steps once it moves fast, so that it cannot pass through a thin wall in one step.
   Authored<bool> continuousCollision = false;
+  // The surface against whatever it touches: friction multiplies with the other side's (0.5 for every
+  // static shape and every body left as it is), and the bounce is the bouncier side's (0 to 1).
+  Authored<float> friction = 0.5f;
+  Authored<float> bounciness = 0.f;
 
   Rigidbody();
   ~Rigidbody() override;

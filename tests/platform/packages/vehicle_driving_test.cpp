@@ -178,8 +178,73 @@ TEST_F(DrivingTest, AtTopSpeedACarStopsAtAThinWallHeadOnOrSliding) {
       furthest = std::max(furthest, car->transform()->position().z);
     }
     EXPECT_LT(furthest, 60);
-    EXPECT_LT(body->velocity().magnitude(), 5);
-    EXPECT_GT(hardest, 0.3f * body->mass * car->maxSpeed);  // the wall took most of its momentum
+    EXPECT_LT(body->velocity().magnitude(), 0.2f * car->maxSpeed);  // what is left bounced off
+    EXPECT_GT(hardest, 0.3f * body->mass * car->maxSpeed);          // the wall took most of its momentum
+  }
+}
+
+// Degrees of the car's heading about the vertical, from +Z towards +X.
+float Yaw(const Vehicle* car) {
+  const Vector3 f = car->transform()->forward();
+  return std::atan2(f.x, f.z) / Quaternion::kDegToRad;
+}
+
+TEST_F(DrivingTest, ACarOnItsSideScrapesToAStopWithinAFewMetres) {
+  Vehicle* car = Load("Car0");
+  car->transform()->SetPositionAndRotation({4, 1, 6}, Quaternion::Euler(0, 0, 90));
+  Steps(100);  // down on its side, at rest
+  ASSERT_EQ(car->groundedWheels(), 0);
+  const Vector3 from = car->transform()->position();
+  body->SetVelocity({0, 0, 10});
+  for (int step = 0; step < 250 && body->velocity().magnitude() > 0.05f; ++step) Steps(1);
+  EXPECT_LT(body->velocity().magnitude(), 0.05f);
+  EXPECT_LT((car->transform()->position() - from).magnitude(), 9);  // the body scrapes, about 0.7 g
+}
+
+TEST_F(DrivingTest, AGlancingWallHitKeepsPartOfTheSpeedAndTurnsTheCarAlongTheWall) {
+  const Json wall = Json::array(
+      {{{"name", "Wall"},
+        {"position", {12, 0, 100}},
+        {"components", {{{"type", "BoxCollider"}, {"center", {0, 2, 0}}, {"size", {0.5, 4, 200}}}}}}});
+  Vehicle* car = Load("Car1", wall);
+  Steps(5);
+  car->transform()->SetRotation(Quaternion::Euler(0, 40, 0));
+  const float before = 30;  // 108 km/h, 40 degrees into the wall
+  body->SetVelocity(car->transform()->forward() * before);
+  float hardest = 0;
+  car->impacted.Subscribe([&](float impulse) { hardest = std::max(hardest, impulse); });
+  float away = 0;  // m/s, the fastest the car came off the wall
+  for (int step = 0; step < 75; ++step) {
+    Steps(1);
+    if (hardest > 0) away = std::max(away, -body->velocity().x);
+  }
+  EXPECT_GT(hardest, 0);
+  EXPECT_GT(away, 1);  // it bounced off (a car that stuck to the wall came off at 0.25)
+  EXPECT_GT(body->velocity().magnitude(), 0.5f * before);
+  EXPECT_LT(std::abs(Yaw(car)), 20);  // turned towards the wall's line
+}
+
+TEST_F(DrivingTest, ACarWithOneSideUpTheJumpRampLandsOnItsWheels) {
+  // The jump ramp's slab (2.2 m at its lip) under the right wheels only, the left ones on the ground.
+  const Json ramp = Json::array({{{"name", "Ramp"},
+                                  {"position", {8, 0.9518, 80}},
+                                  {"rotation", {-8.9306, 0, 0}},
+                                  {"components", {{{"type", "BoxCollider"}, {"size", {8, 0.3, 14.1718}}}}}}});
+  for (const char* name : {"Car0", "Car1", "Car2", "Car3", "Car4"}) {
+    SCOPED_TRACE(name);
+    Vehicle* car = Load(name, ramp);
+    Steps(5);
+    body->SetVelocity({0, 0, 60 / 3.6f});
+    car->SetThrottle(0.5f);
+    float worst = 0;  // degrees the car leant over
+    for (int step = 0; step < 300; ++step) {
+      Steps(1);
+      worst =
+          std::max(worst, std::acos(std::clamp(car->transform()->up().y, -1.f, 1.f)) / Quaternion::kDegToRad);
+    }
+    EXPECT_LT(worst, 50);
+    EXPECT_GT(car->transform()->up().y, 0.99f);
+    EXPECT_EQ(car->groundedWheels(), 4);
   }
 }
 

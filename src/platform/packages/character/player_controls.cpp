@@ -1,6 +1,8 @@
 #include "platform/packages/character/player_controls.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/engine/transform.h"
 #include "platform/input/cross_platform_input_manager.h"
@@ -34,6 +36,7 @@ void PlayerControls::Describe(TypeTable<PlayerControls>& t) {
       .Field("touchWalking", &PlayerControls::touchWalking)
       .Field("touchDriving", &PlayerControls::touchDriving)
       .Field("hideTouchWhile", &PlayerControls::hideTouchWhile)
+      .Field("roads", &PlayerControls::roads)
       .Field("padDeadZone", &PlayerControls::padDeadZone)
       .Field("lookSpeed", &PlayerControls::lookSpeed)
       .Op("ResetCar", &PlayerControls::ResetCar);
@@ -128,6 +131,30 @@ void PlayerControls::ReadDevices() {
     if (auto* cam = chaseCamera.get()) cam->Switch();
 }
 
+Vector3 PlayerControls::OnNearestRoad(Vector3 at) const {
+  // Far enough in from a road's edge for the whole car.
+  constexpr float kMargin = 2.5f;
+  Vector3 best = at;
+  float bestDistance = std::numeric_limits<float>::infinity();
+  for (const auto& ref : roads) {
+    const MeshRenderer* road = ref.get();
+    if (!road || !road->gameObject()->activeInHierarchy()) continue;
+    const Transform* t = road->transform();
+    const Vector3 local = t->InverseTransformPoint(at);
+    const float halfX = std::max(road->mesh.size.x / 2 - kMargin, 0.f);
+    const float halfZ = std::max(road->mesh.size.z / 2 - kMargin, 0.f);
+    if (std::abs(local.x) <= road->mesh.size.x / 2 && std::abs(local.z) <= road->mesh.size.z / 2) return at;
+    const Vector3 onIt =
+        t->TransformPoint({std::clamp(local.x, -halfX, halfX), 0, std::clamp(local.z, -halfZ, halfZ)});
+    const float d = Vector3{onIt.x - at.x, 0, onIt.z - at.z}.sqrMagnitude();
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = onIt;
+    }
+  }
+  return best;
+}
+
 void PlayerControls::ResetCar() {
   PlayerCharacter* c = character.get();
   Vehicle* car = c ? c->vehicle() : nullptr;
@@ -135,8 +162,9 @@ void PlayerControls::ResetCar() {
   Transform* t = car->transform();
   Vector3 heading{t->forward().x, 0, t->forward().z};
   if (heading.sqrMagnitude() < 1e-6f) heading = Vector3::forward();
-  // A little above where it stands, so it drops back onto its wheels.
-  t->SetPositionAndRotation(t->position() + Vector3::up() * 0.5f, Quaternion::LookRotation(heading));
+  // A little above where it stands (or the road's surface), so it drops back onto its wheels.
+  t->SetPositionAndRotation(OnNearestRoad(t->position()) + Vector3::up() * 0.5f,
+                            Quaternion::LookRotation(heading));
   if (auto* body = car->gameObject()->GetComponent<Rigidbody>()) {
     body->SetVelocity(Vector3::zero());
     body->SetAngularVelocity(Vector3::zero());

@@ -16,6 +16,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/type_table.h"
 #include "platform/input/virtual_axis.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/ui/button.h"
 
 namespace freeride {
@@ -44,10 +45,12 @@ class PlayerControls : public Component {
   Ref<GameObject> touchDriving;  // on-screen controls shown while driving
   std::vector<Ref<GameObject>>
       hideTouchWhile;  // screens over the game: no touch controls nor their keys while one is active
+  std::vector<Ref<MeshRenderer>> roads;  // the road surfaces (flat planes) a reset car is put back on
   float padDeadZone = 0.15f;
   float lookSpeed = 18;  // look-axis units per frame at full right-stick deflection
 
-  // Puts the driven car back on its wheels where it stands, facing its heading, at rest.
+  // Puts the driven car back on its wheels, facing its heading, at rest: where it stands when that is on a
+  // road (or no roads are authored), else on the nearest road.
   void ResetCar();
 
   static void Describe(TypeTable<PlayerControls>& t);
@@ -60,7 +63,8 @@ class PlayerControls : public Component {
   void ReadDevices();
   float Stick(const char* name) const;
   void ShowTouchControls();
-  bool ScreenOpen() const;  // one of hideTouchWhile is active
+  bool ScreenOpen() const;                  // one of hideTouchWhile is active
+  Vector3 OnNearestRoad(Vector3 at) const;  // `at` itself when it is on a road or there are none
 
   std::shared_ptr<VirtualAxis> vertical_, horizontal_, handbrake_, jump_, run_, lookX_, lookY_;
   bool used_ = false;     // a device has been used: the axes are read from now on

@@ -56,6 +56,7 @@ void Vehicle::Describe(TypeTable<Vehicle>& t) {
       .Field("steeringHelper", &Vehicle::steeringHelper)
       .Field("tractionHelper", &Vehicle::tractionHelper)
       .Field("angularDrag", &Vehicle::angularDrag)
+      .Field("airRollDamping", &Vehicle::airRollDamping)
       .Field("maxSteerAngle", &Vehicle::maxSteerAngle)
       .Field("exitOffset", &Vehicle::exitOffset)
       .Field("throttleAxis", &Vehicle::throttleAxis)
@@ -328,6 +329,13 @@ void Vehicle::Drive(Rigidbody& body, const std::vector<WheelCollider*>& wheels, 
       body.AddForce(*help, ForceMode::VelocityChange);
   if (auto damping = YawDamping(yawRate, preset.angularDrag, dt))
     body.AddTorque(up * *damping, ForceMode::VelocityChange);
+  // A wheel off the ground (one side thrown up by a ramp's edge, a jump): the roll is damped the same way,
+  // so a car kicked on one side lands on its wheels more often than on its roof.
+  if (grounded < static_cast<int>(n)) {
+    const float rollRate = Vector3::Dot(body.angularVelocity(), fwd);
+    if (auto damping = YawDamping(rollRate, airRollDamping, dt))
+      body.AddTorque(fwd * *damping, ForceMode::VelocityChange);
+  }
   if (v.sqrMagnitude() > kQuiet * kQuiet) body.AddForce(v * (-airDrag * v.magnitude()));
 }
 

@@ -76,6 +76,7 @@ class Vehicle : public Component {
   float steeringHelper = 0.5f;      // 0..1
   float tractionHelper = 0.5f;      // 0..1, on the engine only
   float angularDrag = 0.5f;         // 1/s
+  float airRollDamping = 4;         // 1/s on the roll rate while a wheel is off the ground
   float maxSteerAngle = 35;         // degrees
   Vector3 exitOffset{-1.5f, 0, 0};  // m: where a driver steps out, in the car's frame (by the left door)
   std::string throttleAxis = "Vertical";
