@@ -355,7 +355,9 @@ std::optional<OpenError> OpenDatabase(const fs::path& path, const SqlitePrefOpti
     return OpenError{"its file format version is newer than this build can write", true};
   if (rc) {
     OpenError error = failed(rc, "switching to WAL");
-    error.damaged |= (rc & 0xff) == SQLITE_ERROR;
+    // SQLite answers some malformed schemas by running out of memory while it parses them: from a file
+    // of a few pages that is the file's doing (and a machine truly out of memory fails the game anyway).
+    error.damaged |= (rc & 0xff) == SQLITE_ERROR || (rc & 0xff) == SQLITE_NOMEM;
     return error;
   }
   *wal = mode == "wal";

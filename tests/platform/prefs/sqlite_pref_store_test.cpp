@@ -203,6 +203,11 @@ TEST(SqlitePrefStore, DamagedFileIsMovedAsideAndTheStoreStartsFromDefaults) {
          WriteManyPages(dir);
          WriteFile(DbPath(dir), std::string(4096, '\xa5'), 4096);  // the prefs table's root page
        }},
+      {"a schema that SQLite cannot parse without running out of memory (a fuzzer's finding)",
+       [](const fs::path& dir) {
+         WriteFile(DbPath(dir), ReadFile(fs::path(FREERIDE_TESTS_DIR) /
+                                         "../fuzz/corpus/pref_db/schema_out_of_memory.sqlite3"));
+       }},
   };
   for (const Damage& damage : kDamages) {
     SCOPED_TRACE(damage.name);
