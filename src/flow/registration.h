@@ -1,4 +1,4 @@
-// The game-flow component types: splash, menu, pause panel, door trigger, rate-us prompt.
+// The game-flow component types: splash, menu, pause panel, door trigger, rate-us prompt, driving dashboard.
 #pragma once
 
 #include "platform/engine/type_table.h"
