@@ -1,6 +1,7 @@
 #include "flow/registration.h"
 
 #include "flow/back_key.h"
+#include "flow/car_lights.h"
 #include "flow/driving_hud.h"
 #include "flow/hud_cover.h"
 #include "flow/main_splash.h"
@@ -20,6 +21,7 @@ void RegisterFlowComponents(ComponentRegistry& registry) {
   registry.Register<BackKey>("BackKey");
   registry.Register<HudCover>("HudCover");
   registry.Register<DrivingHud>("DrivingHud");
+  registry.Register<CarLights>("CarLights");
 }
 
 }  // namespace freeride
