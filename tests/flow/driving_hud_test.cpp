@@ -38,6 +38,9 @@ TEST(DrivingHudTest, ReadsSpeedGearAndRevs) {
     EXPECT_FLOAT_EQ(r.revs, c.revs) << c.rpm;
     EXPECT_EQ(r.redline, c.redline) << c.rpm;
   }
+  // In mph the same speeds, whole miles per hour.
+  EXPECT_EQ(ReadDashboard(30.4f, 3, 6000, 6500, 1, true).speed, "68");
+  EXPECT_EQ(ReadDashboard(-11.95f, -1, 3000, 6500, 1, true).speed, "27");
 }
 
 // What shows at the wheel (the HUD's buttons, the driving canvas, the driving touch controls) lies side by
