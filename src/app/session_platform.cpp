@@ -15,6 +15,7 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"
+#include "platform/ui/text.h"
 #include "platform/window/pointer_input.h"
 
 namespace freeride {
@@ -189,6 +190,13 @@ void Session::AddPlatformCommands() {
     if (std::abs(s.value() - want) > 1e-4)
       throw ExpectationFailed(l.number,
                               fmt::format("expected {} at {}, found {}", l.tokens[2], want, s.value()));
+  };
+  expectations_["text"] = [this](const ScriptLine& l) {
+    if (l.tokens.size() != 4) throw ScriptError(l.number, "expect text NAME VALUE");
+    const std::string& is = Widget<Text>(Object(l, l.tokens[2]), l, "text").text;
+    if (is != l.tokens[3])
+      throw ExpectationFailed(l.number, fmt::format("expected {} to read \"{}\", found \"{}\"", l.tokens[2],
+                                                    Excerpt(l.tokens[3]), Excerpt(is)));
   };
   expectations_["tint"] = [this](const ScriptLine& l) {
     if (l.tokens.size() != 4) throw ScriptError(l.number, "expect tint NAME R,G,B,A");

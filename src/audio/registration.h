@@ -1,4 +1,5 @@
-// The game's audio component types: the sound manager and the saved master volume.
+// The game's audio component types: the sound manager, the saved master volume, the
+// car horn.
 #pragma once
 
 #include "platform/engine/type_table.h"

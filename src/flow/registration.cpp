@@ -1,6 +1,8 @@
 #include "flow/registration.h"
 
 #include "flow/back_key.h"
+#include "flow/car_lights.h"
+#include "flow/driving_hud.h"
 #include "flow/hud_cover.h"
 #include "flow/main_splash.h"
 #include "flow/menu_handler.h"
@@ -18,6 +20,8 @@ void RegisterFlowComponents(ComponentRegistry& registry) {
   registry.Register<RateUsManager>("RateUsManager");
   registry.Register<BackKey>("BackKey");
   registry.Register<HudCover>("HudCover");
+  registry.Register<DrivingHud>("DrivingHud");
+  registry.Register<CarLights>("CarLights");
 }
 
 }  // namespace freeride

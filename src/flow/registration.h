@@ -1,4 +1,5 @@
-// The game-flow component types: splash, menu, pause panel, door trigger, rate-us prompt.
+// The game-flow component types: splash, menu, pause panel, door trigger, rate-us prompt, the driving
+// dashboard, the car lamps.
 #pragma once
 
 #include "platform/engine/type_table.h"

@@ -9,6 +9,7 @@
 
 #include "app/script.h"
 #include "app/session.h"
+#include "helpers/script_session.h"
 #include "platform/packages/vehicle/vehicle.h"
 
 namespace freeride {
@@ -53,25 +54,15 @@ TEST(SessionDrivingTest, TheSameDrivingScriptGivesTheSameTrailAndTheSameCarBitFo
 }
 
 TEST(SessionDrivingTest, ExpectSpeedComparesTheSpeedometerAndRejectsBadLines) {
-  const fs::path dir = fs::temp_directory_path() / fmt::format("freeride-speed-{}", getpid());
-  SessionOptions options;
-  options.dataDir = dir;
-  {
-    Session session(options);
-    session.Boot();
-    auto run = [&](const std::string& text) {
-      for (const ScriptLine& line : ParseScript(text)) session.Execute(line);
-    };
-    run("fill mediation interstitial off\nwait 5\ntap PlayButton\nwait 3\n");
-    run("expect speed < 0.1\nexpect speed <= 0\nexpect speed >= 0\n");
-    EXPECT_THROW(run("expect speed > 0"), ExpectationFailed);
-    for (const char* bad :
-         {"expect speed = 3", "expect speed < fast", "expect speed <", "expect speed < 1 2"})
-      EXPECT_THROW(run(bad), ScriptError) << bad;
-    run("call Player PlayerCharacter.EnterVehicle\ncall Car0 Vehicle.SetThrottle -1\nwait 3\n");
-    run("expect speed > 5");  // backing up reads positive, as a speedometer does
-  }
-  fs::remove_all(dir);
+  test::ScriptSession session("speed");
+  auto run = [&](const std::string& text) { session.Run(text); };
+  run("fill mediation interstitial off\nwait 5\ntap PlayButton\nwait 3\n");
+  run("expect speed < 0.1\nexpect speed <= 0\nexpect speed >= 0\n");
+  EXPECT_THROW(run("expect speed > 0"), ExpectationFailed);
+  for (const char* bad : {"expect speed = 3", "expect speed < fast", "expect speed <", "expect speed < 1 2"})
+    EXPECT_THROW(run(bad), ScriptError) << bad;
+  run("call Player PlayerCharacter.EnterVehicle\ncall Car0 Vehicle.SetThrottle -1\nwait 3\n");
+  run("expect speed > 5");  // backing up reads positive, as a speedometer does
 }
 
 }  // namespace

@@ -329,13 +329,21 @@ void GameplayMusic(Buffer& b) {
   Music(b, {120, {{{52, 55, 59}, {52, 55, 60}, {50, 55, 59}, {50, 54, 57}}}, {40, 36, 43, 38}, true});
 }
 
+// Two reeds a major third apart, as a car's twin horn; both make whole cycles in the loop, so it joins
+// without a seam while the horn is held.
+void Horn(Buffer& b) {
+  const Wavetable reed{1, 0.7f, 0.5f, 0.35f, 0.25f, 0.18f, 0.12f, 0.08f};
+  for (float hz : {400.f, 500.f}) Note(b, 0, 0.5f, hz, 1, reed, {0, 0, 0});
+  Normalize(b, 0.5f);
+}
+
 struct Recipe {
   const char* name;
   float seconds;
   void (*make)(Buffer&);
 };
 
-constexpr std::array<Recipe, 10> kRecipes{{
+constexpr std::array<Recipe, 11> kRecipes{{
     {"click", 0.08f, Click},
     {"select", 0.35f, Select},
     {"unlock", 1.2f, Unlock},
@@ -344,6 +352,7 @@ constexpr std::array<Recipe, 10> kRecipes{{
     {"impact", 0.8f, Impact},
     {"skid", 2.f, Skid},
     {"engine", 1.f, Engine},
+    {"horn", 0.5f, Horn},
     {"menuMusic", 32 * 60.f / 96, MenuMusic},
     {"gameplayMusic", 32 * 60.f / 120, GameplayMusic},
 }};

@@ -23,7 +23,8 @@ namespace ClipSynth {
 // The engine loop's firing frequency at pitch 1, in Hz; its waveform repeats exactly at this rate.
 inline constexpr float kEngineHz = 60;
 
-// The sounds it makes: click, select, unlock, chime, door, impact, skid, engine, menuMusic, gameplayMusic.
+// The sounds it makes: click, select, unlock, chime, door, impact, skid, engine, horn,
+// menuMusic, gameplayMusic.
 std::vector<std::string> Sounds();
 bool Known(std::string_view sound);
 float Length(std::string_view sound);  // seconds; 0 for an unknown sound

@@ -193,6 +193,7 @@ void Vehicle::FixedUpdate() {
   if (body->IsSleeping() && pedal == 0 && !wheelsChanged) {
     // At rest: nothing to push. The front wheels may still be turned.
     throttle_ = 0;
+    brake_ = control ? 0.f : 1.f;
     sidewaysSlip_ = 0;
     engineRPM_ = control ? engineIdleRPM : 0;
     if (steerAngle_ != oldAngle) PlaceModels(wheels, body->rotation());
@@ -304,6 +305,7 @@ void Vehicle::Drive(Rigidbody& body, const std::vector<WheelCollider*>& wheels, 
   const PowertrainOutput power = RunPowertrain(Powertrain(), gearbox_, in);
   gearbox_ = power.gearbox;
   throttle_ = power.throttle;
+  brake_ = power.brake;
   engineRPM_ = power.engineRPM;
 
   WheelStep step;

@@ -106,7 +106,10 @@ class Vehicle : public Component {
   float engineRPM() const { return engineRPM_; }
   float idleRPM() const { return engineIdleRPM; }
   float maxEngineRPM() const;
-  float throttleInput() const { return throttle_; }     // 0..1, the pedal after the gearbox's choice
+  float throttleInput() const { return throttle_; }  // 0..1, the pedal after the gearbox's choice
+  float brakeInput() const {
+    return brake_;
+  }  // 0..1 of the brakes from the pedal (1 parked), not the handbrake
   float sidewaysSlip() const { return sidewaysSlip_; }  // m/s, the fastest sideways slide of a wheel
   int gear() const { return gearbox_.gear; }            // 1.., or -1 in reverse
   float steerAngle() const { return steerAngle_; }      // degrees of the front wheels, right positive
@@ -167,6 +170,7 @@ class Vehicle : public Component {
   std::vector<Wheel> wheels_;
   float steerAngle_ = 0;
   float throttle_ = 0;
+  float brake_ = 0;
   float engineRPM_ = 0;
   float sidewaysSlip_ = 0;
   GearboxState gearbox_;

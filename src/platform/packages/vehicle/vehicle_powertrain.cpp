@@ -9,9 +9,7 @@ namespace freeride {
 namespace {
 
 constexpr float kShiftSeconds = 0.25f;  // no drive while the gearbox changes gear
-constexpr float kUpshift = 0.9f;        // share of the redline
 constexpr float kDownshift = 0.7f;      // share of the redline the lower gear would turn at
-constexpr float kStandingSpeed = 0.3f;  // m/s: slower than this, a car on its brakes stands
 constexpr float kStandingSeconds = 0.3f;
 constexpr float kEngineBraking = 0.12f;  // share of the peak torque a closed throttle drags with
 
@@ -51,7 +49,7 @@ GearboxState ShiftGears(GearboxState state, const GearboxSpec& gearbox, const Po
   state.gear = std::clamp(state.gear, 1, top);
   if (state.shiftTimer > 0 || !in.grounded || ratios.empty()) return state;
   const float rpm = std::abs(in.wheelRPM) * ratios[state.gear - 1] * gearbox.finalDrive;
-  if (state.gear < top && rpm > kUpshift * gearbox.redlineRPM) {
+  if (state.gear < top && rpm > kUpshiftShare * gearbox.redlineRPM) {
     ++state.gear;
     state.shiftTimer = kShiftSeconds;
   } else if (state.gear > 1 &&

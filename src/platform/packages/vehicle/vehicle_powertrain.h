@@ -16,6 +16,11 @@ struct EngineSpec {
 
 // N*m the engine gives at full throttle at `rpm` (rev/min); 0 at and above the redline.
 float EngineTorqueAt(const EngineSpec& engine, float rpm);
+// Share of the redline above which the automatic gearbox shifts up (the dashboard's red zone).
+inline constexpr float kUpshiftShare = 0.9f;
+// m/s: slower than this, a car on its brakes stands.
+inline constexpr float kStandingSpeed = 0.3f;
+
 // rev/min the engine turns at most: the redline, or just above idle when the redline is set below it.
 float MaxEngineRPM(const EngineSpec& engine);
 

@@ -23,8 +23,8 @@ void VehicleSounds::Describe(TypeTable<VehicleSounds>& t) {
       .Field("fullImpact", &VehicleSounds::fullImpact);
 }
 
-AudioSource* VehicleSounds::MakeSource(const char* clip, bool loop) {
-  auto* s = gameObject()->AddComponent<AudioSource>();
+AudioSource* AddCarSound(GameObject& car, const char* clip, bool loop) {
+  auto* s = car.AddComponent<AudioSource>();
   s->playOnAwake = false;
   s->clip = World::Get().FindAsset<AudioClip>(clip);
   s->loop = loop;
@@ -38,9 +38,9 @@ AudioSource* VehicleSounds::MakeSource(const char* clip, bool loop) {
 void VehicleSounds::Start() {
   car_ = gameObject()->GetComponent<Vehicle>();
   if (!car_) return;
-  engine_ = MakeSource(EngineClip, true);
-  skid_ = MakeSource(SkidClip, true);
-  knocks_ = MakeSource(ImpactClip, false);
+  engine_ = AddCarSound(*gameObject(), EngineClip, true);
+  skid_ = AddCarSound(*gameObject(), SkidClip, true);
+  knocks_ = AddCarSound(*gameObject(), ImpactClip, false);
   impactToken_ = car_->impacted.Subscribe([self = Ref<VehicleSounds>(this)](float impulse) {
     if (auto* s = self.get()) s->Knock(impulse);
   });

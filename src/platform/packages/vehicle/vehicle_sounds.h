@@ -12,6 +12,10 @@ namespace freeride {
 
 class Vehicle;
 
+// A sound at the car: 3D, heard at full level from the chase camera, through the package settings' mixer
+// group; stopped until played.
+AudioSource* AddCarSound(GameObject& car, const char* clip, bool loop);
+
 class VehicleSounds : public Component {
  public:
   // Authored tuning; the defaults suit the game's cars.
@@ -42,7 +46,6 @@ class VehicleSounds : public Component {
   void OnDestroy() override;
 
  private:
-  AudioSource* MakeSource(const char* clip, bool loop);
   void Knock(float impulse);
 
   Ref<Vehicle> car_;
