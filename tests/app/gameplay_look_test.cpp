@@ -165,9 +165,9 @@ TEST_F(GameplayLookTest, ABiggerTyreSizeDrawsBiggerWheels) {
   EXPECT_NEAR(static_cast<double>(after) / before, 1.3, 0.08) << before << " -> " << after << " pixels";
 }
 
-// The chain corner photographed from the side, both chains between the posts against the sky. The
-// links must show (the picture differs where they hang when their renderers are off) and a drag on the
-// screen must swing them (the picture a moment after the release differs from the still one).
+// The chain corner photographed from the side (the straight chain against the sky, the coiled one against
+// a wall). The links must show (the picture differs where they hang when their renderers are off) and a
+// drag on the screen must swing them (the picture a moment after the release differs from the still one).
 TEST_F(GameplayLookTest, TheChainsLinksAreDrawnAndADragSwingsThem) {
   World& world = session->world();
   auto* photographer = world.CreateObject("Photographer");
@@ -203,8 +203,8 @@ TEST_F(GameplayLookTest, TheChainsLinksAreDrawnAndADragSwingsThem) {
       }
     return n;
   };
-  // Two chains of 4.5 m seen from 4 m at 270 rows are about 300 pixels each.
-  EXPECT_GT(differing(still, bare), 300) << "the links are drawn";
+  // The links cover about 2,400 pixels; a fling turns the coiled chain's ring by a few hundred.
+  EXPECT_GT(differing(still, bare), 1000) << "the links are drawn";
   EXPECT_GT(differing(still, swung), 100) << "the chain swings";
 }
 
