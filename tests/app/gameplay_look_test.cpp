@@ -184,7 +184,7 @@ TEST_F(GameplayLookTest, TheChainsLinksAreDrawnAndADragSwingsThem) {
   ASSERT_EQ(links.size(), 30u) << "two chains of fifteen";
   for (MeshRenderer* r : links) ASSERT_NE(r, nullptr) << "every link has a look";
 
-  Run("wait 3");  // the coiled chain settles
+  Run("wait 8");  // the coiled chain comes to rest: without a fling the picture would not change
   Image still = Shot("chain.png");
   for (MeshRenderer* r : links) r->SetEnabled(false);
   Run("frames 1");
