@@ -11,6 +11,17 @@
 #include "props/chain_build.h"
 
 namespace freeride {
+namespace {
+
+// In doubles, so a pull whose squared length overflows a float still keeps its direction.
+Vector3 ClampMagnitude(Vector3 v, float most) {
+  double length = std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z);
+  if (length <= most) return v;
+  double scale = most / length;
+  return {static_cast<float>(v.x * scale), static_cast<float>(v.y * scale), static_cast<float>(v.z * scale)};
+}
+
+}  // namespace
 
 void ChainController3D::Describe(TypeTable<ChainController3D>& t) {
   t.Field("linkTemplate", &ChainController3D::linkTemplate)
@@ -63,9 +74,13 @@ void ChainController3D::HandleSwingInput() {
     auto end = GetMouseWorldPosition();
     Rigidbody* top = topLink.get();
     if (!end || !top) return;  // no camera to measure with, or no links to push
-    Vector3 impulse = (dragStart - *end) * forceMultiplier;
+    Vector3 pull = dragStart - *end;
     // A ray that grazes the ground meets it beyond float range; such a push would wreck the simulation.
-    if (!std::isfinite(impulse.x) || !std::isfinite(impulse.y) || !std::isfinite(impulse.z)) return;
+    if (!std::isfinite(pull.x) || !std::isfinite(pull.y) || !std::isfinite(pull.z)) return;
+    // A press near the horizon meets the ground hundreds of metres (or millions) away: only so much of a
+    // drag counts, and the top link is never sent faster than a hard swing by hand.
+    Vector3 impulse = ClampMagnitude(pull, kMaxPull) * forceMultiplier;
+    impulse = ClampMagnitude(impulse, top->mass * kMaxFlingSpeed);
     top->AddForce(impulse, ForceMode::Impulse);
   }
 }

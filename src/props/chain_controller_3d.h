@@ -1,6 +1,6 @@
 // A hanging chain built under this object from copies of one link template, each jointed to the one
 // above. A pointer press and release anywhere on the screen flings it like a sling: the top link gets an
-// impulse opposite to the drag, measured on the ground plane.
+// impulse opposite to the drag, measured on the ground plane, within a sane length and speed.
 #pragma once
 
 #include <optional>
@@ -15,6 +15,8 @@ namespace freeride {
 
 class ChainController3D : public Component {
  public:
+  static constexpr float kMaxPull = 5;         // metres of drag on the ground that count
+  static constexpr float kMaxFlingSpeed = 40;  // m/s, the most a fling gives the top link
   // Authored.
   Ref<GameObject> linkTemplate;  // carries a Rigidbody, a collider and a ChainLink
   int linkCount = 15;

@@ -19,7 +19,9 @@
 #include "platform/packages/vehicle/vehicle.h"
 #include "platform/packages/vehicle/wheel_collider.h"
 #include "platform/render/materials.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/scene/camera.h"
+#include "props/chain_link.h"
 
 namespace freeride {
 namespace {
@@ -161,6 +163,49 @@ TEST_F(GameplayLookTest, ABiggerTyreSizeDrawsBiggerWheels) {
   int after = RearWheelRadiusOnScreen("size13.png");
   ASSERT_GT(before, 20) << "the wheel, with paint above it, is in the picture";
   EXPECT_NEAR(static_cast<double>(after) / before, 1.3, 0.08) << before << " -> " << after << " pixels";
+}
+
+// The chain corner photographed from the side (the straight chain against the sky, the coiled one against
+// a wall). The links must show (the picture differs where they hang when their renderers are off) and a
+// drag on the screen must swing them (the picture a moment after the release differs from the still one).
+TEST_F(GameplayLookTest, TheChainsLinksAreDrawnAndADragSwingsThem) {
+  World& world = session->world();
+  auto* photographer = world.CreateObject("Photographer");
+  auto* camera = photographer->AddComponent<Camera>();
+  camera->isMain = true;
+  camera->fieldOfView = 70;
+  world.Find("Main Camera")->SetActive(false);
+  photographer->transform()->SetPositionAndRotation({-7, 3, 11.5f},
+                                                    Quaternion::LookRotation(Vector3::right()));
+  std::vector<MeshRenderer*> links;
+  for (GameObject* obj : world.objects())
+    if (obj && obj->activeInHierarchy() && obj->GetComponent<ChainLink>())
+      links.push_back(obj->GetComponent<MeshRenderer>());
+  ASSERT_EQ(links.size(), 30u) << "two chains of fifteen";
+  for (MeshRenderer* r : links) ASSERT_NE(r, nullptr) << "every link has a look";
+
+  Run("wait 8");  // the coiled chain comes to rest: without a fling the picture would not change
+  Image still = Shot("chain.png");
+  for (MeshRenderer* r : links) r->SetEnabled(false);
+  Run("frames 1");
+  Image bare = Shot("bare.png");
+  for (MeshRenderer* r : links) r->SetEnabled(true);
+  // Mouse pixels from the bottom left; the drag pulls across the ground in front of the posts.
+  Run("mouse down 150 60\nframes 1\nmouse up 330 60\nframes 12\n");
+  Image swung = Shot("swung.png");
+
+  auto differing = [](const Image& a, const Image& b) {
+    int n = 0;
+    for (int y = 0; y < a.height; ++y)
+      for (int x = 0; x < a.width; ++x) {
+        Pixel p = a.At(x, y), q = b.At(x, y);
+        n += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 60 ? 1 : 0;
+      }
+    return n;
+  };
+  // The links cover about 2,400 pixels; a fling turns the coiled chain's ring by a few hundred.
+  EXPECT_GT(differing(still, bare), 1000) << "the links are drawn";
+  EXPECT_GT(differing(still, swung), 100) << "the chain swings";
 }
 
 // A material name that is not in the library draws plain grey with only a warning in a rendered run, so

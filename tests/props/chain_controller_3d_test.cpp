@@ -248,6 +248,7 @@ TEST_F(ChainTest, AChainWithoutUsableLinksIsNotBuiltAndSaysWhy) {
 TEST_F(ChainTest, ReleaseFlingsTheTopLinkOppositeToTheDrag) {
   TopDownCamera();
   auto* chain = Chain<ChainController3D>({0, 5, 0});
+  chain->forceMultiplier = 2;
   W().Step();
   // The press is nowhere near the chain: anywhere on the screen will do.
   Press({700, 500});  // ground point (2, 0, 0)
@@ -256,7 +257,43 @@ TEST_F(ChainTest, ReleaseFlingsTheTopLinkOppositeToTheDrag) {
   Release({500, 600});  // ground point (0, 0, 1)
   EXPECT_FALSE(chain->dragging);
   // The top link hangs still from the world until the fling: all its speed is the impulse's.
-  ExpectNear(chain->topLink->velocity() * ChainLink::kMass, {20, 0, -10}, 1e-3f, "impulse");
+  ExpectNear(chain->topLink->velocity() * ChainLink::kMass, {4, 0, -2}, 1e-3f, "impulse");
+}
+
+TEST_F(ChainTest, LongOrHardDragsFlingNoFurtherThanTheirLimits) {
+  const float most = ChainController3D::kMaxFlingSpeed;
+  struct Case {
+    const char* what;
+    bool level;  // a camera looking level from head height, else the top-down one
+    Vector2 from, to;
+    float forceMultiplier;
+    Vector3 velocity;  // of the top link just after the release
+  } cases[] = {
+      // 12 m of ground dragged across counts as 5 m: 5 N s on a 0.2 kg link.
+      {"a long drag", false, {100, 500}, {900, 500}, 1, {-25, 0, 0}},
+      // 2.2 m at 10 N s a metre would be 110 m/s.
+      {"a hard drag", false, {700, 500}, {500, 600}, 10, Vector3{2, 0, -1}.normalized() * most},
+      // The press's ray meets the ground some 150 km ahead: at 10 N s a metre, millions of m/s.
+      {"a press just below the horizon", true, {500, 499.99f}, {500, 300}, 10, {0, 0, most}},
+      {"a release just below the horizon", true, {500, 300}, {500, 499.99f}, 10, {0, 0, -most}},
+  };
+  for (auto& c : cases) {
+    World fresh;
+    if (c.level) {
+      auto* obj = W().CreateObject("Main Camera");
+      obj->transform()->SetPosition({0, 1.7f, -10});
+      obj->AddComponent<Camera>()->isMain = true;
+      Screen::SetSize(1000, 1000);
+    } else {
+      TopDownCamera();
+    }
+    auto* chain = Chain<ChainController3D>({0, 5, 0});
+    chain->forceMultiplier = c.forceMultiplier;
+    W().Step();
+    Press(c.from);
+    Release(c.to);
+    ExpectNear(chain->topLink->velocity(), c.velocity, 1e-2f, c.what);
+  }
 }
 
 TEST_F(ChainTest, ReleasesThatFollowNoSeenPressOrMeasureNothingPushNothing) {

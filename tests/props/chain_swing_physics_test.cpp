@@ -53,8 +53,8 @@ TEST(ChainSwingPhysicsTest, FlungChainPushesItsTopLinkAwayFromTheDragAndRestsAga
     Vector2 from, to;  // pixels; the camera sees ground point ((px - 500) / 100, 0, (py - 500) / 100)
     Vector3 impulse;
   } cases[] = {
-      {{700, 500}, {500, 600}, {20, 0, -10}},
-      {{500, 600}, {700, 500}, {-20, 0, 10}},
+      {{700, 500}, {500, 600}, {4, 0, -2}},
+      {{500, 600}, {700, 500}, {-4, 0, 2}},
   };
   for (auto& c : cases) {
     World world;
@@ -81,6 +81,7 @@ TEST(ChainSwingPhysicsTest, FlungChainPushesItsTopLinkAwayFromTheDragAndRestsAga
     // Each joint holds its link at a 45 degree twist on the one above, so the chain curls; four links
     // stay clear of one another (fifteen close the curl on itself and never settle).
     chain->linkCount = 4;
+    chain->forceMultiplier = 2;  // under the speed limit, so the impulse is the drag's
     world.Step();
     std::vector<Rigidbody*> links;
     for (auto* t : obj->transform()->children()) links.push_back(t->gameObject()->GetComponent<Rigidbody>());
