@@ -28,10 +28,12 @@ function desktopTrail(ctx, script) {
 }
 
 // Runs a script in the page; resolves with its console lines (log = trail, error = stderr) and status.
-export async function pageTrail(ctx, browser, scriptUrl, { render = false, timeout = 300000 } = {}) {
+// remoteConfig: the configuration server's address for ?remote-config=.
+export async function pageTrail(ctx, browser, scriptUrl, { render = false, remoteConfig = null, timeout = 300000 } = {}) {
   const page = await phonePage(browser);
   try {
-    await page.goto(`${ctx.url}index.html?script=${encodeURIComponent(scriptUrl)}${render ? '&render=1' : ''}`);
+    await page.goto(`${ctx.url}index.html?script=${encodeURIComponent(scriptUrl)}${render ? '&render=1' : ''}${
+      remoteConfig ? `&remote-config=${encodeURIComponent(remoteConfig)}` : ''}`);
     const exit = await until(() => page.consoleLines.find((l) => l.type === 'log' && EXIT_LINE.test(l.text)),
                              { timeout, every: 200,
                                what: () => `"freeride: exit N"; the console's last lines: ${

@@ -1,6 +1,6 @@
-// Freeride's browser tests: serves the web build (build/web), the session scripts (at /scenarios/) and
-// the page with a stand-in game on 127.0.0.1, drives headless Chromium on a phone's screen, and closes
-// with "N passed, N failed" (exit status 1 on a failure).
+// Freeride's browser tests: serves the web build (build/web), the session scripts (at /scenarios/ and
+// /fixtures/), a configuration server (at /rc/) and the page with a stand-in game on 127.0.0.1, drives
+// headless Chromium on a phone's screen, and closes with "N passed, N failed" (exit status 1 on a failure).
 //
 //   node tests/web/run.mjs [--web DIR] [--freeride BIN] [--only REGEX] [--jobs N] [--page-only]
 import fs from 'node:fs';
@@ -11,6 +11,7 @@ import { serve } from './lib/server.mjs';
 import { launch } from './lib/browser.mjs';
 import { makeStandIn, pageTests } from './page.test.mjs';
 import { gameTests } from './game.test.mjs';
+import { configService, remoteConfigTests } from './remote_config.test.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const repo = path.resolve(here, '..', '..');
@@ -38,17 +39,20 @@ async function main() {
   const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'freeride-web-tests-'));
   const standInDir = path.join(scratch, 'stand-in');
   makeStandIn(standInDir, path.join(repo, 'src', 'app', 'web'), path.join(here, 'fixtures'));
+  const remoteConfig = configService();
   const server = await serve([
     { prefix: '/', dir: opts.web },
     { prefix: '/scenarios/', dir: path.join(repo, 'tests', 'scenarios') },
+    { prefix: '/fixtures/', dir: path.join(here, 'fixtures') },
     { prefix: '/stand-in/', dir: standInDir },
+    remoteConfig.mount,
   ]);
   const browser = await launch();
   const ctx = { browser, url: server.url, standInUrl: `${server.url}stand-in/index.html`, repo, scratch,
                 webDir: opts.web, freeride: opts.freeride, assetsDir: path.join(repo, 'assets') };
 
   let tests = [...pageTests];
-  if (!opts.pageOnly) tests.push(...gameTests(ctx));
+  if (!opts.pageOnly) tests.push(...gameTests(ctx), ...remoteConfigTests(ctx, remoteConfig));
   if (opts.only) tests = tests.filter((t) => opts.only.test(t.name));
 
   let passed = 0, failed = 0;

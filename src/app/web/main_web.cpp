@@ -1,7 +1,10 @@
 // The browser's host. pre.js passes the mode as the program's arguments:
-//   run SCRIPT [--render]   a session script on the virtual clock on a fresh store, as `freeride run`;
+//   run SCRIPT [--render] [--remote-config URL]
+//                           a session script on the virtual clock on a fresh store, as `freeride run`;
 //                           the trail goes to the console and, last, "freeride: exit N"
-//   play DATA_DIR           the game on the canvas, its data directory on IndexedDB
+//   play DATA_DIR [--remote-config URL]
+//                           the game on the canvas, its data directory on IndexedDB
+// --remote-config takes the remote values from a configuration server instead of the settings' source.
 // The browser drives the frames: nothing here blocks the page for long.
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -16,6 +19,7 @@
 #include "app/window_play.h"
 #include "platform/audio/audio_device.h"
 #include "platform/engine/temp_dir.h"
+#include "platform/sdk/remoteconfig/remote_config_host.h"
 #include "platform/web/cooperative_threads.h"
 
 namespace freeride {
@@ -25,9 +29,10 @@ namespace {
 // stays responsive; drawn runs give it every frame, so each frame shows.
 constexpr double kSliceSeconds = 0.030;
 
-int RunInPage(const std::string& script, bool render) {
+int RunInPage(const std::string& script, bool render, const std::string& remoteConfig) {
   std::unique_ptr<TempDir> temp;
   SessionOptions options;
+  options.remoteConfig = remoteConfig;
   try {
     temp = std::make_unique<TempDir>();  // in the page's memory: a fresh store, never the player's
   } catch (const std::exception& e) {
@@ -74,7 +79,14 @@ EM_BOOL VisibilityChanged(int, const EmscriptenVisibilityChangeEvent* e, void*) 
   return EM_FALSE;
 }
 
-int PlayInPage(const std::string& dataDir) {
+int PlayInPage(const std::string& dataDir, const std::string& remoteConfig) {
+  if (!remoteConfig.empty()) {
+    std::string error;
+    if (!RemoteConfigHost::SelectSource(remoteConfig, "/", &error)) {
+      std::cerr << error << "\n";
+      return 2;
+    }
+  }
   static Playing playing;
   g_playing = &playing;
   playing.sound = AudioDevice::Open(playing.output);  // the page resumes it on the first touch or click
@@ -101,15 +113,28 @@ int PlayInPage(const std::string& dataDir) {
 
 int main(int argc, char** argv) {
   std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "run" && argc > 2) {
-    bool render = argc > 3 && std::string(argv[3]) == "--render";
-    int status = freeride::RunInPage(argv[2], render);
-    std::cout << std::flush;
-    std::printf("freeride: exit %d\n", status);
-    std::fflush(stdout);
-    return status;
+  std::string target = argc > 2 ? argv[2] : "";
+  bool render = false, bad = target.empty() || (mode != "run" && mode != "play");
+  std::string remoteConfig;
+  for (int i = 3; i < argc && !bad; ++i) {
+    std::string a = argv[i];
+    if (a == "--render" && mode == "run")
+      render = true;
+    else if (a == "--remote-config" && i + 1 < argc && argv[i + 1][0] != '\0')
+      remoteConfig = argv[++i];
+    else
+      bad = true;
   }
-  if (mode == "play" && argc > 2) return freeride::PlayInPage(argv[2]);
-  std::fprintf(stderr, "freeride: expected `run SCRIPT [--render]` or `play DATA_DIR`\n");
-  return 2;
+  if (bad) {
+    std::fprintf(stderr,
+                 "freeride: expected `run SCRIPT [--render] [--remote-config URL]` or "
+                 "`play DATA_DIR [--remote-config URL]`\n");
+    return 2;
+  }
+  if (mode == "play") return freeride::PlayInPage(target, remoteConfig);
+  int status = freeride::RunInPage(target, render, remoteConfig);
+  std::cout << std::flush;
+  std::printf("freeride: exit %d\n", status);
+  std::fflush(stdout);
+  return status;
 }

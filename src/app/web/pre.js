@@ -3,10 +3,16 @@
 //                            fresh store in memory; the trail goes to the console, then "freeride: exit N".
 //   (no script)              the game plays, its data directory /data on IndexedDB, written through
 //                            after each save; where IndexedDB is refused it says so once and plays on.
+//   &remote-config=URL       in either mode: the remote values come from the configuration server at URL
+//                            (relative to the page) instead of the simulated one, as --remote-config does.
 (function () {
   var params = new URLSearchParams(typeof location !== 'undefined' ? location.search : '');
   var script = params.get('script');
   var dataDir = '/data';
+  var remote = params.get('remote-config');
+  // Made absolute here; the game's own checks of the address (https, or http to a loopback host) apply.
+  if (remote) try { remote = new URL(remote, location.href).href; } catch (e) { /* the game says why */ }
+  var remoteArgs = remote ? ['--remote-config', remote] : [];
   Module.noInitialRun = true;
   Module.preRun = Module.preRun || [];
   Module.preRun.push(function () {
@@ -19,7 +25,8 @@
         var name = '/scripts/' + (script.split('/').pop() || 'script.frs');
         FS.mkdirTree('/scripts');
         FS.writeFile(name, text);
-        Module.freerideArguments = ['run', name].concat(params.get('render') === '1' ? ['--render'] : []);
+        Module.freerideArguments = ['run', name].concat(params.get('render') === '1' ? ['--render'] : [],
+                                                          remoteArgs);
         removeRunDependency('freeride-start');
       }).catch(function (e) {
         err('freeride: cannot fetch the script: ' + e.message);
@@ -32,7 +39,7 @@
     var kept = typeof indexedDB !== 'undefined' && !!indexedDB;
     if (kept) FS.mount(IDBFS, {}, dataDir);
     var start = function () {
-      Module.freerideArguments = ['play', dataDir];
+      Module.freerideArguments = ['play', dataDir].concat(remoteArgs);
       removeRunDependency('freeride-start');
     };
     var refused = function (why) {

@@ -1,5 +1,6 @@
 // A static file server on 127.0.0.1 and a free port, as plain as a static host: no special headers,
-// nothing compressed. Each mount maps a URL prefix to a folder.
+// nothing compressed. Each mount maps a URL prefix to a folder, or to a handler(req, res, url) that
+// answers itself (a service the page talks to, on the page's own origin).
 import http from 'node:http';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -21,6 +22,10 @@ export async function serve(mounts) {
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://localhost');
     const mount = sorted.find((m) => url.pathname.startsWith(m.prefix));
+    if (mount && mount.handler) {
+      mount.handler(req, res, url);
+      return;
+    }
     let rel = mount ? decodeURIComponent(url.pathname.slice(mount.prefix.length)) : null;
     if (rel === '') rel = 'index.html';
     const file = mount && path.resolve(mount.dir, rel);
