@@ -38,3 +38,7 @@ set(FREERIDE_WEB_COMPAT "${CMAKE_SOURCE_DIR}/src/platform/web/compat")
 # clang 14 warns that the experimental names go in LLVM 15, and on typeid(*ptr) where g++ does not.
 add_compile_options("SHELL:-isystem ${FREERIDE_WEB_COMPAT}" -fcoroutines-ts -Wno-deprecated-experimental-coroutine
                     -Wno-potentially-evaluated-expression)
+# emscripten only throws by default: a catch never runs and every exception aborts the page. The game
+# catches what outside input throws (a bad scene, bad fetched JSON, a failed expectation in a script).
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)

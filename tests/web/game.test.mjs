@@ -60,15 +60,21 @@ export function firstDifference(want, got) {
   return null;
 }
 
+// Every session script, and one whose expectation fails (the page must end it with exit 1, as
+// `freeride run` does, not hang on the failure): the same trail and exit status as on the desktop.
 function scenarioTests(ctx) {
   const dir = path.join(ctx.repo, 'tests', 'scenarios');
-  return fs.readdirSync(dir).filter((f) => f.endsWith('.frs')).sort().map((file) => ({
+  const scripts = fs.readdirSync(dir).filter((f) => f.endsWith('.frs')).sort()
+                    .map((file) => ({ file, local: path.join(dir, file), url: `scenarios/${file}` }));
+  scripts.push({ file: 'expectation_fails.frs', local: path.join(ctx.repo, 'tests', 'web', 'fixtures', 'scripts', 'expectation_fails.frs'),
+                 url: 'fixtures/scripts/expectation_fails.frs' });
+  return scripts.map(({ file, local, url }) => ({
     name: `scenario: ${file}`,
     parallel: true,
     async run({ browser }) {
       needBuild(ctx);
-      const want = desktopTrail(ctx, path.join(dir, file));
-      const got = await pageTrail(ctx, browser, `scenarios/${file}`);
+      const want = desktopTrail(ctx, local);
+      const got = await pageTrail(ctx, browser, url);
       await got.page.closeAll();
       const diff = firstDifference(want.lines, got.lines);
       const problems = [];
