@@ -139,11 +139,11 @@ Rigidbody* Vehicle::Body() {
   return body_.get();
 }
 
-EngineSpec Vehicle::Engine() const {
+EngineParams Vehicle::Engine() const {
   return {engineTorque, engineIdleRPM, enginePeakTorqueRPM, engineRedlineRPM};
 }
 
-PowertrainSpec Vehicle::Powertrain() const {
+PowertrainParams Vehicle::Powertrain() const {
   return {Engine(), {gearRatios, reverseRatio, finalDrive, engineRedlineRPM}, maxSpeed, maxReverseSpeed};
 }
 
@@ -244,8 +244,8 @@ int Vehicle::CastWheels(Rigidbody& body, const std::vector<WheelCollider*>& whee
   for (size_t i = 0; i < n; ++i) ahead[i] = (toCar * (wheels[i]->transform()->position() - com)).z;
   // Each spring carries its axle's share of the weight at its rest place.
   const AxleSplit axles = SplitAxles(ahead);
-  const SuspensionSpec suspension{std::max(suspensionDistance, 0.01f) / 2, suspensionSpring,
-                                  suspensionDamper};
+  const SuspensionParams suspension{std::max(suspensionDistance, 0.01f) / 2, suspensionSpring,
+                                    suspensionDamper};
   const float half = suspension.halfTravel;
   int grounded = 0;
   for (size_t i = 0; i < n; ++i) {

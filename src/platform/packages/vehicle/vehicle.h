@@ -144,8 +144,8 @@ class Vehicle : public Component {
 
   Rigidbody* Body();
   const std::vector<WheelCollider*>& Wheels();
-  EngineSpec Engine() const;
-  PowertrainSpec Powertrain() const;
+  EngineParams Engine() const;
+  PowertrainParams Powertrain() const;
   // One step of the car, in order: the suspension (CastWheels), the engine and gearbox, each tyre
   // (DriveWheel), the preset's aids on the chassis.
   void Drive(Rigidbody& body, const std::vector<WheelCollider*>& wheels, float pedal, bool handbrake,

@@ -33,7 +33,7 @@ float RestLoad(const AxleSplit& axles, bool front, float weight) {
          weight;
 }
 
-float SuspensionLoad(const SuspensionSpec& suspension, float restLoad, float travel, float upSpeed) {
+float SuspensionLoad(const SuspensionParams& suspension, float restLoad, float travel, float upSpeed) {
   float load = restLoad + suspension.spring * travel - suspension.damper * upSpeed;
   if (travel > suspension.halfTravel)
     load += kBumpStop * suspension.spring * (travel - suspension.halfTravel);

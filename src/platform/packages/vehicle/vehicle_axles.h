@@ -19,7 +19,7 @@ AxleSplit SplitAxles(std::span<const float> ahead);
 // N one wheel of the front (or rear) axle carries at rest, of the car's `weight` (N).
 float RestLoad(const AxleSplit& axles, bool front, float weight);
 
-struct SuspensionSpec {
+struct SuspensionParams {
   float halfTravel = 0.1f;  // m: the wheel moves this far above and below its rest place
   float spring = 35000;     // N/m
   float damper = 2400;      // N*s/m
@@ -31,6 +31,6 @@ inline constexpr float kBumpStop = 10;
 // N the wheel presses the road with (>= 0): the spring preloaded with `restLoad` (N) at the wheel's rest
 // place, `travel` metres above it, the damper against the chassis moving up at `upSpeed` (m/s) there, and
 // the bump stop beyond the travel.
-float SuspensionLoad(const SuspensionSpec& suspension, float restLoad, float travel, float upSpeed);
+float SuspensionLoad(const SuspensionParams& suspension, float restLoad, float travel, float upSpeed);
 
 }  // namespace freeride

@@ -15,7 +15,7 @@ constexpr float kEngineBraking = 0.12f;  // share of the peak torque a closed th
 
 }  // namespace
 
-float EngineTorqueAt(const EngineSpec& engine, float rpm) {
+float EngineTorqueAt(const EngineParams& engine, float rpm) {
   const float idle = engine.idleRPM, peak = std::max(engine.peakTorqueRPM, idle + 1),
               redline = std::max(engine.redlineRPM, peak + 1);
   if (rpm >= redline) return 0;  // the fuel is cut
@@ -24,16 +24,16 @@ float EngineTorqueAt(const EngineSpec& engine, float rpm) {
   return engine.peakTorque * share;
 }
 
-float MaxEngineRPM(const EngineSpec& engine) {
+float MaxEngineRPM(const EngineParams& engine) {
   return std::max(engine.redlineRPM, engine.idleRPM + 1);
 }
 
-float OverallRatio(const GearboxSpec& gearbox, int gear) {
+float OverallRatio(const GearboxParams& gearbox, int gear) {
   return (gear > 0 ? (gearbox.ratios.empty() ? 1.f : gearbox.ratios[gear - 1]) : -gearbox.reverseRatio) *
          gearbox.finalDrive;
 }
 
-GearboxState ShiftGears(GearboxState state, const GearboxSpec& gearbox, const PowertrainInput& in) {
+GearboxState ShiftGears(GearboxState state, const GearboxParams& gearbox, const PowertrainInput& in) {
   state.shiftTimer = std::max(0.f, state.shiftTimer - in.dt);
   // The other way is selected once the car has stood for a moment with the brake held.
   const bool braking = state.gear > 0 ? in.pedal < -0.1f : in.pedal > 0.1f;
@@ -59,18 +59,19 @@ GearboxState ShiftGears(GearboxState state, const GearboxSpec& gearbox, const Po
   return state;
 }
 
-PowertrainOutput RunPowertrain(const PowertrainSpec& spec, const GearboxState& gearbox,
+PowertrainOutput RunPowertrain(const PowertrainParams& params, const GearboxState& gearbox,
                                const PowertrainInput& in) {
-  const EngineSpec& engine = spec.engine;
+  const EngineParams& engine = params.engine;
   PowertrainOutput out;
-  out.gearbox = ShiftGears(gearbox, spec.gearbox, in);
+  out.gearbox = ShiftGears(gearbox, params.gearbox, in);
   const int gear = out.gearbox.gear;
   float throttle = gear > 0 ? std::max(in.pedal, 0.f) : std::max(-in.pedal, 0.f);
   out.brake = !in.control ? 1 : gear > 0 ? std::max(-in.pedal, 0.f) : std::max(in.pedal, 0.f);
   out.throttle = throttle;
-  if ((gear > 0 && in.forwardSpeed > spec.maxSpeed) || (gear < 0 && -in.forwardSpeed > spec.maxReverseSpeed))
+  if ((gear > 0 && in.forwardSpeed > params.maxSpeed) ||
+      (gear < 0 && -in.forwardSpeed > params.maxReverseSpeed))
     throttle = 0;
-  const float ratio = OverallRatio(spec.gearbox, gear);
+  const float ratio = OverallRatio(params.gearbox, gear);
   const float rpm = std::abs(in.wheelRPM * ratio);
   // Below the launch revs the clutch slips: the engine revs with the pedal, not with the wheels.
   const float launch = engine.idleRPM + throttle * (engine.peakTorqueRPM - engine.idleRPM) * 0.5f;

@@ -7,7 +7,7 @@
 
 namespace freeride {
 
-struct EngineSpec {
+struct EngineParams {
   float peakTorque = 260;      // N*m at the peak of the curve
   float idleRPM = 900;         // rev/min
   float peakTorqueRPM = 4200;  // rev/min: the curve rises from 60% at idle to 100% here, then falls to 75%
@@ -15,16 +15,16 @@ struct EngineSpec {
 };
 
 // N*m the engine gives at full throttle at `rpm` (rev/min); 0 at and above the redline.
-float EngineTorqueAt(const EngineSpec& engine, float rpm);
+float EngineTorqueAt(const EngineParams& engine, float rpm);
 // Share of the redline above which the automatic gearbox shifts up (the dashboard's red zone).
 inline constexpr float kUpshiftShare = 0.9f;
 // m/s: slower than this, a car on its brakes stands.
 inline constexpr float kStandingSpeed = 0.3f;
 
 // rev/min the engine turns at most: the redline, or just above idle when the redline is set below it.
-float MaxEngineRPM(const EngineSpec& engine);
+float MaxEngineRPM(const EngineParams& engine);
 
-struct GearboxSpec {
+struct GearboxParams {
   std::span<const float> ratios;  // forward gears, first to top (none: one gear of ratio 1)
   float reverseRatio = 3.4f;      // > 0; the gear turns the wheels backwards
   float finalDrive = 3.7f;        // times every gear
@@ -38,11 +38,11 @@ struct GearboxState {
 };
 
 // Wheel to engine: the ratio of `gear` with the final drive, negative in reverse.
-float OverallRatio(const GearboxSpec& gearbox, int gear);
+float OverallRatio(const GearboxParams& gearbox, int gear);
 
-struct PowertrainSpec {
-  EngineSpec engine;
-  GearboxSpec gearbox;
+struct PowertrainParams {
+  EngineParams engine;
+  GearboxParams gearbox;
   float maxSpeed = 55;         // m/s forwards: the limiter
   float maxReverseSpeed = 12;  // m/s backwards
 };
@@ -68,12 +68,12 @@ struct PowertrainOutput {
 };
 
 // One step of the engine and the gearbox.
-PowertrainOutput RunPowertrain(const PowertrainSpec& spec, const GearboxState& gearbox,
+PowertrainOutput RunPowertrain(const PowertrainParams& params, const GearboxState& gearbox,
                                const PowertrainInput& in);
 
 // The automatic gearbox alone: up at 90% of the redline, down when the lower gear would turn below 70% of
 // it, a quarter second without drive after an upshift; reverse (and back) after standing on the brake for
 // 0.3 s.
-GearboxState ShiftGears(GearboxState state, const GearboxSpec& gearbox, const PowertrainInput& in);
+GearboxState ShiftGears(GearboxState state, const GearboxParams& gearbox, const PowertrainInput& in);
 
 }  // namespace freeride
