@@ -6,6 +6,7 @@
 #include "flow/hud_cover.h"
 #include "flow/main_splash.h"
 #include "flow/menu_handler.h"
+#include "flow/minimap.h"
 #include "flow/rate_us_manager.h"
 #include "flow/trigger_manager.h"
 #include "flow/ui_manager.h"
@@ -22,6 +23,7 @@ void RegisterFlowComponents(ComponentRegistry& registry) {
   registry.Register<HudCover>("HudCover");
   registry.Register<DrivingHud>("DrivingHud");
   registry.Register<CarLights>("CarLights");
+  registry.Register<Minimap>("Minimap");
 }
 
 }  // namespace freeride

@@ -14,6 +14,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/overlay_painter.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/shape_layer.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 
@@ -80,6 +81,7 @@ class CanvasPainter {
       if (t == typeid(Text)) parts.texts.push_back(static_cast<Text*>(c.get()));
       if (t == typeid(Button) && !parts.button) parts.button = static_cast<Button*>(c.get());
       if (t == typeid(Slider) && !parts.slider) parts.slider = static_cast<Slider*>(c.get());
+      if (t == typeid(ShapeLayer)) parts.shapes.push_back(static_cast<ShapeLayer*>(c.get()));
     }
     bool coversWindow = parentCoversWindow && (!parts.rect || parts.rect->stretch());
     if (parts.rect) Element(obj, coversWindow ? g_.screen() : parts.rect->screenRect(), parts);
@@ -100,6 +102,7 @@ class CanvasPainter {
     Slider* slider = nullptr;
     std::vector<Image*> images;
     std::vector<Text*> texts;
+    std::vector<ShapeLayer*> shapes;
   };
 
   void Element(GameObject& obj, const Rect& r, const Parts& parts) {
@@ -111,8 +114,27 @@ class CanvasPainter {
       if (img->sprite.empty() || !PaintIcon(g_, img->sprite, r, c))
         g_.Shape(r, img->shape, img->cornerRadius, c, img->fillMethod, img->fillAmount());
     }
+    for (auto* layer : parts.shapes) PaintShapes(*layer, r);
     if (parts.slider) PaintSlider(*parts.slider, r, held_.count(&obj) > 0);
     for (auto* t : parts.texts) g_.Text(r, t->text, t->fontSize, t->color, t->alignment, t->bold);
+  }
+
+  // Each polygon moved to the rectangle's centre and cut to the rectangle (or its inner circle), one
+  // half-plane per edge of that outline.
+  void PaintShapes(const ShapeLayer& layer, const Rect& r) {
+    if (layer.size() == 0) return;
+    const Vector2 c = r.center();
+    outline_ = layer.circular ? g_.CirclePoints(c, std::min(r.width, r.height) / 2) : g_.RectPoints(r);
+    for (const ShapeLayer::Polygon& shape : layer) {
+      clipped_.clear();
+      for (Vector2 p : shape.points) clipped_.push_back(c + p);
+      for (size_t i = 0; i < outline_.size() && clipped_.size() >= 3; ++i) {
+        Vector2 a = outline_[i], b = outline_[(i + 1) % outline_.size()];
+        Vector2 n{b.y - a.y, a.x - b.x};  // outward for a counter-clockwise outline
+        clipped_ = ClipHalfPlane(clipped_, n, n.x * a.x + n.y * a.y);
+      }
+      if (clipped_.size() >= 3) g_.Convex(clipped_, shape.color);
+    }
   }
 
   // A rounded track across the rectangle, filled up to a round handle at the value; the handle grows a
@@ -134,6 +156,7 @@ class CanvasPainter {
   TintFades& fades_;
   double now_;
   std::unordered_set<const GameObject*> hovered_, pressed_, held_;
+  std::vector<Vector2> outline_, clipped_;
 };
 
 bool HasCanvas(const GameObject& obj) {

@@ -4,6 +4,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/shape_layer.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 
@@ -16,6 +17,7 @@ void RegisterUiComponents(ComponentRegistry& registry) {
   registry.Register<Text>("Text");
   registry.Register<Canvas>("Canvas");
   registry.Register<RectTransform>("RectTransform");
+  registry.Register<ShapeLayer>("ShapeLayer");
 }
 
 }  // namespace freeride

@@ -9,6 +9,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/shape_layer.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 
@@ -246,6 +247,32 @@ TEST_F(UiDrawListTest, FillsCutTheShapeAlongTheirMethod) {
   EXPECT_NEAR(b.x0, 200, 0.5);
   EXPECT_NEAR(b.x1, 400, 0.5);
   EXPECT_NEAR(b.y1, 300, 0.5);
+}
+
+// A map's polygons are placed from the element's centre and cut to its rectangle, or to the circle in
+// it: a road running far past the element ends at its edge, and what lies outside draws nothing.
+TEST_F(UiDrawListTest, ShapesAreCutToTheirElement) {
+  auto* layer = Element("Map", {100, 100, 400, 200})->AddComponent<ShapeLayer>();
+  const Color road{0, 0, 1, 1}, away{1, 0, 0, 1};
+  auto draw = [&] {
+    layer->Clear();
+    layer->Add(road) = {{-1000, -10}, {1000, -10}, {1000, 10}, {-1000, 10}};
+    layer->Add(away) = {{150, 50}, {195, 50}, {195, 95}};  // in the rectangle's corner, outside the circle
+    return Build(CanvasMapping::Fit(1920, 1080));
+  };
+  Bounds b = BoundsOfColor(draw(), road);
+  EXPECT_NEAR(b.x0, 100, 0.01);
+  EXPECT_NEAR(b.x1, 500, 0.01);
+  EXPECT_NEAR(b.y0, 190, 0.01);
+  EXPECT_NEAR(b.y1, 210, 0.01);
+  EXPECT_GT(BoundsOfColor(draw(), away).count, 0);  // inside the rectangle
+
+  layer->circular = true;
+  UiDrawList dl = draw();
+  b = BoundsOfColor(dl, road);
+  EXPECT_NEAR(b.x0, 200, 0.5);
+  EXPECT_NEAR(b.x1, 400, 0.5);
+  EXPECT_EQ(BoundsOfColor(dl, away).count, 0);
 }
 
 TEST_F(UiDrawListTest, ASliderIsFilledUpToItsHandleAndFollowsADrag) {
