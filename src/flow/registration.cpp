@@ -2,6 +2,7 @@
 
 #include "flow/back_key.h"
 #include "flow/car_lights.h"
+#include "flow/drive_hint.h"
 #include "flow/driving_hud.h"
 #include "flow/hud_cover.h"
 #include "flow/main_splash.h"
@@ -24,6 +25,7 @@ void RegisterFlowComponents(ComponentRegistry& registry) {
   registry.Register<DrivingHud>("DrivingHud");
   registry.Register<CarLights>("CarLights");
   registry.Register<Minimap>("Minimap");
+  registry.Register<DriveHint>("DriveHint");
 }
 
 }  // namespace freeride

@@ -112,6 +112,27 @@ TEST_F(CharacterPackageTest, EnteringTakesTheNearestActiveCarAndLeavingStepsOutB
   EXPECT_TRUE(Near(player->transform()->position(), {-20, 0, 0}));
 }
 
+// The reach to get in is measured from the car's body, turned with the car: Car0 faces +X, its box
+// spans x 1..5, y 0.3..1.3 and z -0.9..0.9.
+TEST_F(CharacterPackageTest, ReachIsMeasuredFromTheCarsBodyAllRound) {
+  struct Case {
+    const char* where;
+    Vector3 at;
+    float gap;
+  };
+  const Case cases[] = {{"behind", {-1, 0.8f, 0}, 2},  {"beside", {3, 0.8f, 3.9f}, 3},
+                        {"in front", {8, 0.8f, 0}, 3}, {"off a corner", {6, 0.8f, 1.9f}, 1.4142136f},
+                        {"inside", {3, 0.8f, 0}, 0},   {"below its floor", {3, -0.2f, 0}, 0.5f}};
+  for (const Case& c : cases) {
+    player->transform()->SetPosition(c.at);
+    EXPECT_NEAR(player->GapTo(*car0), c.gap, 1e-4f) << c.where;
+  }
+  player->transform()->SetPosition({3, 0.8f, 3.9f});
+  EXPECT_EQ(player->NearestVehicle(), car0);
+  player->enterDistance = 2.9f;
+  EXPECT_EQ(player->NearestVehicle(), nullptr);
+}
+
 TEST_F(CharacterPackageTest, SwitchingCarsWhileSeatedMovesTheDriverAndAReloadEndsTheRide) {
   player->EnterVehicle();
   ASSERT_TRUE(PlayerCharacter::isInVehicle());

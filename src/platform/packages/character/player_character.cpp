@@ -10,6 +10,7 @@
 #include "platform/packages/character/character_controller.h"
 #include "platform/packages/vehicle/vehicle.h"
 #include "platform/packages/vehicle/vehicle_scene_manager.h"
+#include "platform/physics/box_collider.h"
 #include "platform/physics/physics_world.h"
 
 namespace freeride {
@@ -39,13 +40,28 @@ Vehicle* PlayerCharacter::vehicle() const {
   return riding_ ? VehicleSceneManager::Instance()->activePlayerVehicle() : nullptr;
 }
 
-Vehicle* PlayerCharacter::NearestVehicle() const {
+float PlayerCharacter::GapTo(const Vehicle& car) const {
   const Vector3 here = transform()->position();
+  const auto* capsule = gameObject()->GetComponent<CharacterController>();
+  const float radius = capsule ? capsule->radius : 0;
+  const Transform* t = car.transform();
+  const auto* box = car.gameObject()->GetComponent<BoxCollider>();
+  if (!box) return std::max(Vector3::Distance(here, t->position()) - radius, 0.f);
+  // From the middle of the body: beside an upright car that is the distance across the ground.
+  const Vector3 middle = here + Vector3::up() * (capsule ? capsule->height / 2 : 0);
+  const Vector3 p = t->InverseTransformPoint(middle) - box->center.value();
+  const Vector3 half = box->size.value() * 0.5f;
+  const Vector3 out{std::max(std::abs(p.x) - half.x, 0.f), std::max(std::abs(p.y) - half.y, 0.f),
+                    std::max(std::abs(p.z) - half.z, 0.f)};
+  return std::max(out.magnitude() - radius, 0.f);
+}
+
+Vehicle* PlayerCharacter::NearestVehicle() const {
   Vehicle* best = nullptr;
   float bestDistance = enterDistance;
   for (Vehicle* v : World::Get().FindObjectsOfType<Vehicle>()) {
     if (!v->enabled()) continue;
-    float d = Vector3::Distance(here, v->transform()->position());
+    float d = GapTo(*v);
     if (d <= bestDistance) {
       best = v;
       bestDistance = d;

@@ -1,5 +1,6 @@
 // The third-person player character with its vehicle-riding add-on. Entering takes the nearest active
-// car within reach, makes it the active player vehicle with the player at the wheel, swaps the on-foot
+// car within reach (measured from the character's capsule to the car's body, so it is the same all round
+// the car), makes it the active player vehicle with the player at the wheel, swaps the on-foot
 // HUD for the driving one and takes the character out of the world (switched off, so its body and
 // triggers leave the physics). Leaving puts the character back by the car's door, or, when something
 // stands there, at the nearest free spot around the car; with none free the character stays in.
@@ -23,7 +24,8 @@ class PlayerCharacter : public Component {
   static bool isInVehicle();
 
   Ref<AudioMixer> audioMixer;  // authored; the "CharacterMixer" asset when left empty
-  float enterDistance = 4;     // how far from a car's centre the player may get in
+  float enterDistance = 4;     // how far the player may stand from a car's body (its box collider; its
+                               // origin without one) and get in
   Ref<Canvas> playerCanvas;    // authored, optional: the on-foot HUD
   Ref<Canvas> drivingCanvas;   // authored, optional: the driving HUD
 
@@ -34,6 +36,10 @@ class PlayerCharacter : public Component {
   bool riding() const { return riding_; }
   // The car the character drives (the active player vehicle while riding), or null.
   Vehicle* vehicle() const;
+  // The active car nearest to the character within enterDistance, the one EnterVehicle takes; or null.
+  Vehicle* NearestVehicle() const;
+  // From the character's capsule (its position without one) to the car's body, metres; 0 when touching.
+  float GapTo(const Vehicle& car) const;
 
   static void Describe(TypeTable<PlayerCharacter>& t);
 
@@ -42,7 +48,6 @@ class PlayerCharacter : public Component {
   void OnDestroy() override;
 
  private:
-  Vehicle* NearestVehicle() const;
   // Leaves `spot` alone when the character fits there, else moves it to the nearest free spot around the
   // car; false when there is none.
   bool FreeSpotBeside(const Vehicle& car, Vector3& spot) const;
