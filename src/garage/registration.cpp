@@ -1,6 +1,7 @@
 #include "garage/registration.h"
 
 #include "garage/car_repositioner.h"
+#include "garage/car_stats.h"
 #include "garage/garage_camera.h"
 #include "garage/vehicle_selection.h"
 
@@ -10,6 +11,7 @@ void RegisterGarageComponents(ComponentRegistry& registry) {
   registry.Register<VehicleSelection>("VehicleSelection");
   registry.Register<CarRepositioner>("CarRepositioner");
   registry.Register<GarageCamera>("GarageCamera");
+  registry.Register<CarStatsBars>("CarStatsBars");
 }
 
 }  // namespace freeride

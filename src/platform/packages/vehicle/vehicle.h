@@ -106,6 +106,7 @@ class Vehicle : public Component {
   float engineRPM() const { return engineRPM_; }
   float idleRPM() const { return engineIdleRPM; }
   float maxEngineRPM() const;
+  EngineParams Engine() const;                       // the engine's tunables above
   float throttleInput() const { return throttle_; }  // 0..1, the pedal after the gearbox's choice
   float brakeInput() const {
     return brake_;
@@ -144,7 +145,6 @@ class Vehicle : public Component {
 
   Rigidbody* Body();
   const std::vector<WheelCollider*>& Wheels();
-  EngineParams Engine() const;
   PowertrainParams Powertrain() const;
   // One step of the car, in order: the suspension (CastWheels), the engine and gearbox, each tyre
   // (DriveWheel), the preset's aids on the chassis.
