@@ -1,6 +1,7 @@
 #include "character/registration.h"
 
 #include "character/character_customization.h"
+#include "character/outfit_style_counter.h"
 #include "character/player_accessories.h"
 #include "character/skinned_mesh_renderer.h"
 
@@ -10,6 +11,7 @@ void RegisterCharacterComponents(ComponentRegistry& registry) {
   registry.Register<SkinnedMeshRenderer>("SkinnedMeshRenderer");
   registry.Register<CharacterCustomization>("CharacterCustomization");
   registry.Register<PlayerAccessories>("PlayerAccessories");
+  registry.Register<OutfitStyleCounter>("OutfitStyleCounter");
 }
 
 }  // namespace freeride
