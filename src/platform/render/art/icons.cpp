@@ -46,7 +46,28 @@ struct Icon {
     }
   }
   Color Shade(float k) const { return {c.r * k, c.g * k, c.b * k, c.a}; }
+  Color Lighter(float k) const {
+    return {c.r + (1 - c.r) * k, c.g + (1 - c.g) * k, c.b + (1 - c.b) * k, c.a};
+  }
 };
+
+// A wheel at (x, y): the tyre from `rim` out to `outer`, a light rim and `spokes` spokes (none: a plain
+// disc with a hub).
+void Wheel(const Icon& i, float x, float y, float rim, float outer, int spokes) {
+  i.Arc(x, y, rim, outer, 0, 2 * kPi, i.Shade(0.25f));
+  i.Disc(x, y, rim, spokes ? i.Lighter(0.65f) : i.c);
+  for (int k = 0; k < spokes; ++k) {
+    const float a = kPi / 2 + k * 2 * kPi / static_cast<float>(spokes), w = 0.035f;
+    const Vector2 d{std::cos(a), std::sin(a)}, n{-d.y * w, d.x * w};
+    const Vector2 in{x + d.x * 0.06f, y + d.y * 0.06f}, out{x + d.x * rim * 0.92f, y + d.y * rim * 0.92f};
+    i.Poly({{in.x - n.x, in.y - n.y},
+            {out.x - n.x, out.y - n.y},
+            {out.x + n.x, out.y + n.y},
+            {in.x + n.x, in.y + n.y}},
+           i.Shade(0.6f));
+  }
+  i.Disc(x, y, spokes ? 0.07f : 0.1f, i.Shade(0.5f));
+}
 
 void Star(const Icon& i) {
   // A five-pointed star: the inner pentagon and a triangle on each of its sides.
@@ -124,6 +145,26 @@ const std::map<std::string, std::function<void(const Icon&)>, std::less<>>& Icon
          i.Arc(0.5f, 0.5f, 0.3f, 0.48f, 0, 2 * kPi, i.Shade(0.25f));
          i.Disc(0.5f, 0.5f, 0.3f, i.c);
          i.Disc(0.5f, 0.5f, 0.1f, i.Shade(0.5f));
+       }},
+      // The tyre sets, told apart by their shape: stock a plain tall tyre, sport a thin one on a large
+      // spoked rim, off-road a tall one with blocks of tread, drift a smoking one.
+      {"tyre_stock", [](const Icon& i) { Wheel(i, 0.5f, 0.5f, 0.3f, 0.48f, 0); }},
+      {"tyre_sport", [](const Icon& i) { Wheel(i, 0.5f, 0.5f, 0.37f, 0.48f, 5); }},
+      {"tyre_offroad",
+       [](const Icon& i) {
+         for (int k = 0; k < 12; ++k) {
+           const float a0 = k * 2 * kPi / 12, a1 = a0 + 2 * kPi / 24;
+           i.Arc(0.5f, 0.5f, 0.4f, 0.5f, a0, a1, i.Shade(0.25f));
+         }
+         Wheel(i, 0.5f, 0.5f, 0.22f, 0.42f, 0);
+       }},
+      {"tyre_drift",
+       [](const Icon& i) {
+         const Color smoke = i.Lighter(0.7f);
+         i.Disc(0.82f, 0.2f, 0.16f, smoke);
+         i.Disc(0.66f, 0.12f, 0.12f, smoke);
+         i.Disc(0.9f, 0.4f, 0.1f, smoke);
+         Wheel(i, 0.42f, 0.56f, 0.24f, 0.4f, 3);
        }},
       {"shirt",
        [](const Icon& i) {

@@ -2,7 +2,8 @@
 // icons drawn in an image's colour, centred in its rectangle (as a square as large as its shorter side).
 // The UI's drawing asks for them by an Image's sprite name and draws a plain shape for any other name. Names:
 // video_icon, Lock, star_full, star_empty, TouchPointer, reposition, adbreak_logo_a, adbreak_logo_b, pause,
-// car, tyre, shirt, garage, check, arrow_up, arrow_down, arrow_left, arrow_right.
+// car, tyre, tyre_stock, tyre_sport, tyre_offroad, tyre_drift, shirt, garage, check, arrow_up, arrow_down,
+// arrow_left, arrow_right.
 #pragma once
 
 #include <string_view>

@@ -52,3 +52,46 @@ TEST(UiIconsTest, ArrowsPointTheirWayWithTheHeadWideAndTheShaftNarrow) {
 
 }  // namespace
 }  // namespace freeride
+
+namespace freeride {
+namespace {
+
+// The colour of the topmost solid triangle over p (0 where none is), as the screen would show it.
+uint32_t ColorAt(const UiDrawList& dl, Vector2 p) {
+  uint32_t top = 0;
+  for (size_t i = 0; i + 2 < dl.indices.size(); i += 3) {
+    UiDrawList one;
+    for (size_t k = 0; k < 3; ++k) {
+      one.vertices.push_back(dl.vertices[dl.indices[i + k]]);
+      one.indices.push_back(static_cast<uint32_t>(k));
+    }
+    if (Covered(one, p)) top = one.vertices[0].rgba;
+  }
+  return top;
+}
+
+// The four tyre sets' pictures differ from each other over a good part of the icon, not in a detail.
+TEST(UiIconsTest, TyreSetsLookDifferent) {
+  const CanvasMapping mapping = CanvasMapping::Fit(1920, 1080);
+  const char* sprites[] = {"tyre_stock", "tyre_sport", "tyre_offroad", "tyre_drift"};
+  constexpr int kGrid = 24;
+  std::vector<std::vector<uint32_t>> pictures;
+  for (const char* sprite : sprites) {
+    UiDrawList dl;
+    UiGeometry g(mapping, dl);
+    ASSERT_TRUE(PaintIcon(g, sprite, {0, 0, 100, 100}, Color{0.11f, 0.13f, 0.18f, 1})) << sprite;
+    std::vector<uint32_t>& picture = pictures.emplace_back();
+    for (int y = 0; y < kGrid; ++y)
+      for (int x = 0; x < kGrid; ++x)
+        picture.push_back(ColorAt(dl, {(x + 0.5f) * 100 / kGrid, (y + 0.5f) * 100 / kGrid}));
+  }
+  for (size_t a = 0; a < pictures.size(); ++a)
+    for (size_t b = a + 1; b < pictures.size(); ++b) {
+      int differ = 0;
+      for (size_t k = 0; k < pictures[a].size(); ++k) differ += pictures[a][k] != pictures[b][k];
+      EXPECT_GT(differ, kGrid * kGrid / 20) << sprites[a] << " and " << sprites[b];
+    }
+}
+
+}  // namespace
+}  // namespace freeride
