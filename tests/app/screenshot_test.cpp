@@ -129,6 +129,26 @@ TEST_F(ScreenshotTest, MenuButtonsShowTheirColoursLabelsTintsAndTheRectangleBann
   for (float v : gone) EXPECT_LT(v, 0.25f);
 }
 
+// The corner map (280 units across at 40, 620) with the player's white arrow in its middle and the "N"
+// on its rim above, north being ahead at the start; the full map's card in its ground colour, gone once
+// tapped. On a 16:9 and a 20:9 screen.
+TEST_F(ScreenshotTest, TheMapsShowWhereTheSceneSaysAndTheFullMapCloses) {
+  for (const char* size : {"1280x720", "2400x1080"}) {
+    SCOPED_TRACE(size);
+    ASSERT_EQ(Run("map_look.frs", size), 0) << "see the trail in " << (dir / "trail.txt");
+    Picture corner = Shot("corner.png");
+    EXPECT_GT(corner.WhitePixels({170, 745, 20, 30}), 10);  // the arrow
+    EXPECT_GT(corner.WhitePixels({165, 855, 30, 30}), 5);   // the N
+    EXPECT_EQ(corner.WhitePixels({60, 700, 30, 30}), 0);    // only the markers are white
+    const std::array<float, 3> ground{0.24f, 0.43f, 0.2f};
+    ExpectColor(Shot("full.png").Mean({340, 100, 60, 20}), ground, "the full map's margin");
+    auto closed = Shot("closed.png").Mean({340, 100, 60, 20});
+    EXPECT_GT(
+        std::abs(closed[0] - ground[0]) + std::abs(closed[1] - ground[1]) + std::abs(closed[2] - ground[2]),
+        0.1f);
+  }
+}
+
 TEST_F(ScreenshotTest, AFullScreenAdCoversTheWindowUntilItsCloseButtonClosesIt) {
   // The script checks the clicks on the close button and what the rewarded ads earn.
   // Small frames: the script plays half a minute of ads and gameplay.

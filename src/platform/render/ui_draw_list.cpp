@@ -131,7 +131,12 @@ class CanvasPainter {
       for (size_t i = 0; i < outline_.size() && clipped_.size() >= 3; ++i) {
         Vector2 a = outline_[i], b = outline_[(i + 1) % outline_.size()];
         Vector2 n{b.y - a.y, a.x - b.x};  // outward for a counter-clockwise outline
-        clipped_ = ClipHalfPlane(clipped_, n, n.x * a.x + n.y * a.y);
+        const float d = n.x * a.x + n.y * a.y;
+        // Most of a map lies well inside most edges: no cut, no copy.
+        if (std::all_of(clipped_.begin(), clipped_.end(),
+                        [&](Vector2 p) { return n.x * p.x + n.y * p.y <= d; }))
+          continue;
+        clipped_ = ClipHalfPlane(clipped_, n, d);
       }
       if (clipped_.size() >= 3) g_.Convex(clipped_, shape.color);
     }
