@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "app/chartjs.h"
 
 namespace freeride {
@@ -22,7 +24,7 @@ figure { background: #fff; border: 1px solid #dde1e7; border-radius: 6px; margin
 .chart { position: relative; }
 table { border-collapse: collapse; margin: 10px 0 4px; font-size: 13.5px; background: #fff; }
 th, td { border: 1px solid #dde1e7; padding: 3px 9px; text-align: right; }
-th:first-child, td:first-child, td.text { text-align: left; }
+th.text, td.text { text-align: left; }
 th { background: #eef1f5; font-weight: 600; }
 tr.beyond td { font-weight: 600; background: #fff6d9; }
 tr.warn td { background: #fff6d9; }
@@ -87,7 +89,6 @@ std::string ScriptSafe(const std::string& jsonText) {
   return out;
 }
 
-// Figures line up on the right, words on the left.
 bool IsFigure(const std::string& cell) {
   if (cell.empty() || cell == "n/a") return true;
   std::string_view v = cell;
@@ -151,14 +152,21 @@ void HtmlPage::Chart(const json& config, const HtmlTable& table, int heightPx) {
 }
 
 void HtmlPage::Table(const HtmlTable& table) {
+  // A column of figures lines up on the right, heading included; one with words in it on the left.
+  std::vector<bool> figures(table.columns.size(), true);
+  for (auto& row : table.rows)
+    for (size_t c = 0; c < row.size() && c < figures.size(); ++c) figures[c] = figures[c] && IsFigure(row[c]);
+  auto cell = [&](const char* tag, size_t c, const std::string& text) {
+    bool right = c > 0 && c < figures.size() && figures[c];
+    return fmt::format("<{}{}>{}</{}>", tag, right ? "" : " class=\"text\"", HtmlEscape(text), tag);
+  };
   body_ += "<table>\n<tr>";
-  for (auto& c : table.columns) body_ += "<th>" + HtmlEscape(c) + "</th>";
+  for (size_t c = 0; c < table.columns.size(); ++c) body_ += cell("th", c, table.columns[c]);
   body_ += "</tr>\n";
   for (size_t r = 0; r < table.rows.size(); ++r) {
     const std::string& cls = r < table.rowClasses.size() ? table.rowClasses[r] : std::string();
     body_ += cls.empty() ? "<tr>" : "<tr class=\"" + HtmlEscape(cls) + "\">";
-    for (auto& cell : table.rows[r])
-      body_ += (IsFigure(cell) ? "<td>" : "<td class=\"text\">") + HtmlEscape(cell) + "</td>";
+    for (size_t c = 0; c < table.rows[r].size(); ++c) body_ += cell("td", c, table.rows[r][c]);
     body_ += "</tr>\n";
   }
   body_ += "</table>\n";
@@ -190,12 +198,21 @@ json BarChart(const std::string& title, const std::vector<std::string>& labels,
     if (!series[i].noise.empty()) d["noise"] = series[i].noise;
     datasets.push_back(std::move(d));
   }
+  // Room for the whiskers: the axis reaches the highest mean plus its noise.
+  double top = 0;
+  for (auto& s : series)
+    for (size_t i = 0; i < s.values.size(); ++i)
+      top = std::max(top, s.values[i] + (i < s.noise.size() ? s.noise[i] : 0));
   return {
       {"type", "bar"},
       {"data", {{"labels", labels}, {"datasets", datasets}}},
       {"options",
        {{"plugins", {{"title", {{"display", true}, {"text", title}}}, {"legend", {{"position", "bottom"}}}}},
-        {"scales", {{"y", {{"beginAtZero", true}, {"title", {{"display", true}, {"text", axis}}}}}}}}}};
+        {"scales",
+         {{"y",
+           {{"beginAtZero", true},
+            {"suggestedMax", top},
+            {"title", {{"display", true}, {"text", axis}}}}}}}}}};
 }
 
 void WholeNumberTicks(json& chart, const char* axis) {

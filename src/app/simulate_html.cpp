@@ -137,24 +137,16 @@ void FiguresSection(HtmlPage& page, const std::vector<ConfigRun>& runs) {
               {{"banner_seconds", false}, {"mrec_seconds", false}});
   FigureChart(page, runs, "Rate-us prompts and store reviews, per session", "per session",
               {{"rate_us.prompts", false}, {"reviews", false}});
-  FigureChart(page, runs, "Revenue per session, by format", "USD",
-              {{"revenue", false},
-               {"revenue.interstitial", false},
-               {"revenue.rewarded", false},
-               {"revenue.rewarded-interstitial", false},
-               {"revenue.app-open", false},
-               {"revenue.banner", false},
-               {"revenue.mrec", false},
-               {"revenue.unknown", false}});
-  FigureChart(page, runs, "Revenue per hour of play, by format", "USD per hour",
-              {{"revenue", true},
-               {"revenue.interstitial", true},
-               {"revenue.rewarded", true},
-               {"revenue.rewarded-interstitial", true},
-               {"revenue.app-open", true},
-               {"revenue.banner", true},
-               {"revenue.mrec", true},
-               {"revenue.unknown", true}});
+  auto revenue = [](bool perHour) {
+    std::vector<Figure> figures;
+    for (const char* key :
+         {"revenue", "revenue.interstitial", "revenue.rewarded", "revenue.rewarded-interstitial",
+          "revenue.app-open", "revenue.banner", "revenue.mrec", "revenue.unknown"})
+      figures.push_back({key, perHour});
+    return figures;
+  };
+  FigureChart(page, runs, "Revenue per session, by format", "USD", revenue(false));
+  FigureChart(page, runs, "Revenue per hour of play, by format", "USD per hour", revenue(true));
 }
 
 void DistributionSection(HtmlPage& page, const std::vector<ConfigRun>& runs) {
@@ -316,6 +308,8 @@ int MedianSessionIndex(const ConfigRun& run) {
   return best->index;
 }
 
+// The page is its sections in order, each a function of its own (XxxSection above) that adds a heading,
+// charts and tables to the page; a new section is one more function called here.
 std::string SimulateHtml(const ReportHeader& header, const std::vector<ConfigRun>& runs,
                          const std::vector<SessionResult>& medians) {
   HtmlPage page(runs.size() == 2 ? "What B does to players, against A"
