@@ -205,6 +205,11 @@ void TimelineSection(HtmlPage& page, const std::vector<ConfigRun>& runs,
                      const std::vector<SessionResult>& medians) {
   page.Section("A median session",
                "The session whose revenue is nearest the median, event by event, in minutes of play.");
+  if (std::all_of(medians.begin(), medians.end(), [](auto& s) { return s.timeline.empty(); })) {
+    // Figures merged from elsewhere come without a session played again here.
+    page.Paragraph("No session was played again for its timeline.");
+    return;
+  }
   std::map<std::string, std::string> rowName;
   json labels = json::array();
   for (auto& [key, name] : TimelineRows()) {

@@ -14,7 +14,7 @@ namespace freeride {
 int MedianSessionIndex(const ConfigRun& run);
 
 // `medians[c]` is run c's median session played again with its timeline; a run without one (an empty
-// timeline) is left out of the timeline section.
+// timeline, or no entry at all) is left out of the timeline section, which says so when none has one.
 std::string SimulateHtml(const ReportHeader& header, const std::vector<ConfigRun>& runs,
                          const std::vector<SessionResult>& medians);
 
