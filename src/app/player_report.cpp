@@ -44,7 +44,9 @@ std::optional<double> ParseUtc(const std::string& text) {
     std::string digits = text.substr(20, text.size() - 21);
     if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
       return std::nullopt;
-    fraction = std::stod("0." + digits);
+    int whole = 0;
+    number(20, digits.size(), &whole);
+    fraction = whole / std::pow(10.0, static_cast<double>(digits.size()));
   } else if (text.size() != 20) {
     return std::nullopt;
   }

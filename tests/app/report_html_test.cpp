@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include "app/player_model.h"
 #include "app/player_report.h"
 #include "app/report_html.h"
+#include "app/simulate.h"
 #include "app/simulate_html.h"
 #include "app/simulate_session.h"
 #include "platform/engine/temp_dir.h"
@@ -112,6 +114,45 @@ TEST(SimulateHtmlTest, ASessionPlayedAgainWithItsTimelineIsTheSameSessionAndEver
   RemoteConfigHost::ClearSourceOverride();
 }
 
+TEST(SimulateHtmlTest, ThePageShowsTheMedianSessionOfTheRunAndNeverOverwritesAnInput) {
+  TempDir dir("freeride-simhtml-test");
+  SimulateOptions o;
+  o.config = dir.path() / "config.json";
+  std::ofstream(o.config) << ReadJson(fs::path(FREERIDE_ASSETS_DIR) / "remote-config.json").dump();
+  o.sessions = 5;
+  o.minutes = 2;
+  o.jobs = 2;
+  o.json = dir.path() / "report.json";
+  o.html = dir.path() / "report.html";
+  std::ostringstream out, err;
+  ASSERT_EQ(RunSimulate(o, out, err), 0) << err.str();
+  ConfigRun run;
+  json report = ReadJson(o.json);
+  for (auto& j : report["configurations"][0]["sessions"]) {
+    std::string why;
+    auto s = SessionResult::FromJson(j, &why);
+    ASSERT_TRUE(s) << why;
+    run.sessions.push_back(*s);
+  }
+  ASSERT_EQ(run.sessions.size(), 5u);
+  std::ifstream in(o.html);
+  std::string page((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(page.find(fmt::format("A: session {} (", MedianSessionIndex(run))), std::string::npos);
+
+  std::string config = ReadJson(o.config).dump();
+  for (auto& [html, says] : std::vector<std::pair<fs::path, std::string>>{
+           {o.config, "is also an input"}, {dir.path() / "gone" / "page.html", "cannot write the page"}}) {
+    SimulateOptions bad = o;
+    bad.html = html;
+    bad.json.clear();
+    std::ostringstream out2, err2;
+    EXPECT_EQ(RunSimulate(bad, out2, err2), 2) << html;
+    EXPECT_NE(err2.str().find(says), std::string::npos) << err2.str();
+    EXPECT_EQ(out2.str(), "") << "sessions were played before the page was refused";
+  }
+  EXPECT_EQ(ReadJson(o.config).dump(), config);
+}
+
 // ---- what players did
 
 TEST(PlayerReportTest, RecordsMakeSessionsFunnelAndPlacementsAndBadLinesAreCountedNotFatal) {
@@ -135,7 +176,7 @@ TEST(PlayerReportTest, RecordsMakeSessionsFunnelAndPlacementsAndBadLinesAreCount
                                              {"phone-a/attribution.jsonl", 1},
                                              {"phone-a/design-events.jsonl", 1},
                                              {"phone-b/attribution.jsonl", 0},
-                                             {"phone-b/design-events.jsonl", 0}}));
+                                             {"phone-b/design-events.jsonl", 1}}));  // month 13
 
   // An interstitial is paid for under the placement whose event came last; once only.
   std::map<std::string, int> impressions;
