@@ -287,7 +287,16 @@ void ComparisonSection(HtmlPage& page, const ConfigRun& a, const ConfigRun& b) {
                             labels, {change}, "% of A");
       chart["data"]["datasets"][0]["backgroundColor"] = colours;
       chart["options"]["indexAxis"] = "y";
-      chart["options"]["scales"] = {{"x", {{"title", {{"display", true}, {"text", "% of " + a.label}}}}}};
+      // The value axis reaches every whisker's ends.
+      double lo = 0, hi = 0;
+      for (size_t i = 0; i < change.values.size(); ++i) {
+        lo = std::min(lo, change.values[i] - change.noise[i]);
+        hi = std::max(hi, change.values[i] + change.noise[i]);
+      }
+      chart["options"]["scales"] = {{"x",
+                                     {{"suggestedMin", lo},
+                                      {"suggestedMax", hi},
+                                      {"title", {{"display", true}, {"text", "% of " + a.label}}}}}};
       chart["options"]["plugins"]["legend"]["display"] = false;
       page.Chart(chart, t, 120 + 22 * static_cast<int>(labels.size()));
     } else {
