@@ -16,6 +16,7 @@
 #include "app/console.h"
 #include "app/interrupt.h"
 #include "app/monkey.h"
+#include "app/player_report.h"
 #include "app/render_host.h"
 #include "app/session.h"
 #include "app/simulate.h"
@@ -157,6 +158,8 @@ int HostMain(int argc, char** argv) {
 
   SimulateCommands simulate;
   AddSimulateCommands(app, simulate);
+  ReportCommand report;
+  AddReportCommand(app, report);
 
   try {
     app.parse(argc, argv);
@@ -166,6 +169,7 @@ int HostMain(int argc, char** argv) {
   }
 
   if (auto status = DispatchSimulate(simulate)) return *status;
+  if (auto status = DispatchReport(report)) return *status;
   if (*run) {
     Interrupt::Catch();  // a signal stops the run at its next frame, so the temporary directory goes too
     std::unique_ptr<TempDir> temp;

@@ -24,6 +24,7 @@
 #include "app/host.h"
 #include "app/interrupt.h"
 #include "app/player_model.h"
+#include "app/simulate_html.h"
 #include "app/simulate_report.h"
 #include "app/simulate_session.h"
 #include "platform/sdk/remoteconfig/file_config_source.h"
@@ -251,6 +252,14 @@ class ReportFile {
   bool created_ = false, written_ = false;
 };
 
+// Whether two paths name the same file (one that does not exist yet is compared by its absolute path).
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::error_code ec, ea, eb;
+  if (std::filesystem::equivalent(a, b, ec)) return true;
+  auto ca = std::filesystem::weakly_canonical(a, ea), cb = std::filesystem::weakly_canonical(b, eb);
+  return !ea && !eb && ca == cb;
+}
+
 std::string ShownPath(const std::filesystem::path& p) {
   return p.string();
 }
@@ -281,9 +290,15 @@ int RunSimulate(const SimulateOptions& o, std::ostream& out, std::ostream& err) 
       return bad(o.trails.string() + ": cannot make the trails directory");
   }
   std::string why;
-  ReportFile report;
+  ReportFile report, page;
   if (!o.json.empty() && !report.Open(o.json, &why))
     return bad(o.json.string() + ": cannot write the report: " + why);
+  if (!o.html.empty()) {
+    for (auto& other : {o.config, o.versus, o.players, o.json})
+      if (!other.empty() && SameFile(o.html, other))
+        return bad(o.html.string() + ": is also an input or the JSON report");
+    if (!page.Open(o.html, &why)) return bad(o.html.string() + ": cannot write the page: " + why);
+  }
   for (auto& p : configPaths) {
     auto c = ReadConfig(p, err);
     if (!c) return 2;
@@ -351,7 +366,7 @@ int RunSimulate(const SimulateOptions& o, std::ostream& out, std::ostream& err) 
     runs[static_cast<size_t>(t.config)].sessions[static_cast<size_t>(r.index)] = r;
     progress.Update(++done);
   };
-  if (!RunThreads(threads, std::move(tasks), jobs, scratch->path(), sink, &why)) {
+  auto failed = [&] {
     progress.Clear();
     // A session that the same Ctrl-C cut short is part of the interruption, not a failure.
     if (int signal = Interrupt::Signal()) {
@@ -360,7 +375,8 @@ int RunSimulate(const SimulateOptions& o, std::ostream& out, std::ostream& err) 
     }
     err << "freeride simulate: " << why << "\n";
     return 1;
-  }
+  };
+  if (!RunThreads(threads, std::move(tasks), jobs, scratch->path(), sink, &why)) return failed();
   progress.Clear();
 
   ReportHeader header{o.sessions, o.minutes, o.seed, ShownPath(modelPath)};
@@ -369,6 +385,24 @@ int RunSimulate(const SimulateOptions& o, std::ostream& out, std::ostream& err) 
                      threads == 1 ? "" : "s");
   if (!o.json.empty() && !report.Write(ReportJson(header, runs).dump(2) + "\n"))
     return bad(o.json.string() + ": cannot write the report");
+  if (!o.html.empty()) {
+    // The page's timeline: each run's median session played again, noting when each figure grew. A
+    // session's result depends only on its job and index, so it is the same session.
+    std::deque<SimTask> again;
+    std::vector<SimJob> timed = jobs;
+    for (size_t c = 0; c < runs.size(); ++c) {
+      timed[c].timeline = true;
+      timed[c].trails.clear();
+      again.push_back({static_cast<int>(c), MedianSessionIndex(runs[c])});
+    }
+    std::vector<SessionResult> medians(runs.size());
+    auto keep = [&](const SimTask& t, const SessionResult& r) { medians[static_cast<size_t>(t.config)] = r; };
+    int n = static_cast<int>(again.size());
+    if (!RunThreads(std::min(threads, n), std::move(again), timed, scratch->path(), keep, &why))
+      return failed();
+    if (!page.Write(SimulateHtml(header, runs, medians)))
+      return bad(o.html.string() + ": cannot write the page");
+  }
   return 0;
 }
 
@@ -388,6 +422,8 @@ void AddSimulateCommands(CLI::App& app, SimulateCommands& c) {
   c.simulate->add_option("--jobs", o.jobs,
                          "sessions played at once, each on a thread (default: one per core)");
   c.simulate->add_option("--json", o.json, "also write the report as JSON to FILE");
+  c.simulate->add_option("--html", o.html,
+                         "also write the report as a page of charts to FILE (opens from disk)");
   c.simulate->add_option("--trails", o.trails, "write every session's trail into DIR (A-00000.trail, ...)");
   c.simulate->add_option("--assets", o.assets, "assets directory (default: the build's)");
 }

@@ -22,6 +22,7 @@ struct SimulateOptions {
   unsigned long long seed = 1;
   int jobs = 0;                  // sessions played at once, each on a thread; 0: the number of cores
   std::filesystem::path json;    // optional machine-readable report
+  std::filesystem::path html;    // optional page of charts (simulate_html.h)
   std::filesystem::path trails;  // optional directory for every session's trail
   std::filesystem::path assets;  // empty: the build's assets
   bool progress = false;         // a progress bar on `err` (for a terminal)

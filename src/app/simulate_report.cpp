@@ -54,10 +54,6 @@ Spread SpreadOf(const std::vector<double>& v, double mean) {
   return {mean, Percentile(v, 0.1), Percentile(v, 0.5), Percentile(v, 0.9)};
 }
 
-bool PerHourApplies(const MetricInfo& m) {
-  return m.kind != MetricKind::Share && std::string_view(m.key) != kPlaySeconds;
-}
-
 // Each session's share of a pooled ratio's error: (x - R h) / mean(h). Their spread gives the ratio's
 // standard error (the usual linearisation of a ratio estimator).
 std::vector<double> RatioResiduals(const std::vector<double>& x, const std::vector<double>& h) {
@@ -80,6 +76,10 @@ Difference Differ(double a, double b, const std::vector<double>& paired) {
 }
 
 }  // namespace
+
+bool PerHourApplies(const MetricInfo& m) {
+  return m.kind != MetricKind::Share && std::string_view(m.key) != kPlaySeconds;
+}
 
 const std::vector<MetricInfo>& SimMetrics() {
   static const std::vector<MetricInfo> metrics{
@@ -143,6 +143,20 @@ MetricSummary Summarize(const std::vector<SessionResult>& sessions, const Metric
   s.perSession = SpreadOf(x, mean);
   if (PerHourApplies(metric)) s.perHour = SpreadOf(rates, hours > 0 ? total / hours : 0);
   return s;
+}
+
+std::optional<double> MeanNoise(const std::vector<SessionResult>& sessions, const MetricInfo& metric,
+                                bool perHour) {
+  std::vector<double> x, h;
+  for (auto& r : sessions) {
+    x.push_back(Numerator(r, metric));
+    h.push_back(r.playSeconds);
+  }
+  if (metric.kind == MetricKind::Share) return TwoStandardErrors(RatioResiduals(x, h));
+  if (!perHour) return TwoStandardErrors(x);
+  auto noise = TwoStandardErrors(RatioResiduals(x, h));
+  if (noise) *noise *= 3600;  // the residuals are per second of play
+  return noise;
 }
 
 std::pair<Difference, Difference> Compare(const std::vector<SessionResult>& a,
@@ -284,6 +298,14 @@ void WriteComparison(std::ostream& out, const ConfigRun& a, const ConfigRun& b) 
 }
 
 }  // namespace
+
+std::string MetricText(double value, MetricKind kind) {
+  return Num(value, kind);
+}
+
+bool MetricShown(const std::vector<ConfigRun>& runs, const MetricInfo& metric) {
+  return Shown(runs, metric);
+}
 
 void WriteTextReport(std::ostream& out, const ReportHeader& header, const std::vector<ConfigRun>& runs) {
   out << fmt::format("freeride simulate: {} session{} per configuration, at most {} min each, seed {}\n",

@@ -52,6 +52,16 @@ struct ConfigRun {
 };
 
 MetricSummary Summarize(const std::vector<SessionResult>& sessions, const MetricInfo& metric);
+// ± two standard errors of one configuration's mean, per session or (pooled) per hour of play; none below
+// 2 sessions.
+std::optional<double> MeanNoise(const std::vector<SessionResult>& sessions, const MetricInfo& metric,
+                                bool perHour);
+// A figure as the text report writes it: counts to 2 places, minutes from seconds, USD to 4, shares in %.
+std::string MetricText(double value, MetricKind kind);
+// Whether the report shows the metric's row: a few rows only appear when some session has something in them.
+bool MetricShown(const std::vector<ConfigRun>& runs, const MetricInfo& metric);
+// Whether the metric has a per-hour figure (not play time itself, nor a share of it).
+bool PerHourApplies(const MetricInfo& metric);
 // Paired by session index (the same players play both): per session, and per hour of play.
 std::pair<Difference, Difference> Compare(const std::vector<SessionResult>& a,
                                           const std::vector<SessionResult>& b, const MetricInfo& metric);

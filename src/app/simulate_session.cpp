@@ -298,6 +298,7 @@ class Player {
 
   void Consume() {
     const auto& trail = session_.trail();
+    tally_.SetClock(PlayTime());
     for (size_t n = trail.size(); consumed_ < n; ++consumed_) tally_.Line(trail[consumed_]);
     tally_.EndOfCall();
   }
@@ -685,12 +686,14 @@ SessionResult SimulateSession(const SimJob& job, int index, const std::filesyste
     Device::SetReachability(result.offlineAtLaunch ? NetworkReachability::NotReachable
                                                    : NetworkReachability::ReachableViaLocalAreaNetwork);
     SessionTally tally(fillFrom(fill));
+    if (job.timeline) tally.RecordTimeline();
     Player player(session, m, SimRng::Derive(seed, 103), tally, &result.notOffered,
                   {result.offlineAtLaunch, secondsOffline});
     session.Boot();
     result.playSeconds = player.Play(length);
     result.values = tally.values();
     result.problems = tally.problems();
+    result.timeline = tally.timeline();
     if (!job.trails.empty()) {
       std::ofstream out(job.trails / fmt::format("{}-{:05}.trail", job.label, index));
       for (auto& line : session.trail()) out << line << "\n";

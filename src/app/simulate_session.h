@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -28,6 +29,15 @@ struct SimJob {
   // visit first, up to the second "scene Splash").
   std::filesystem::path trails;
   std::string label = "A";
+  bool timeline = false;  // also note when each figure grew (SessionResult::timeline)
+};
+
+// A step of one figure at a time of play (seconds since the counted session began): the HTML report's
+// timeline of a session.
+struct TimedFigure {
+  double seconds = 0;
+  std::string key;  // a metric key (simulate_report.h)
+  double value = 0;
 };
 
 struct SessionResult {
@@ -37,6 +47,7 @@ struct SessionResult {
   std::map<std::string, double> values;   // by metric key (simulate_report.h)
   std::map<std::string, int> notOffered;  // controls the player reached for that the screen did not have
   std::map<std::string, int> problems;    // the game failing in a way that makes the session not real play
+  std::vector<TimedFigure> timeline;      // only when the job asked for it; not part of the JSON
 
   nlohmann::json ToJson() const;
   static std::optional<SessionResult> FromJson(const nlohmann::json& j, std::string* error);
@@ -56,12 +67,19 @@ class SessionTally {
   void AddFullScreenSeconds(double s) { Add("fullscreen_seconds", s); }
   void CountRateUsPrompt() { Add("rate_us.prompts", 1); }
   int scenesLoaded() const { return scenes_; }
+  // From now on every count is also noted with the time last set by SetClock.
+  void RecordTimeline() { recording_ = true; }
+  void SetClock(double seconds) { clock_ = seconds; }
+  const std::vector<TimedFigure>& timeline() const { return timeline_; }
 
   std::map<std::string, double> values() const;
   const std::map<std::string, int>& problems() const { return problems_; }
 
  private:
-  void Add(const std::string& key, double v) { values_[key] += v; }
+  void Add(const std::string& key, double v) {
+    values_[key] += v;
+    if (recording_) timeline_.push_back({clock_, key, v});
+  }
   std::function<void(const std::string&, const std::string&)> onLoad_;
   std::map<std::string, double> values_;
   std::map<std::string, int> problems_;
@@ -71,6 +89,9 @@ class SessionTally {
   int scenes_ = 0;
   // Summed apart, frame by frame, and added to the values at the end.
   double bannerSeconds_ = 0, mrecSeconds_ = 0;
+  bool recording_ = false;
+  double clock_ = 0;
+  std::vector<TimedFigure> timeline_;
 };
 
 // Plays session `index` of `job` in this process, in a fresh data directory under `tempRoot`.
