@@ -546,8 +546,10 @@ class Monkey {
         GameObject* obj = w.Find(name, true);
         return obj && obj->activeInHierarchy();
       };
-      if (auto breach = monkey::CheckTimeScale(scale, open("PausePanel"), open("RateUsPanel")))
-        throw Breach{*breach};
+      // In gameplay the options screen opens from the pause panel and stands in its place, time still
+      // stopped.
+      const bool paused = open("PausePanel") || (w.activeSceneName() == "GamePlay" && open("OptionsPanel"));
+      if (auto breach = monkey::CheckTimeScale(scale, paused, open("RateUsPanel"))) throw Breach{*breach};
     }
     CheckUnlocks(false);
   }

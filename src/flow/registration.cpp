@@ -6,6 +6,8 @@
 #include "flow/hud_cover.h"
 #include "flow/main_splash.h"
 #include "flow/menu_handler.h"
+#include "flow/options_applier.h"
+#include "flow/options_screen.h"
 #include "flow/rate_us_manager.h"
 #include "flow/trigger_manager.h"
 #include "flow/ui_manager.h"
@@ -22,6 +24,8 @@ void RegisterFlowComponents(ComponentRegistry& registry) {
   registry.Register<HudCover>("HudCover");
   registry.Register<DrivingHud>("DrivingHud");
   registry.Register<CarLights>("CarLights");
+  registry.Register<OptionsScreen>("OptionsScreen");
+  registry.Register<OptionsApplier>("OptionsApplier");
 }
 
 }  // namespace freeride

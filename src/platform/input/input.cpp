@@ -1,6 +1,7 @@
 #include "platform/input/input.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/engine/log.h"
 
@@ -83,6 +84,13 @@ void Input::SetPadAxis(std::string_view name, float value) {
   auto it = axes.find(name);
   if (it == axes.end()) it = axes.emplace(std::string(name), 0.f).first;
   it->second = std::clamp(value, -1.f, 1.f);
+}
+Vector3 Input::acceleration() {
+  return State().acceleration;
+}
+void Input::SetAcceleration(Vector3 g) {
+  bool finite = std::isfinite(g.x) && std::isfinite(g.y) && std::isfinite(g.z);
+  State().acceleration = finite ? g : Vector3::zero();
 }
 
 Vector3 Input::mousePosition() {
