@@ -88,6 +88,18 @@ void Input::SetPadAxis(std::string_view name, float value) {
 Vector3 Input::acceleration() {
   return State().acceleration;
 }
+Vector3 Input::DeviceToScreen(Vector3 d, int quarterTurns) {
+  switch ((quarterTurns % 4 + 4) % 4) {
+    case 1:
+      return {-d.y, d.x, d.z};
+    case 2:
+      return {-d.x, -d.y, d.z};
+    case 3:
+      return {d.y, -d.x, d.z};
+    default:
+      return d;
+  }
+}
 void Input::SetAcceleration(Vector3 g) {
   bool finite = std::isfinite(g.x) && std::isfinite(g.y) && std::isfinite(g.z);
   State().acceleration = finite ? g : Vector3::zero();

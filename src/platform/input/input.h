@@ -85,6 +85,10 @@ class Input {
   static void SetPadButton(std::string_view name, bool down);
   static void SetPadAxis(std::string_view name, float value);  // clamped to -1..1
   static void SetAcceleration(Vector3 g);  // a reading that is not finite reads as none (zero)
+  // An accelerometer's reading along the device's own axes (held in portrait: x right, y up, z out of the
+  // screen) in the screen's axes, with the display turned `quarterTurns` anticlockwise from portrait (a
+  // landscape phone with its right side up: 1).
+  static Vector3 DeviceToScreen(Vector3 device, int quarterTurns);
 
  private:
   static InputState& State() { return World::Get().System<InputState>(); }

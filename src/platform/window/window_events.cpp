@@ -30,21 +30,23 @@ void WindowEvents::OpenAccelerometer() {
 
 namespace {
 
-// SDL reads the accelerometer along the device's own axes (held in portrait: x right, y up, z out of the
-// screen) in m/s^2; the game wants g along the screen's axes as the display is turned now.
+// SDL reads the accelerometer along the device's own axes in m/s^2; the game wants g along the screen's.
 Vector3 ScreenAcceleration(const float* data) {
-  const float x = data[0] / SDL_STANDARD_GRAVITY, y = data[1] / SDL_STANDARD_GRAVITY,
-              z = data[2] / SDL_STANDARD_GRAVITY;
+  int turns = 0;
   switch (SDL_GetDisplayOrientation(0)) {
     case SDL_ORIENTATION_LANDSCAPE:  // the device's right side up
-      return {-y, x, z};
-    case SDL_ORIENTATION_LANDSCAPE_FLIPPED:
-      return {y, -x, z};
+      turns = 1;
+      break;
     case SDL_ORIENTATION_PORTRAIT_FLIPPED:
-      return {-x, -y, z};
+      turns = 2;
+      break;
+    case SDL_ORIENTATION_LANDSCAPE_FLIPPED:
+      turns = 3;
+      break;
     default:
-      return {x, y, z};
+      break;
   }
+  return Input::DeviceToScreen(Vector3{data[0], data[1], data[2]} / SDL_STANDARD_GRAVITY, turns);
 }
 
 }  // namespace
