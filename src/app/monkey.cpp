@@ -546,8 +546,10 @@ class Monkey {
         GameObject* obj = w.Find(name, true);
         return obj && obj->activeInHierarchy();
       };
-      if (auto breach = monkey::CheckTimeScale(scale, open("PausePanel"), open("RateUsPanel")))
-        throw Breach{*breach};
+      // In gameplay the options screen opens from the pause panel and stands in its place, time still
+      // stopped.
+      const bool paused = open("PausePanel") || (w.activeSceneName() == "GamePlay" && open("OptionsPanel"));
+      if (auto breach = monkey::CheckTimeScale(scale, paused, open("RateUsPanel"))) throw Breach{*breach};
     }
     CheckUnlocks(false);
   }
@@ -683,6 +685,19 @@ class Monkey {
       }
 
     Add(out, 4, {"mouse", mouseDown_ ? "up" : "down", Num(std::floor(sx(rng_))), Num(std::floor(sy(rng_)))});
+
+    // The other touch steering choices, while shown: a turn of the wheel, a roll of the phone.
+    if (GameObject* wheel = w.Find("SteeringWheel", true);
+        wheel && wheel->activeInHierarchy() && CanvasesEnabled(*wheel) && Reachable(*wheel))
+      if (auto* rect = wheel->GetComponent<RectTransform>()) {
+        Rect r = rect->screenRect();
+        std::uniform_real_distribution<float> ux(r.x, r.x + r.width), uy(r.y, r.y + r.height);
+        Add(out, 3,
+            {"drag", "SteeringWheel", Num(std::floor(r.center().x)), Num(std::floor(r.y + r.height - 2)),
+             Num(std::floor(ux(rng_))), Num(std::floor(uy(rng_))), "8"});
+      }
+    if (GameObject* tilt = w.Find("TiltSteering", true); tilt && tilt->activeInHierarchy())
+      Add(out, 3, {"tilt", Num(std::round(std::uniform_real_distribution<float>(-60, 60)(rng_)))});
 
     GameObject* player = w.Find("Player", true);
     if (player && player->activeInHierarchy()) {

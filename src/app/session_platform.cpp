@@ -126,6 +126,19 @@ void Session::AddPlatformCommands() {
   commands_["screenshot"] = [](const ScriptLine& l) {
     throw ScriptError(l.number, "screenshot needs --render");
   };
+  // The phone held upright like a steering wheel, turned DEGREES clockwise (negative: anticlockwise), as
+  // its accelerometer reads it; "flat" lays it face up on a table.
+  commands_["tilt"] = [](const ScriptLine& l) {
+    Arity(l, 1, 1);
+    if (l.tokens[1] == "flat") {
+      Input::SetAcceleration({0, 0, 1});
+      return;
+    }
+    float degrees = Float(l, l.tokens[1]);
+    if (std::abs(degrees) > 180) throw ScriptError(l.number, "tilt DEGREES (-180..180) | tilt flat");
+    const float a = degrees * 3.14159265f / 180;
+    Input::SetAcceleration({-std::sin(a), std::cos(a), 0});
+  };
   commands_["network"] = [](const ScriptLine& l) {
     Arity(l, 1, 1);
     const std::string& s = l.tokens[1];

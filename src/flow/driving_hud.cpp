@@ -46,7 +46,7 @@ void DrivingHud::Start() {
 }
 
 void DrivingHud::ToggleUnit() {
-  mph_ = !mph_;
+  SetUnit(!mph_);
   Prefs::SetInt(MphKey, mph_ ? 1 : 0);
   Prefs::Save();
 }

@@ -40,7 +40,8 @@ class DrivingHud : public Component {
 
   static constexpr const char* MphKey = "SpeedUnitMph";  // 1: mph, else km/h
 
-  void ToggleUnit();  // and stores the choice
+  void ToggleUnit();                      // and stores the choice
+  void SetUnit(bool mph) { mph_ = mph; }  // as the options screen stored it
 
   static void Describe(TypeTable<DrivingHud>& t);
 

@@ -1,8 +1,8 @@
 // One screen over the game at a time. While one of `screens` shows (the garage, its modes, the outfit
-// screen, the pause panel, the rate-us prompt, the ad break), the canvases of the game's own controls
-// (`hud`: the HUD's buttons, Drive / Get out / Reset car, the touch controls) are switched off: nothing
-// of them shows through or takes a tap, and no second screen opens from them. When the last screen
-// closes each of them is back as it was before the first one opened.
+// screen, the pause panel, the options screen, the rate-us prompt, the ad break), the canvases of the
+// game's own controls (`hud`: the HUD's buttons, Drive / Get out / Reset car, the touch controls) are
+// switched off: nothing of them shows through or takes a tap, and no second screen opens from them.
+// When the last screen closes each of them is back as it was before the first one opened.
 #pragma once
 
 #include <vector>

@@ -8,6 +8,8 @@
 #include "flow/main_splash.h"
 #include "flow/menu_handler.h"
 #include "flow/minimap.h"
+#include "flow/options_applier.h"
+#include "flow/options_screen.h"
 #include "flow/rate_us_manager.h"
 #include "flow/trigger_manager.h"
 #include "flow/ui_manager.h"
@@ -26,6 +28,8 @@ void RegisterFlowComponents(ComponentRegistry& registry) {
   registry.Register<CarLights>("CarLights");
   registry.Register<Minimap>("Minimap");
   registry.Register<DriveHint>("DriveHint");
+  registry.Register<OptionsScreen>("OptionsScreen");
+  registry.Register<OptionsApplier>("OptionsApplier");
 }
 
 }  // namespace freeride

@@ -125,7 +125,7 @@ TEST(MonkeyTest, PlantedBreachesAreReportedWithSeedAndStep) {
       {"time stopped with no panel open",
        [](Session& s, long long step) {
          if (step != 30) return;
-         for (const char* panel : {"PausePanel", "RateUsPanel"})
+         for (const char* panel : {"PausePanel", "OptionsPanel", "RateUsPanel"})
            if (GameObject* obj = s.world().Find(panel, true)) obj->SetActive(false);
          s.world().time().timeScale = 0;
        },

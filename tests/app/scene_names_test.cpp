@@ -51,7 +51,11 @@ TEST(SceneNamesTest, EveryNamedObjectExistsOnceInItsScene) {
                                        "ResetCarButton",
                                        "TouchArea",
                                        "Chain",
-                                       "AdBreakPanel"};
+                                       "AdBreakPanel",
+                                       "OptionsButton",
+                                       "OptionsPanel",
+                                       "SteeringWheel",
+                                       "TiltSteering"};
   for (int i = 0; i < 5; ++i) {
     for (const char* p : {"Door", "Car", "CarButton", "Star"})
       gameplay.push_back(p + std::to_string(p[0] == 'S' ? i + 1 : i));
@@ -63,7 +67,7 @@ TEST(SceneNamesTest, EveryNamedObjectExistsOnceInItsScene) {
       {"Menu",
        {"MenuPanel", "SettingPanel", "ExitPanel", "LoadingPanel", "LoadingFill", "PlayButton",
         "SettingsButton", "SettingsSaveButton", "ExitButton", "ExitYesButton", "ExitNoButton",
-        "MoreGamesButton", "SoundSlider", "MusicSlider"}},
+        "MoreGamesButton", "SoundSlider", "MusicSlider", "OptionsButton", "OptionsPanel"}},
       {"GamePlay", gameplay},
   };
   for (auto& scene : scenes) {

@@ -149,6 +149,32 @@ TEST_F(ScreenshotTest, TheMapsShowWhereTheSceneSaysAndTheFullMapCloses) {
   }
 }
 
+TEST_F(ScreenshotTest, TheOptionsScreenShowsItsChoicesClearOfTheRectangleAdAndTheWheelTurns) {
+  constexpr std::array<float, 3> kCard{0.13f, 0.16f, 0.25f}, kUnchosen{0.25f, 0.29f, 0.4f};
+  for (const char* size : {"1280x720", "2400x1080"}) {
+    SCOPED_TRACE(size);
+    ASSERT_EQ(Run("options_look.frs", size), 0) << "see the trail in " << (dir / "trail.txt");
+    Picture options = Shot("options.png");
+    // The steering row: the chosen Wheel in the accent colour between two plain ones, each labelled.
+    ExpectColor(options.Mean({590, 506, 160, 10}), kBlue, "Wheel");
+    ExpectColor(options.Mean({390, 506, 160, 10}), kUnchosen, "Arrows");
+    EXPECT_GT(options.WhitePixels({600, 520, 140, 40}), 50);
+    ExpectColor(options.Mean({820, 106, 280, 12}), kGreen, "Done");
+    EXPECT_GT(options.WhitePixels({850, 130, 220, 50}), 100);
+    // The pause panel's rectangle ad stays bottom left (in the window's corner, on the canvas on 16:9),
+    // beside the card and not over it.
+    ExpectColor(options.Mean({350, 100, 40, 30}), kCard, "the card's corner");
+    if (options.width * 9 == options.height * 16) {
+      for (float v : options.Mean({110, 150, 80, 20})) EXPECT_GT(v, 0.75f);
+    }
+
+    // The wheel's knob has gone round from twelve to three o'clock.
+    Picture wheel = Shot("wheel.png");
+    EXPECT_GT(wheel.WhitePixels({250, 132, 16, 16}), 100);
+    EXPECT_EQ(wheel.WhitePixels({150, 228, 20, 20}), 0);
+  }
+}
+
 TEST_F(ScreenshotTest, AFullScreenAdCoversTheWindowUntilItsCloseButtonClosesIt) {
   // The script checks the clicks on the close button and what the rewarded ads earn.
   // Small frames: the script plays half a minute of ads and gameplay.

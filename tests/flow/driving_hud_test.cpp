@@ -68,9 +68,15 @@ TEST(DrivingHudTest, DrivingControlsDoNotOverlap) {
   };
   for (const Json& o : scene["objects"]) walk(o);
   ASSERT_GE(boxes.size(), 9u);
+  // The arrows, the wheel and the tilt marker are the player's choice of one: never on screen together.
+  auto steering = [](const std::string& name) {
+    if (name == "SteerLeftButton" || name == "SteerRightButton") return 1;
+    return name == "SteeringWheel" ? 2 : name == "TiltSteering" ? 3 : 0;
+  };
   for (size_t i = 0; i < boxes.size(); ++i)
     for (size_t j = i + 1; j < boxes.size(); ++j) {
       const Box &a = boxes[i], &b = boxes[j];
+      if (steering(a.name) && steering(b.name) && steering(a.name) != steering(b.name)) continue;
       bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
       EXPECT_TRUE(apart) << a.name << " overlaps " << b.name;
     }

@@ -19,6 +19,7 @@
 #include "app/window_play.h"
 #include "platform/audio/audio_device.h"
 #include "platform/engine/temp_dir.h"
+#include "platform/input/input.h"
 #include "platform/sdk/remoteconfig/remote_config_host.h"
 #include "platform/web/cooperative_threads.h"
 
@@ -79,6 +80,23 @@ EM_BOOL VisibilityChanged(int, const EmscriptenVisibilityChangeEvent* e, void*) 
   return EM_FALSE;
 }
 
+// The phone's accelerometer, for tilt steering: the browser reads it along the device's own axes in m/s^2,
+// away from the earth at rest, as SDL does; window.orientation is how far the page is turned
+// anticlockwise (90: landscape, the device's right side up).
+EM_BOOL Motion(int, const EmscriptenDeviceMotionEvent* e, void*) {
+  if (!(e->supportedFields & EMSCRIPTEN_DEVICE_MOTION_EVENT_SUPPORTS_ACCELERATION_INCLUDING_GRAVITY))
+    return EM_FALSE;
+  EmscriptenOrientationChangeEvent o{};
+  const int turns =
+      emscripten_get_orientation_status(&o) == EMSCRIPTEN_RESULT_SUCCESS ? o.orientationAngle / 90 : 0;
+  constexpr float kGravity = 9.80665f;
+  const Vector3 device{static_cast<float>(e->accelerationIncludingGravityX),
+                       static_cast<float>(e->accelerationIncludingGravityY),
+                       static_cast<float>(e->accelerationIncludingGravityZ)};
+  Input::SetAcceleration(Input::DeviceToScreen(device / kGravity, turns));
+  return EM_FALSE;
+}
+
 int PlayInPage(const std::string& dataDir, const std::string& remoteConfig) {
   if (!remoteConfig.empty()) {
     std::string error;
@@ -104,6 +122,7 @@ int PlayInPage(const std::string& dataDir, const std::string& remoteConfig) {
   playing.game = WindowGame::Open(std::move(options), PlayWindowOptions{}, std::cerr);
   if (!playing.game) return 2;
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, &VisibilityChanged);
+  emscripten_set_devicemotion_callback(nullptr, EM_FALSE, &Motion);
   emscripten_set_main_loop(&PlayFrame, 0, EM_FALSE);
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "platform/input/input.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/engine/log.h"
 
@@ -83,6 +84,25 @@ void Input::SetPadAxis(std::string_view name, float value) {
   auto it = axes.find(name);
   if (it == axes.end()) it = axes.emplace(std::string(name), 0.f).first;
   it->second = std::clamp(value, -1.f, 1.f);
+}
+Vector3 Input::acceleration() {
+  return State().acceleration;
+}
+Vector3 Input::DeviceToScreen(Vector3 d, int quarterTurns) {
+  switch ((quarterTurns % 4 + 4) % 4) {
+    case 1:
+      return {-d.y, d.x, d.z};
+    case 2:
+      return {-d.x, -d.y, d.z};
+    case 3:
+      return {d.y, -d.x, d.z};
+    default:
+      return d;
+  }
+}
+void Input::SetAcceleration(Vector3 g) {
+  bool finite = std::isfinite(g.x) && std::isfinite(g.y) && std::isfinite(g.z);
+  State().acceleration = finite ? g : Vector3::zero();
 }
 
 Vector3 Input::mousePosition() {

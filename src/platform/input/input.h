@@ -40,6 +40,10 @@ class InputState : public WorldSystem {
   std::map<std::string, Button, std::less<>> keys;
   std::map<std::string, Button, std::less<>> padButtons;
   std::map<std::string, float, std::less<>> padAxes;
+  // The accelerometer, in g along the screen's axes (x right, y up, z out of the screen). At rest it
+  // points away from the earth: an upright screen reads (0, 1, 0), one lying face up (0, 0, 1). A device
+  // without one reads zero.
+  Vector3 acceleration;
 
   void LateFrame() override;
 };
@@ -65,6 +69,8 @@ class Input {
   static bool GetPadButton(std::string_view name);
   static bool GetPadButtonDown(std::string_view name);
   static float GetPadAxis(std::string_view name);
+  // The accelerometer as InputState keeps it; zero without one.
+  static Vector3 acceleration();
 
   // ---- the host's side
   static void SetMousePosition(Vector2 position);
@@ -78,6 +84,11 @@ class Input {
   static void SetKey(std::string_view name, bool down);
   static void SetPadButton(std::string_view name, bool down);
   static void SetPadAxis(std::string_view name, float value);  // clamped to -1..1
+  static void SetAcceleration(Vector3 g);  // a reading that is not finite reads as none (zero)
+  // An accelerometer's reading along the device's own axes (held in portrait: x right, y up, z out of the
+  // screen) in the screen's axes, with the display turned `quarterTurns` anticlockwise from portrait (a
+  // landscape phone with its right side up: 1).
+  static Vector3 DeviceToScreen(Vector3 device, int quarterTurns);
 
  private:
   static InputState& State() { return World::Get().System<InputState>(); }

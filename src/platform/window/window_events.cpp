@@ -15,11 +15,47 @@ namespace freeride {
 WindowEvents::WindowEvents() {
   controllers_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
   if (!controllers_) Log::Warning("Window: no game controller support: {}", SDL_GetError());
+  OpenAccelerometer();
 }
+
+// A computer has none, and says nothing: tilt steering then reads a level phone.
+void WindowEvents::OpenAccelerometer() {
+  sensors_ = SDL_InitSubSystem(SDL_INIT_SENSOR) == 0;
+  if (!sensors_) return;
+  for (int i = 0, n = SDL_NumSensors(); i < n && !accelerometer_; ++i)
+    if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) accelerometer_ = SDL_SensorOpen(i);
+  if (accelerometer_)
+    Log::Info("Window: accelerometer '{}'", SDL_SensorGetName(static_cast<SDL_Sensor*>(accelerometer_)));
+}
+
+namespace {
+
+// SDL reads the accelerometer along the device's own axes in m/s^2; the game wants g along the screen's.
+Vector3 ScreenAcceleration(const float* data) {
+  int turns = 0;
+  switch (SDL_GetDisplayOrientation(0)) {
+    case SDL_ORIENTATION_LANDSCAPE:  // the device's right side up
+      turns = 1;
+      break;
+    case SDL_ORIENTATION_PORTRAIT_FLIPPED:
+      turns = 2;
+      break;
+    case SDL_ORIENTATION_LANDSCAPE_FLIPPED:
+      turns = 3;
+      break;
+    default:
+      break;
+  }
+  return Input::DeviceToScreen(Vector3{data[0], data[1], data[2]} / SDL_STANDARD_GRAVITY, turns);
+}
+
+}  // namespace
 
 WindowEvents::~WindowEvents() {
   for (auto& [id, pad] : pads_) SDL_GameControllerClose(static_cast<SDL_GameController*>(pad));
   if (controllers_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  if (accelerometer_) SDL_SensorClose(static_cast<SDL_Sensor*>(accelerometer_));
+  if (sensors_) SDL_QuitSubSystem(SDL_INIT_SENSOR);
 }
 
 // Fingers get small pointer ids of their own (0, 1, ...), apart from the mouse's.
@@ -130,6 +166,11 @@ WindowActions WindowEvents::Poll(World& world, const Window& window) {
         if (const char* name =
                 SDL_GameControllerGetStringForAxis(static_cast<SDL_GameControllerAxis>(e.caxis.axis)))
           Input::SetPadAxis(name, static_cast<float>(e.caxis.value) / 32767.f);
+        break;
+      case SDL_SENSORUPDATE:
+        if (accelerometer_ &&
+            e.sensor.which == SDL_SensorGetInstanceID(static_cast<SDL_Sensor*>(accelerometer_)))
+          Input::SetAcceleration(ScreenAcceleration(e.sensor.data));
         break;
       default:
         break;

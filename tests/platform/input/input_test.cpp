@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/engine/log.h"
 #include "platform/input/cross_platform_input_manager.h"
 
@@ -108,6 +110,36 @@ TEST_F(InputTest, VirtualAxesAreSharedByNameWithinAWorld) {
   EXPECT_EQ(CrossPlatformInputManager::GetAxis("Mouse X"), 0);
   first->Update(3);  // a holder of an unregistered axis writes nothing anyone reads
   EXPECT_EQ(CrossPlatformInputManager::GetAxis("Mouse X"), 0);
+}
+
+// A phone held upright in each way the display turns reads upright on the screen, and a roll of the
+// phone is the same roll on the screen whichever way it is held.
+TEST(InputAccelerationTest, TheDevicesReadingTurnsWithTheDisplay) {
+  const float c = std::cos(0.2f), s = std::sin(0.2f);
+  struct Case {
+    const char* what;
+    Vector3 device;
+    int turns;
+    Vector3 screen;
+  };
+  const Case cases[] = {
+      {"portrait", {0, 1, 0}, 0, {0, 1, 0}},
+      {"landscape, right side up", {1, 0, 0}, 1, {0, 1, 0}},
+      {"portrait upside down", {0, -1, 0}, 2, {0, 1, 0}},
+      {"landscape, left side up", {-1, 0, 0}, 3, {0, 1, 0}},
+      {"landscape, left side up, as -90 degrees", {-1, 0, 0}, -1, {0, 1, 0}},
+      {"landscape, rolled clockwise", {c, s, 0.3f}, 1, {-s, c, 0.3f}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Vector3 got = Input::DeviceToScreen(k.device, k.turns);
+    EXPECT_NEAR(got.x, k.screen.x, 1e-6f);
+    EXPECT_NEAR(got.y, k.screen.y, 1e-6f);
+    EXPECT_NEAR(got.z, k.screen.z, 1e-6f);
+  }
+  World world;
+  Input::SetAcceleration({NAN, 1, 0});  // a broken reading is none
+  EXPECT_EQ(Input::acceleration(), Vector3::zero());
 }
 
 }  // namespace

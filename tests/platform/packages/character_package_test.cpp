@@ -202,6 +202,15 @@ TEST_F(CharacterPackageTest, OrbitCameraTurnsByTheSharedLookAxesAndFollowsTheCar
   EXPECT_FLOAT_EQ(cam->pitch, cam->minPitch);
   EXPECT_LT(cam->transform()->position().y, 1);  // looking up from below the pivot
   y->Update(0);
+  // The player's camera sensitivity scales both turns.
+  cam->sensitivity = 0.5f;
+  x->Update(300);
+  y->Update(-100);
+  world.StepFrames(1);
+  EXPECT_FLOAT_EQ(cam->yaw, 270 + 300 * 0.3f * 0.5f);
+  EXPECT_FLOAT_EQ(cam->pitch, cam->minPitch + 100 * 0.3f * 0.5f);
+  x->Update(0);
+  y->Update(0);
 
   player->EnterVehicle();
   world.Step();

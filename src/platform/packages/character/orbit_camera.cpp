@@ -46,10 +46,10 @@ float Moved(const std::string& axis, double& seen) {
 }  // namespace
 
 void OrbitCamera::LateUpdate() {
-  yaw += Moved(axisX, seenX_) * xSpeed;
+  yaw += Moved(axisX, seenX_) * xSpeed * sensitivity;
   if (yaw >= 360 || yaw <= -360) yaw = std::fmod(yaw, 360.f);
   // Dragging up tilts the view up, so the camera sinks.
-  pitch = Mathf::Clamp(pitch - Moved(axisY, seenY_) * ySpeed, minPitch, maxPitch);
+  pitch = Mathf::Clamp(pitch - Moved(axisY, seenY_) * ySpeed * sensitivity, minPitch, maxPitch);
   Transform* focus = Focus();
   if (!focus) return;
   Quaternion rotation = Quaternion::Euler(pitch, yaw, 0);

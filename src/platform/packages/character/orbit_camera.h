@@ -23,8 +23,9 @@ class OrbitCamera : public Component {
   Ref<PlayerCharacter> character;  // when set, takes the place of `target`
   std::string axisX = "Mouse X";
   std::string axisY = "Mouse Y";
-  float xSpeed = 0.2f;  // degrees of yaw per axis unit written (a canvas unit of drag)
-  float ySpeed = 0.2f;  // degrees of pitch per axis unit written
+  float xSpeed = 0.2f;    // degrees of yaw per axis unit written (a canvas unit of drag)
+  float ySpeed = 0.2f;    // degrees of pitch per axis unit written
+  float sensitivity = 1;  // the player's setting: scales both speeds (not authored)
   float distance = 5;
   float height = 1.5f;  // the pivot above the target's origin
   float minPitch = -20;

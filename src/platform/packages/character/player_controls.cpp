@@ -87,10 +87,14 @@ void PlayerControls::Update() {
 
 void PlayerControls::ReadDevices() {
   const TouchAxes& touch = World::Get().System<TouchAxes>();
+  const PlayerCharacter* c = character.get();
+  const bool driving = c && c->riding();
   // The controller's stick reads up as negative.
   float vertical = Key("W", "Up") - Key("S", "Down") + Input::GetPadAxis("triggerright") -
                    Input::GetPadAxis("triggerleft") - Stick("lefty") + touch.Sum(VerticalAxis);
-  float horizontal = Key("D", "Right") - Key("A", "Left") + Stick("leftx") + touch.Sum(HorizontalAxis);
+  float touchSteer = touch.Sum(HorizontalAxis);
+  if (driving) touchSteer = Mathf::Clamp(touchSteer * touchSteering, -1, 1);
+  float horizontal = Key("D", "Right") - Key("A", "Left") + Stick("leftx") + touchSteer;
   float handbrake = Key("Space") + Pad("a") + touch.Sum(HandbrakeAxis);
   float jump = Key("Space") + Pad("a") + touch.Sum(JumpAxis);
   float run = Key("Left Shift", "Right Shift") + Pad("leftshoulder") + touch.Sum(RunAxis);
@@ -114,8 +118,6 @@ void PlayerControls::ReadDevices() {
 
   // Paused or under any other screen, the buttons there take no taps; their keys take no presses either.
   if (World::Get().time().timeScale == 0 || ScreenOpen()) return;
-  PlayerCharacter* c = character.get();
-  const bool driving = c && c->riding();
   if (Input::GetKeyDown("E") || Input::GetPadButtonDown("y")) {
     // As a tap on whichever of the two buttons shows.
     if (auto* b = (driving ? exitButton : enterButton).get()) b->Click();

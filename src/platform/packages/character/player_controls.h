@@ -48,6 +48,9 @@ class PlayerControls : public Component {
   std::vector<Ref<MeshRenderer>> roads;  // the road surfaces (flat planes) a reset car is put back on
   float padDeadZone = 0.15f;
   float lookSpeed = 18;  // look-axis units per frame at full right-stick deflection
+  // Scales the on-screen steering while driving (arrows, wheel or tilt, clamped to full lock); the
+  // player's setting, not authored.
+  float touchSteering = 1;
 
   // Puts the driven car back on its wheels, facing its heading, at rest: where it stands when that is on a
   // road (or no roads are authored), else on the nearest road.

@@ -9,6 +9,7 @@
 #include "platform/packages/character/player_controls.h"
 #include "platform/packages/character/pointer_position_handler.h"
 #include "platform/packages/character/touch_axis_button.h"
+#include "platform/packages/character/touch_steering.h"
 
 namespace freeride {
 
@@ -22,6 +23,8 @@ void RegisterCharacterPackageComponents(ComponentRegistry& registry) {
   registry.Register<ChaseCamera>("ChaseCamera");
   registry.Register<PlayerControls>("PlayerControls");
   registry.Register<TouchAxisButton>("TouchAxisButton");
+  registry.Register<SteeringWheel>("SteeringWheel");
+  registry.Register<TiltSteering>("TiltSteering");
 }
 
 }  // namespace freeride
