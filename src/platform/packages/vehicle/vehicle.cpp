@@ -23,6 +23,7 @@ namespace {
 constexpr float kRadPerSecToRPM = 60 / 6.2831853f;
 constexpr float kImpactImpulse = 150;  // N*s: a lighter touch is no hit
 constexpr float kSteerRate = 4;        // full locks per second the front wheels turn at
+constexpr float kGive = 0.75f;         // s: how long a push against a wall builds up before the tyres feel it
 
 Vector3 Flat(Vector3 v) {
   Vector3 f{v.x, 0, v.z};
@@ -222,6 +223,8 @@ struct Vehicle::WheelStep {
   float engineBraking = 0;   // N*m dragging each driven wheel
   bool handbrake = false;    // the rear wheels locked
   float tractionHelper = 0;  // 0..1, the preset's
+  // m/s of forward motion the last step's contacts took from the chassis (its nose against a wall, say).
+  Vector3 blocked;
 };
 
 void Vehicle::TakePlacement(Rigidbody& body, PhysicsWorld& physics) {
@@ -319,6 +322,12 @@ void Vehicle::Drive(Rigidbody& body, const std::vector<WheelCollider*>& wheels, 
   step.engineBraking = power.engineBraking;
   step.handbrake = handbrake;
   step.tractionHelper = preset.tractionHelper;
+  // A car pushed against a wall would creep on into it as its bumper and tyres give, and the steered tyres
+  // would turn that creep sideways; the rigid contact takes the push before the tyres feel any of it. They
+  // are given back the speed the push would have built over the give, so a car with its nose on a wall
+  // steers away from it.
+  if (const float back = -Vector3::Dot(body.contactPush(), fwd); back > 0)
+    step.blocked = fwd * (back / mass * kGive / dt);
   float slideMax = 0;
   for (size_t i = 0; i < n; ++i)
     slideMax = std::max(slideMax, DriveWheel(body, *wheels[i], wheels_[i], contacts[i], step));
@@ -378,13 +387,14 @@ float Vehicle::DriveWheel(Rigidbody& body, const WheelCollider& collider, Wheel&
     tyre.load = c.load;
     tyre.vAlong = Vector3::Dot(c.velocity, along);
     tyre.vAcross = Vector3::Dot(c.velocity, across);
+    sliding = std::abs(tyre.vAcross);
+    if (w.front) tyre.vAcross += Vector3::Dot(step.blocked, across);
     tyre.brakeImpulse = brakeImpulse;
     tyre.dt = step.dt;
     const TyreOutput out = SolveTyre(tyre);
     w.spin = out.spin;
     w.longSlip = out.longSlip;
     w.slip = out.slip;
-    sliding = std::abs(tyre.vAcross);
     const Vector3 force = up * c.load + (along * out.along + across * out.across) / step.dt;
     body.AddForceAtPosition(force, c.hit.point);
     if (c.ground && !c.ground->isKinematic) c.ground->AddForceAtPosition(-force, c.hit.point);
