@@ -159,6 +159,36 @@ TEST_F(DrivingTest, BiggerTyresRaiseTheChassisByTheirExtraRadiusAndGearUp) {
   EXPECT_NEAR(shift[1] / shift[0], 1.3f, 0.06f);
 }
 
+TEST_F(DrivingTest, ASleepingCarStandsOnResizedTyresAtOnce) {
+  // The garage resizes the tyres of a parked, sleeping car and says so (FitWheels); a script that only
+  // scales them gets the same at the next physics step. The tyres' bottoms stay on the ground all along:
+  // the chassis and the wheels move up or down by what the radius changed by, and nothing settles after.
+  for (bool announced : {true, false}) {
+    SCOPED_TRACE(announced ? "announced" : "found at the next step");
+    Vehicle* car = Load("Car0");
+    Steps(25);
+    ASSERT_TRUE(body->IsSleeping());
+    const float rest = car->transform()->position().y;
+    for (float size : {1.3f, 1.f}) {
+      for (WheelCollider* w : car->AllWheelColliders()) {
+        w->transform()->SetLocalScale({size, size, size});
+        w->wheelModel->SetLocalScale({size, size, size});
+      }
+      if (announced)
+        car->FitWheels();
+      else
+        Steps(1);
+      const float lift = 0.35f * (size - 1);
+      EXPECT_NEAR(car->transform()->position().y - rest, lift, 1e-4f) << size;
+      for (WheelCollider* w : car->AllWheelColliders())
+        EXPECT_NEAR(w->wheelModel->position().y - 0.35f * size, 0, 0.005f) << size;  // on the ground
+      Steps(100);
+      EXPECT_TRUE(body->IsSleeping()) << size;
+      EXPECT_NEAR(car->transform()->position().y - rest, lift, 0.002f) << size;
+    }
+  }
+}
+
 TEST_F(DrivingTest, AtTopSpeedACarStopsAtAThinWallHeadOnOrSliding) {
   const Json wall = Json::array(
       {{{"name", "Wall"},

@@ -171,17 +171,7 @@ void Vehicle::FixedUpdate() {
     impacted.Raise(hit);
 
   const std::vector<WheelCollider*>& wheels = Wheels();
-  bool wheelsChanged = wheels_.size() != wheels.size();
-  wheels_.resize(wheels.size());
-  for (size_t i = 0; i < wheels.size(); ++i) {
-    // A bigger tyre (the garage scales the collider's object) lifts the car by its extra radius.
-    float r = wheels[i]->radius * std::abs(wheels[i]->transform()->lossyScale().y);
-    // (a scale read back from a turning car wobbles in its last bits: that is no new tyre)
-    if (std::abs(r - wheels_[i].radius) > 1e-5f) {
-      wheelsChanged = true;
-      wheels_[i].radius = r;
-    }
-  }
+  const bool wheelsChanged = TakeRadii(wheels);
 
   const BehaviorPreset preset = CurrentBehavior();
   const float lock = std::clamp(preset.maxSteerAngle, 0.f, 89.f);
@@ -402,6 +392,44 @@ float Vehicle::DriveWheel(Rigidbody& body, const WheelCollider& collider, Wheel&
   FREERIDE_ASSERT(std::isfinite(w.spin));
   w.angle = std::fmod(w.angle + w.spin * step.dt / Quaternion::kDegToRad, 360.f);
   return sliding;
+}
+
+bool Vehicle::TakeRadii(const std::vector<WheelCollider*>& wheels) {
+  bool changed = wheels_.size() != wheels.size();
+  wheels_.resize(wheels.size());
+  Rigidbody* body = Body();
+  PhysicsWorld* physics = World::Get().FindSystem<PhysicsWorld>();
+  float grown = 0;
+  int standing = 0;
+  for (size_t i = 0; i < wheels.size(); ++i) {
+    // A bigger tyre (the garage scales the collider's object) lifts the car by its extra radius.
+    float r = wheels[i]->radius * std::abs(wheels[i]->transform()->lossyScale().y);
+    // (a scale read back from a turning car wobbles in its last bits: that is no new tyre)
+    const float old = wheels_[i].radius;
+    if (std::abs(r - old) <= 1e-5f) continue;
+    changed = true;
+    wheels_[i].radius = r;
+    if (old <= 0 || !body || !physics) continue;
+    // Standing on it: the old tyre reaches the ground (a car asleep since it was loaded never cast).
+    const Vector3 up = body->rotation() * Vector3::up();
+    const float half = std::max(suspensionDistance, 0.01f) / 2;
+    RaycastHit hit;
+    if (physics->RaycastSolid(Ray(wheels[i]->transform()->position() + up * half, -up), hit, 2 * half + old,
+                              Physics::DefaultRaycastLayers, body)) {
+      grown += r - old;
+      ++standing;
+    }
+  }
+  // The springs keep their compression: the wheel centres stay where they were on the car, which stands
+  // higher by the radius gained.
+  if (standing > 0)
+    transform()->SetPosition(transform()->position() + transform()->up() * (grown / standing));
+  return changed;
+}
+
+void Vehicle::FitWheels() {
+  if (!TakeRadii(Wheels())) return;
+  if (Rigidbody* body = Body()) body->WakeUp();
 }
 
 void Vehicle::PlaceModels(const std::vector<WheelCollider*>& wheels, Quaternion rotation) {
