@@ -139,6 +139,38 @@ wait 6
   EXPECT_GT(fallen, 0) << "and fall at a change up";
 }
 
+TEST(SoundMixTest, AFullSpeedCrashIntoAWallKnocksClearlyOverTheMixWithoutClipping) {
+  // Car0 flat out across the open area into the map's edge wall: about 100 km/h, a knock at full level.
+  std::vector<float> speed;
+  const Stereo mix = Listen(R"(
+wait 5
+frames 1
+tap PlayButton
+wait 3
+call Player PlayerCharacter.EnterVehicle
+frames 5
+move Car0 130 0 30
+frames 2
+call Car0 Vehicle.SetThrottle 1
+wait 10
+)",
+                            [&](World& world) {
+                              GameObject* object = world.Find("Car0");
+                              Vehicle* car = object ? object->GetComponent<Vehicle>() : nullptr;
+                              speed.push_back(car ? car->speed() : 0);
+                            });
+  ASSERT_EQ(speed.size() * 800, mix.frames());
+  size_t crash = 0;
+  for (size_t frame = 1; frame < speed.size() && !crash; ++frame)
+    if (speed[frame - 1] > 20 && speed[frame] < speed[frame - 1] - 10) crash = frame;
+  ASSERT_GT(crash, 0u) << "no crash";
+  EXPECT_GT(speed[crash - 1], 25) << "the crash is a hard one";
+  const size_t at = crash * 800;
+  const double before = mix.Rms(2, at - At(0.5), at - At(0.1)), knock = mix.Rms(2, at, at + At(0.15));
+  EXPECT_GT(Decibels(knock / before), 4) << "heard over the engine and the music";
+  EXPECT_LT(mix.Peak(), 1.f) << "the hardest knock does not clip";
+}
+
 TEST(SoundMixTest, TheAdBreakChimesAndItsAdSilencesTheGame) {
   std::vector<bool> adOpen;  // per frame
   bool chimed = false;
