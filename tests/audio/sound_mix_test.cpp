@@ -44,6 +44,12 @@ Stereo Listen(const std::string& script, const std::function<void(World&)>& obse
   return out;
 }
 
+// The first car, once GamePlay has it.
+Vehicle* Car0(World& world) {
+  GameObject* object = world.Find("Car0");
+  return object ? object->GetComponent<Vehicle>() : nullptr;
+}
+
 size_t At(double seconds) {
   return static_cast<size_t>(seconds * kSampleRate);
 }
@@ -111,8 +117,7 @@ call Car0 Vehicle.SetThrottle 1
 wait 6
 )",
                             [&](World& world) {
-                              GameObject* object = world.Find("Car0");
-                              Vehicle* car = object ? object->GetComponent<Vehicle>() : nullptr;
+                              Vehicle* car = Car0(world);
                               if (!car || car->engineRPM() == 0) return hz.push_back(0);
                               const double revs = (car->engineRPM() - car->idleRPM()) /
                                                   (car->maxEngineRPM() - car->idleRPM());
@@ -142,6 +147,10 @@ wait 6
 TEST(SoundMixTest, AFullSpeedCrashIntoAWallKnocksClearlyOverTheMixWithoutClipping) {
   // Car0 flat out across the open area into the map's edge wall: about 100 km/h, a knock at full level.
   std::vector<float> speed;
+  const auto track = [&](World& world) {
+    Vehicle* car = Car0(world);
+    speed.push_back(car ? car->speed() : 0);
+  };
   const Stereo mix = Listen(R"(
 wait 5
 frames 1
@@ -154,11 +163,7 @@ frames 2
 call Car0 Vehicle.SetThrottle 1
 wait 10
 )",
-                            [&](World& world) {
-                              GameObject* object = world.Find("Car0");
-                              Vehicle* car = object ? object->GetComponent<Vehicle>() : nullptr;
-                              speed.push_back(car ? car->speed() : 0);
-                            });
+                            track);
   ASSERT_EQ(speed.size() * 800, mix.frames());
   size_t crash = 0;
   for (size_t frame = 1; frame < speed.size() && !crash; ++frame)
