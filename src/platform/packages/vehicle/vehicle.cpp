@@ -397,8 +397,9 @@ float Vehicle::DriveWheel(Rigidbody& body, const WheelCollider& collider, Wheel&
 bool Vehicle::TakeRadii(const std::vector<WheelCollider*>& wheels) {
   bool changed = wheels_.size() != wheels.size();
   wheels_.resize(wheels.size());
-  Rigidbody* body = Body();
-  PhysicsWorld* physics = World::Get().FindSystem<PhysicsWorld>();
+  Rigidbody* body = nullptr;  // looked up only for a wheel that changed
+  PhysicsWorld* physics = nullptr;
+  Vector3 up;
   float grown = 0;
   int standing = 0;
   for (size_t i = 0; i < wheels.size(); ++i) {
@@ -409,9 +410,14 @@ bool Vehicle::TakeRadii(const std::vector<WheelCollider*>& wheels) {
     if (std::abs(r - old) <= 1e-5f) continue;
     changed = true;
     wheels_[i].radius = r;
-    if (old <= 0 || !body || !physics) continue;
+    if (old <= 0) continue;  // the first look: nothing to compare with
+    if (!body) {
+      body = Body();
+      physics = World::Get().FindSystem<PhysicsWorld>();
+      if (body) up = body->rotation() * Vector3::up();
+    }
+    if (!body || !physics) continue;  // scenery: nothing stands on springs
     // Standing on it: the old tyre reaches the ground (a car asleep since it was loaded never cast).
-    const Vector3 up = body->rotation() * Vector3::up();
     const float half = std::max(suspensionDistance, 0.01f) / 2;
     RaycastHit hit;
     if (physics->RaycastSolid(Ray(wheels[i]->transform()->position() + up * half, -up), hit, 2 * half + old,
@@ -422,8 +428,7 @@ bool Vehicle::TakeRadii(const std::vector<WheelCollider*>& wheels) {
   }
   // The springs keep their compression: the wheel centres stay where they were on the car, which stands
   // higher by the radius gained.
-  if (standing > 0)
-    transform()->SetPosition(transform()->position() + transform()->up() * (grown / standing));
+  if (standing > 0) transform()->SetPosition(transform()->position() + up * (grown / standing));
   return changed;
 }
 
