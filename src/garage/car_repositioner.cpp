@@ -34,6 +34,8 @@ void CarRepositioner::RepositionCar() {
   // The height is the car's own; the offset follows the player's facing without levelling it first.
   c->SetPosition({at.x + ForwardOffset * facing.x, c->position().y, at.z + ForwardOffset * facing.z});
   c->SetRotation(Quaternion::LookRotation(facing, Vector3::up()));
+  put_ = true;
+  putAt_ = c->position();
   if (auto* b = repositionButton.get()) b->gameObject()->SetActive(false);
 }
 
@@ -63,7 +65,9 @@ void CarRepositioner::OfferButton() {
   Transform* c = car.get();
   const bool near = p && c && p->gameObject()->activeInHierarchy() &&
                     Vector3::Distance(p->position(), c->position()) <= activationDistance;
-  const bool offer = near && isStopped && !PlayerCharacter::isInVehicle();
+  // Its job is done while the car stands where it was put (settling on its wheels moves it a little).
+  if (put_ && c && Vector3::Distance(c->position(), putAt_) > MovedOn) put_ = false;
+  const bool offer = near && isStopped && !put_ && !PlayerCharacter::isInVehicle();
   if (b->gameObject()->activeSelf() != offer) b->gameObject()->SetActive(offer);
 }
 

@@ -1,5 +1,6 @@
 // Puts a car back in front of the player on foot: 3 units ahead, at the car's own height, facing the
-// way the player faces. The reposition button is offered while the player stands near the stopped car.
+// way the player faces. The reposition button is offered while the player stands near the stopped car,
+// except to put back a car that still stands where it was put.
 #pragma once
 
 #include "platform/engine/component.h"
@@ -21,6 +22,7 @@ class CarRepositioner : public Component {
 
   static constexpr float ForwardOffset = 3;
   static constexpr float StoppedTolerance = 0.001f;  // movement per check that still counts as standing
+  static constexpr float MovedOn = 1;  // metres a put car must go from its place to be offered again
 
   // The button's click handler.
   void RepositionCar();
@@ -35,6 +37,9 @@ class CarRepositioner : public Component {
 
  private:
   void OfferButton();
+
+  bool put_ = false;  // the car stands where the button put it
+  Vector3 putAt_;
 };
 
 }  // namespace freeride

@@ -359,6 +359,7 @@ void VehicleSelection::ApplyTyreScale(float s) {
     model->SetLocalScale(scale);
     collider->transform()->SetLocalScale(scale);
   }
+  vehicle->FitWheels();
   Log::Info("Tyre size set to {}", s);
 }
 

@@ -44,6 +44,12 @@ Stereo Listen(const std::string& script, const std::function<void(World&)>& obse
   return out;
 }
 
+// The first car, once GamePlay has it.
+Vehicle* Car0(World& world) {
+  GameObject* object = world.Find("Car0");
+  return object ? object->GetComponent<Vehicle>() : nullptr;
+}
+
 size_t At(double seconds) {
   return static_cast<size_t>(seconds * kSampleRate);
 }
@@ -111,8 +117,7 @@ call Car0 Vehicle.SetThrottle 1
 wait 6
 )",
                             [&](World& world) {
-                              GameObject* object = world.Find("Car0");
-                              Vehicle* car = object ? object->GetComponent<Vehicle>() : nullptr;
+                              Vehicle* car = Car0(world);
                               if (!car || car->engineRPM() == 0) return hz.push_back(0);
                               const double revs = (car->engineRPM() - car->idleRPM()) /
                                                   (car->maxEngineRPM() - car->idleRPM());
@@ -137,6 +142,38 @@ wait 6
   }
   EXPECT_GT(highest, 1.5 * idle) << "the revolutions rise";
   EXPECT_GT(fallen, 0) << "and fall at a change up";
+}
+
+TEST(SoundMixTest, AFullSpeedCrashIntoAWallKnocksClearlyOverTheMixWithoutClipping) {
+  // Car0 flat out across the open area into the map's edge wall: about 100 km/h, a knock at full level.
+  std::vector<float> speed;
+  const auto track = [&](World& world) {
+    Vehicle* car = Car0(world);
+    speed.push_back(car ? car->speed() : 0);
+  };
+  const Stereo mix = Listen(R"(
+wait 5
+frames 1
+tap PlayButton
+wait 3
+call Player PlayerCharacter.EnterVehicle
+frames 5
+move Car0 130 0 30
+frames 2
+call Car0 Vehicle.SetThrottle 1
+wait 10
+)",
+                            track);
+  ASSERT_EQ(speed.size() * 800, mix.frames());
+  size_t crash = 0;
+  for (size_t frame = 1; frame < speed.size() && !crash; ++frame)
+    if (speed[frame - 1] > 20 && speed[frame] < speed[frame - 1] - 10) crash = frame;
+  ASSERT_GT(crash, 0u) << "no crash";
+  EXPECT_GT(speed[crash - 1], 25) << "the crash is a hard one";
+  const size_t at = crash * 800;
+  const double before = mix.Rms(2, at - At(0.5), at - At(0.1)), knock = mix.Rms(2, at, at + At(0.15));
+  EXPECT_GT(Decibels(knock / before), 4) << "heard over the engine and the music";
+  EXPECT_LT(mix.Peak(), 1.f) << "the hardest knock does not clip";
 }
 
 TEST(SoundMixTest, TheAdBreakChimesAndItsAdSilencesTheGame) {

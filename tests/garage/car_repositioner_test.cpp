@@ -133,6 +133,13 @@ TEST_F(CarRepositionerTest, TheButtonMovesOnlyTheCarOnShow) {
   EXPECT_TRUE(Near(car->transform()->position(), {0, 0, 3}));
   EXPECT_TRUE(Near(other->transform()->position(), {50, 0, 50}));
   EXPECT_FALSE(button->gameObject()->activeSelf());
+  // Its job done, it stays hidden while the car stands where it was put, settling included.
+  car->transform()->SetPosition({0, -0.3f, 3.5f});
+  Frames(10);
+  EXPECT_FALSE(button->gameObject()->activeSelf());
+  car->transform()->SetPosition({2, 0, 3});  // driven or pushed away from there
+  Frames(10);
+  EXPECT_TRUE(button->gameObject()->activeSelf());
 }
 
 TEST_F(CarRepositionerTest, WithoutAButtonStartUpWiresNothingAndRepositioningStillWorks) {

@@ -151,8 +151,9 @@ struct Record {
   Vector3 customComAt;
   bool continuous = false;
   PairOverlaps overlaps;  // a trigger's
-  // The contact impulse summed over the physics step numbered `impulseStep`.
+  // The contact impulse summed over the physics step numbered `impulseStep`, and as a vector on the body.
   float contactImpulse = 0;
+  Vector3 contactPush;
   uint64_t impulseStep = 0;
 
   uint64_t ColliderAt(int leaf) const {

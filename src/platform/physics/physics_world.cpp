@@ -15,6 +15,7 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <utility>
 
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 
@@ -471,17 +472,25 @@ void PhysicsWorld::CollectContactImpulses(Space& space) {
   for (int m = 0, n = dispatcher.getNumManifolds(); m < n; ++m) {
     const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
     float impulse = 0;
-    for (int p = 0; p < manifold->getNumContacts(); ++p)
-      impulse += manifold->getContactPoint(p).getAppliedImpulse();
+    btVector3 onFirst(0, 0, 0);  // the normal is the second body's, towards the first
+    for (int p = 0; p < manifold->getNumContacts(); ++p) {
+      const btManifoldPoint& point = manifold->getContactPoint(p);
+      impulse += point.getAppliedImpulse();
+      onFirst += point.m_normalWorldOnB * point.getAppliedImpulse();
+    }
     if (impulse <= 0) continue;
+    float side = 1;
     for (const btCollisionObject* obj : {manifold->getBody0(), manifold->getBody1()}) {
       auto* rec = static_cast<Record*>(obj->getUserPointer());
+      const float sign = std::exchange(side, -1.f);
       if (!rec || rec->kind != Record::Kind::Body) continue;
       if (rec->impulseStep != steps_) {
         rec->impulseStep = steps_;
         rec->contactImpulse = 0;
+        rec->contactPush = Vector3::zero();
       }
       rec->contactImpulse += impulse;
+      rec->contactPush = rec->contactPush + FromBt(onFirst) * sign;
     }
   }
 }

@@ -135,6 +135,10 @@ float Rigidbody::contactImpulse() const {
   return system_ && state_ && state_->impulseStep == system_->steps_ ? state_->contactImpulse : 0.f;
 }
 
+Vector3 Rigidbody::contactPush() const {
+  return system_ && state_ && state_->impulseStep == system_->steps_ ? state_->contactPush : Vector3::zero();
+}
+
 Vector3 Rigidbody::position() const {
   if (!state_ || !state_->object) return transform()->position();
   return FromBt((state_->object->getWorldTransform() * state_->ComOffset().inverse()).getOrigin());

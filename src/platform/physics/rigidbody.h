@@ -68,6 +68,9 @@ class Rigidbody : public Component {
   Vector3 GetPointVelocity(Vector3 point) const;
   // The contact impulse (N*s) the body took in the last physics step; 0 when that step did not move it.
   float contactImpulse() const;
+  // The same step's contacts as one impulse on the body (N*s, world), friction left out: which way it was
+  // pushed.
+  Vector3 contactPush() const;
 
   // Where the simulation has the object (its transform's origin, not the centre of mass).
   Vector3 position() const;

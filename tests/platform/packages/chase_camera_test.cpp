@@ -7,6 +7,7 @@
 #include "platform/engine/world.h"
 #include "platform/packages/character/orbit_camera.h"
 #include "platform/packages/character/player_character.h"
+#include "platform/packages/vehicle/vehicle.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/physics_world.h"
 
@@ -168,6 +169,42 @@ TEST_F(ChaseCameraTest, TheOrbitCameraPitchedBelowItsTargetStaysAboveTheGround) 
   world.StepFrames(1);
   EXPECT_GT(Eye().y, 0.2f + 0.5f - 1e-3f);
   EXPECT_LT(Eye().y, 0.2f + 0.5f + 0.1f);
+}
+
+TEST_F(ChaseCameraTest, AHitShakesTheChaseAndBonnetViewsByItsImpulseAndTheOrbitViewNot) {
+  auto* driven = world.Find("Car")->GetComponent<Vehicle>();
+  world.Find("Player")->GetComponent<PlayerCharacter>()->EnterVehicle();
+  struct Case {
+    int view;
+    bool shakes;
+  };
+  for (Case c : {Case{ChaseCamera::NearChase, true}, Case{ChaseCamera::Bonnet, true},
+                 Case{ChaseCamera::Orbit, false}}) {
+    SCOPED_TRACE(c.view);
+    chase->view = c.view;
+    world.StepFrames(240);  // settled behind the standing car
+    const Vector3 still = Eye();
+    const Vector3 looking = camera->transform()->forward();
+    float widest[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+      driven->impacted.Raise(i == 0 ? 2000.f : 20000.f);  // a bump, then a crash
+      for (int frame = 0; frame < 15; ++frame) {
+        world.StepFrames(1);
+        widest[i] = std::max(widest[i], Vector3::Distance(Eye(), still) +
+                                            Vector3::Distance(camera->transform()->forward(), looking));
+      }
+      world.StepFrames(60);  // a second on, the view is still again
+      EXPECT_NEAR(Vector3::Distance(Eye(), still), 0, 1e-3f);
+      EXPECT_NEAR(Vector3::Distance(camera->transform()->forward(), looking), 0, 1e-3f);
+    }
+    if (c.shakes) {
+      EXPECT_GT(widest[0], 0.01f);
+      EXPECT_GT(widest[1], 2 * widest[0]);
+    } else {
+      EXPECT_EQ(widest[0] + widest[1], 0);
+      EXPECT_EQ(chase->shakeAmplitude(), 0);
+    }
+  }
 }
 
 }  // namespace

@@ -159,6 +159,36 @@ TEST_F(DrivingTest, BiggerTyresRaiseTheChassisByTheirExtraRadiusAndGearUp) {
   EXPECT_NEAR(shift[1] / shift[0], 1.3f, 0.06f);
 }
 
+TEST_F(DrivingTest, ASleepingCarStandsOnResizedTyresAtOnce) {
+  // The garage resizes the tyres of a parked, sleeping car and says so (FitWheels); a script that only
+  // scales them gets the same at the next physics step. The tyres' bottoms stay on the ground all along:
+  // the chassis and the wheels move up or down by what the radius changed by, and nothing settles after.
+  for (bool announced : {true, false}) {
+    SCOPED_TRACE(announced ? "announced" : "found at the next step");
+    Vehicle* car = Load("Car0");
+    Steps(25);
+    ASSERT_TRUE(body->IsSleeping());
+    const float rest = car->transform()->position().y;
+    for (float size : {1.3f, 1.f}) {
+      for (WheelCollider* w : car->AllWheelColliders()) {
+        w->transform()->SetLocalScale({size, size, size});
+        w->wheelModel->SetLocalScale({size, size, size});
+      }
+      if (announced)
+        car->FitWheels();
+      else
+        Steps(1);
+      const float lift = 0.35f * (size - 1);
+      EXPECT_NEAR(car->transform()->position().y - rest, lift, 1e-4f) << size;
+      for (WheelCollider* w : car->AllWheelColliders())
+        EXPECT_NEAR(w->wheelModel->position().y - 0.35f * size, 0, 0.005f) << size;  // on the ground
+      Steps(100);
+      EXPECT_TRUE(body->IsSleeping()) << size;
+      EXPECT_NEAR(car->transform()->position().y - rest, lift, 0.002f) << size;
+    }
+  }
+}
+
 TEST_F(DrivingTest, AtTopSpeedACarStopsAtAThinWallHeadOnOrSliding) {
   const Json wall = Json::array(
       {{{"name", "Wall"},
@@ -206,22 +236,52 @@ TEST_F(DrivingTest, AGlancingWallHitKeepsPartOfTheSpeedAndTurnsTheCarAlongTheWal
       {{{"name", "Wall"},
         {"position", {12, 0, 100}},
         {"components", {{{"type", "BoxCollider"}, {"center", {0, 2, 0}}, {"size", {0.5, 4, 200}}}}}}});
-  Vehicle* car = Load("Car1", wall);
-  Steps(5);
-  car->transform()->SetRotation(Quaternion::Euler(0, 40, 0));
-  const float before = 30;  // 108 km/h, 40 degrees into the wall
-  body->SetVelocity(car->transform()->forward() * before);
-  float hardest = 0;
-  car->impacted.Subscribe([&](float impulse) { hardest = std::max(hardest, impulse); });
-  float away = 0;  // m/s, the fastest the car came off the wall
-  for (int step = 0; step < 75; ++step) {
-    Steps(1);
-    if (hardest > 0) away = std::max(away, -body->velocity().x);
+  struct Case {
+    float degrees;  // into the wall, which runs along +Z
+    float speed;    // m/s
+    float away;     // m/s the car comes off the wall at, at least
+  };
+  for (Case c : {Case{20, 15, 0}, Case{20, 30, 0.2f}, Case{40, 15, 0}, Case{40, 30, 1}}) {
+    SCOPED_TRACE(testing::Message() << c.degrees << " degrees at " << c.speed << " m/s");
+    Vehicle* car = Load("Car1", wall);
+    Steps(5);
+    car->transform()->SetRotation(Quaternion::Euler(0, c.degrees, 0));
+    body->SetVelocity(car->transform()->forward() * c.speed);
+    float hardest = 0;
+    car->impacted.Subscribe([&](float impulse) { hardest = std::max(hardest, impulse); });
+    float away = 0;  // m/s, the fastest the car came off the wall (a car that stuck to it came off at 0.25)
+    for (int step = 0; step < 75; ++step) {
+      Steps(1);
+      if (hardest > 0) away = std::max(away, -body->velocity().x);
+    }
+    EXPECT_GT(hardest, 0);
+    EXPECT_GE(away, c.away);
+    EXPECT_GT(body->velocity().magnitude(), 0.5f * c.speed);
+    EXPECT_LT(std::abs(Yaw(car)), c.degrees / 2);  // turned towards the wall's line
+    EXPECT_LT(car->transform()->position().x, 12);
   }
-  EXPECT_GT(hardest, 0);
-  EXPECT_GT(away, 1);  // it bounced off (a car that stuck to the wall came off at 0.25)
-  EXPECT_GT(body->velocity().magnitude(), 0.5f * before);
-  EXPECT_LT(std::abs(Yaw(car)), 20);  // turned towards the wall's line
+}
+
+TEST_F(DrivingTest, WithItsNoseOnAWallGasAndFullLockTurnTheCarAway) {
+  // The wall 10 cm ahead of the bumper: the car drives up to it, then steers with the throttle flat.
+  const Json wall = Json::array(
+      {{{"name", "Wall"},
+        {"position", {0, 0, 8.45}},
+        {"components", {{{"type", "BoxCollider"}, {"center", {0, 2, 0}}, {"size", {60, 4, 0.5}}}}}}});
+  for (const char* name : {"Car0", "Car1", "Car2", "Car3", "Car4"})  // front, rear and all-wheel drive
+    for (float steer : {1.f, -1.f}) {
+      SCOPED_TRACE(testing::Message() << name << " steering " << steer);
+      Vehicle* car = Load(name, wall);
+      Steps(25);
+      car->SetThrottle(1);
+      Steps(50);
+      ASSERT_LT(std::abs(car->speed()), 0.05f);  // stopped against the wall
+      car->SetSteer(steer);
+      Steps(150);
+      EXPECT_GT(Yaw(car) * steer, 30);
+      Steps(50);
+      EXPECT_GT(car->speed(), 1.5f);  // off the wall and driving away along it
+    }
 }
 
 TEST_F(DrivingTest, ACarWithOneSideUpTheJumpRampLandsOnItsWheels) {

@@ -41,20 +41,44 @@ void ChaseCamera::Switch() {
   Prefs::Save();
 }
 
+void ChaseCamera::OnDestroy() {
+  Listen(nullptr);
+}
+
+void ChaseCamera::Listen(Vehicle* car) {
+  if (heard_.get() == car) return;
+  if (auto* old = heard_.get(); old && hitToken_) old->impacted.Unsubscribe(hitToken_);
+  hitToken_ = 0;
+  heard_ = car;
+  if (car)
+    hitToken_ = car->impacted.Subscribe([self = Ref<ChaseCamera>(this)](float impulse) {
+      if (auto* c = self.get()) c->shake_.Hit(c->shake, impulse);
+    });
+}
+
+void ChaseCamera::Place(Vector3 position, Quaternion rotation) {
+  const ShakeOffset o = shake_.Offset(shake);
+  transform()->SetPositionAndRotation(position + rotation * o.move,
+                                      rotation * Quaternion::Euler(o.pitch, o.yaw, 0));
+}
+
 void ChaseCamera::LateUpdate() {
   PlayerCharacter* c = character.get();
   Vehicle* car = c ? c->vehicle() : nullptr;
+  Listen(car);
   shows_ = car && view != Orbit;
   if (auto* o = orbit.get()) o->SetEnabled(!shows_);
   if (!shows_) {
     following_ = false;
+    shake_ = CameraShake{};  // a hit heard in the orbit view is over by the next chase view
     return;
   }
+  shake_.Advance(shake, Time::deltaTime());
   Transform* ct = car->transform();
   if (view == Bonnet) {
     // Fixed to the car: it sees what the driver sees, so the car's own body never blocks it.
     following_ = false;
-    transform()->SetPositionAndRotation(ct->TransformPoint(bonnetOffset), ct->rotation());
+    Place(ct->TransformPoint(bonnetOffset), ct->rotation());
     return;
   }
   const float behindBy = view == FarChase ? farDistance : distance;
@@ -97,8 +121,7 @@ void ChaseCamera::LateUpdate() {
   // From the car out to the wanted spot: stop short of anything in between.
   Vector3 position = clearance_.Spot(pivot, wanted_, probeRadius, car->gameObject());
   Vector3 look = pivot + ahead - position;
-  transform()->SetPositionAndRotation(
-      position, look.sqrMagnitude() > 1e-6f ? Quaternion::LookRotation(look) : transform()->rotation());
+  Place(position, look.sqrMagnitude() > 1e-6f ? Quaternion::LookRotation(look) : transform()->rotation());
 }
 
 }  // namespace freeride

@@ -43,6 +43,7 @@ bool ChangeableWheels::ChangeWheels(Vehicle* vehicle, GameObject* wheel, bool ap
     if (applyRadius && shape && shape->radius > 0) collider->radius = shape->radius;
     if (shape && shape->grip > 0) collider->grip = shape->grip;  // the tyre's grip goes with it
   }
+  vehicle->FitWheels();
   return true;
 }
 

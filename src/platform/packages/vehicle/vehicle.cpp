@@ -23,6 +23,7 @@ namespace {
 constexpr float kRadPerSecToRPM = 60 / 6.2831853f;
 constexpr float kImpactImpulse = 150;  // N*s: a lighter touch is no hit
 constexpr float kSteerRate = 4;        // full locks per second the front wheels turn at
+constexpr float kGive = 0.75f;         // s: how long a push against a wall builds up before the tyres feel it
 
 Vector3 Flat(Vector3 v) {
   Vector3 f{v.x, 0, v.z};
@@ -170,17 +171,7 @@ void Vehicle::FixedUpdate() {
     impacted.Raise(hit);
 
   const std::vector<WheelCollider*>& wheels = Wheels();
-  bool wheelsChanged = wheels_.size() != wheels.size();
-  wheels_.resize(wheels.size());
-  for (size_t i = 0; i < wheels.size(); ++i) {
-    // A bigger tyre (the garage scales the collider's object) lifts the car by its extra radius.
-    float r = wheels[i]->radius * std::abs(wheels[i]->transform()->lossyScale().y);
-    // (a scale read back from a turning car wobbles in its last bits: that is no new tyre)
-    if (std::abs(r - wheels_[i].radius) > 1e-5f) {
-      wheelsChanged = true;
-      wheels_[i].radius = r;
-    }
-  }
+  const bool wheelsChanged = TakeRadii(wheels);
 
   const BehaviorPreset preset = CurrentBehavior();
   const float lock = std::clamp(preset.maxSteerAngle, 0.f, 89.f);
@@ -222,6 +213,8 @@ struct Vehicle::WheelStep {
   float engineBraking = 0;   // N*m dragging each driven wheel
   bool handbrake = false;    // the rear wheels locked
   float tractionHelper = 0;  // 0..1, the preset's
+  // m/s of forward motion the last step's contacts took from the chassis (its nose against a wall, say).
+  Vector3 blocked;
 };
 
 void Vehicle::TakePlacement(Rigidbody& body, PhysicsWorld& physics) {
@@ -319,6 +312,12 @@ void Vehicle::Drive(Rigidbody& body, const std::vector<WheelCollider*>& wheels, 
   step.engineBraking = power.engineBraking;
   step.handbrake = handbrake;
   step.tractionHelper = preset.tractionHelper;
+  // A car pushed against a wall would creep on into it as its bumper and tyres give, and the steered tyres
+  // would turn that creep sideways; the rigid contact takes the push before the tyres feel any of it. They
+  // are given back the speed the push would have built over the give, so a car with its nose on a wall
+  // steers away from it.
+  if (const float back = -Vector3::Dot(body.contactPush(), fwd); back > 0)
+    step.blocked = fwd * (back / mass * kGive / dt);
   float slideMax = 0;
   for (size_t i = 0; i < n; ++i)
     slideMax = std::max(slideMax, DriveWheel(body, *wheels[i], wheels_[i], contacts[i], step));
@@ -378,13 +377,14 @@ float Vehicle::DriveWheel(Rigidbody& body, const WheelCollider& collider, Wheel&
     tyre.load = c.load;
     tyre.vAlong = Vector3::Dot(c.velocity, along);
     tyre.vAcross = Vector3::Dot(c.velocity, across);
+    sliding = std::abs(tyre.vAcross);
+    if (w.front) tyre.vAcross += Vector3::Dot(step.blocked, across);
     tyre.brakeImpulse = brakeImpulse;
     tyre.dt = step.dt;
     const TyreOutput out = SolveTyre(tyre);
     w.spin = out.spin;
     w.longSlip = out.longSlip;
     w.slip = out.slip;
-    sliding = std::abs(tyre.vAcross);
     const Vector3 force = up * c.load + (along * out.along + across * out.across) / step.dt;
     body.AddForceAtPosition(force, c.hit.point);
     if (c.ground && !c.ground->isKinematic) c.ground->AddForceAtPosition(-force, c.hit.point);
@@ -392,6 +392,49 @@ float Vehicle::DriveWheel(Rigidbody& body, const WheelCollider& collider, Wheel&
   FREERIDE_ASSERT(std::isfinite(w.spin));
   w.angle = std::fmod(w.angle + w.spin * step.dt / Quaternion::kDegToRad, 360.f);
   return sliding;
+}
+
+bool Vehicle::TakeRadii(const std::vector<WheelCollider*>& wheels) {
+  bool changed = wheels_.size() != wheels.size();
+  wheels_.resize(wheels.size());
+  Rigidbody* body = nullptr;  // looked up only for a wheel that changed
+  PhysicsWorld* physics = nullptr;
+  Vector3 up;
+  float grown = 0;
+  int standing = 0;
+  for (size_t i = 0; i < wheels.size(); ++i) {
+    // A bigger tyre (the garage scales the collider's object) lifts the car by its extra radius.
+    float r = wheels[i]->radius * std::abs(wheels[i]->transform()->lossyScale().y);
+    // (a scale read back from a turning car wobbles in its last bits: that is no new tyre)
+    const float old = wheels_[i].radius;
+    if (std::abs(r - old) <= 1e-5f) continue;
+    changed = true;
+    wheels_[i].radius = r;
+    if (old <= 0) continue;  // the first look: nothing to compare with
+    if (!body) {
+      body = Body();
+      physics = World::Get().FindSystem<PhysicsWorld>();
+      if (body) up = body->rotation() * Vector3::up();
+    }
+    if (!body || !physics) continue;  // scenery: nothing stands on springs
+    // Standing on it: the old tyre reaches the ground (a car asleep since it was loaded never cast).
+    const float half = std::max(suspensionDistance, 0.01f) / 2;
+    RaycastHit hit;
+    if (physics->RaycastSolid(Ray(wheels[i]->transform()->position() + up * half, -up), hit, 2 * half + old,
+                              Physics::DefaultRaycastLayers, body)) {
+      grown += r - old;
+      ++standing;
+    }
+  }
+  // The springs keep their compression: the wheel centres stay where they were on the car, which stands
+  // higher by the radius gained.
+  if (standing > 0) transform()->SetPosition(transform()->position() + up * (grown / standing));
+  return changed;
+}
+
+void Vehicle::FitWheels() {
+  if (!TakeRadii(Wheels())) return;
+  if (Rigidbody* body = Body()) body->WakeUp();
 }
 
 void Vehicle::PlaceModels(const std::vector<WheelCollider*>& wheels, Quaternion rotation) {

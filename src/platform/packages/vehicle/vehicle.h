@@ -98,6 +98,11 @@ class Vehicle : public Component {
   void SetSteer(float value);
   void SetHandbrake(bool on);
   bool isControlled() const;  // the active player vehicle, with the player in control
+  // Takes the wheels' sizes as they now are (a tyre set or the garage's tyre size changed them): a car
+  // standing on its wheels is raised or lowered at once by what its tyres' radius changed by, so the
+  // wheels neither sink into the body nor hang under it while the springs would settle it. The next
+  // physics step does the same for a change nobody announced.
+  void FitWheels();
 
   Vector3 velocity() const;
   float speed() const;  // m/s along the car's heading, negative when reversing
@@ -158,6 +163,8 @@ class Vehicle : public Component {
   float DriveWheel(Rigidbody& body, const WheelCollider& collider, Wheel& w, const Contact& c,
                    const WheelStep& step);
   void PlaceModels(const std::vector<WheelCollider*>& wheels, Quaternion rotation);
+  // Notes each wheel's radius, lifting a standing car by what they grew; true when one changed.
+  bool TakeRadii(const std::vector<WheelCollider*>& wheels);
 
   Ref<Rigidbody> body_;
   std::vector<Ref<WheelCollider>> wheelRefs_;
