@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/render/canvas_mapping.h"
+#include "platform/ui/canvas_mapping.h"
 #include "platform/ui/rect_transform.h"
 
 namespace freeride {

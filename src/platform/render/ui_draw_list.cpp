@@ -185,12 +185,14 @@ bool UiPointer(World& world, const CanvasMapping& mapping, UiPointerEvent kind, 
                int pointerId) {
   Vector2 p = mapping.WindowToCanvas(windowX, windowY);
   bool down = kind == UiPointerEvent::Down;
-  Rect screen = WindowInCanvas(mapping);
+  Rect screen = mapping.Area();
   double now = world.time().realtime;
   std::vector<Overlay*> overlays = OverlaysOf(world);
   for (auto it = overlays.rbegin(); it != overlays.rend(); ++it)
     if ((*it)->CoversScreen()) {
-      // It covers the game: nothing reaches the UI under it.
+      // It covers the game: nothing reaches the UI under it, and the UI forgets the pointer, so what it
+      // hovered or held before the ad opened is not still lit when the ad closes.
+      world.System<EventSystem>().PointerLeave(pointerId);
       if (kind != UiPointerEvent::Move) (*it)->Pointer(down, p, screen, now);
       return true;
     }
