@@ -65,8 +65,8 @@ class CanvasPainter {
   }
 
   // Depth first, as the event system hit-tests: later siblings and children lie on top. Elements
-  // stretched over stretched parents up to the canvas cover the whole window, so backdrops and dimming
-  // panels fill the bars beside (or above and below) the canvas on a window of another shape.
+  // stretched (or laid over the whole reference) under such parents up to the canvas cover the whole
+  // window, so backdrops and dimming panels fill the safe insets too.
   void Tree(GameObject& obj, bool parentCoversWindow = true) {
     if (!obj.activeInHierarchy() || obj.destroyRequested()) return;
     // One look at the components, by exact type: this runs for every element every frame.
@@ -81,7 +81,7 @@ class CanvasPainter {
       if (t == typeid(Button) && !parts.button) parts.button = static_cast<Button*>(c.get());
       if (t == typeid(Slider) && !parts.slider) parts.slider = static_cast<Slider*>(c.get());
     }
-    bool coversWindow = parentCoversWindow && (!parts.rect || parts.rect->stretch());
+    bool coversWindow = parentCoversWindow && (!parts.rect || parts.rect->coversScreen());
     if (parts.rect) Element(obj, coversWindow ? g_.screen() : parts.rect->screenRect(), parts);
     for (auto* child : obj.transform()->children()) Tree(*child->gameObject(), coversWindow);
   }

@@ -88,6 +88,12 @@ Vector2 RectTransform::anchorPoint() const {
 
 void RectTransform::ResolveGroup() const {
   if (autoResolved_) return;
+  // A backdrop over the whole layout sits in the middle and groups nothing: it lies under everything.
+  if (coversScreen()) {
+    autoAnchor_ = {0.5f, 0.5f};
+    autoResolved_ = true;
+    return;
+  }
   // Neighbours under the same parent that are laid out in the reference and anchor themselves: a row of
   // buttons, a card and what lies on it, stay together and take the anchor of the group's bounds.
   std::vector<const RectTransform*> members;
@@ -96,7 +102,7 @@ void RectTransform::ResolveGroup() const {
     for (auto* child : up->children())
       for (auto& c : child->gameObject()->components())
         if (auto* r = dynamic_cast<const RectTransform*>(c.get());
-            r && !r->stretch_ && !r->placed_ && r->anchor_ == Anchor::Auto)
+            r && !r->placed_ && r->anchor_ == Anchor::Auto && !r->coversScreen())
           members.push_back(r);
   }
   if (std::find(members.begin(), members.end(), this) == members.end()) members.push_back(this);
@@ -153,6 +159,12 @@ RectTransform::Placement RectTransform::Place(const Rect& area) const {
   if (on(rect_.y, kReference.y)) y0 = area.y;
   if (on(rect_.y + rect_.height, kReference.y + kReference.height)) y1 = area.y + area.height;
   return {{x0, y0, std::max(x1 - x0, 0.f), std::max(y1 - y0, 0.f)}, offset, false};
+}
+
+bool RectTransform::coversScreen() const {
+  const Rect& ref = kReference;
+  return stretch_ || (!placed_ && rect_.x <= ref.x && rect_.y <= ref.y &&
+                      rect_.x + rect_.width >= ref.width && rect_.y + rect_.height >= ref.height);
 }
 
 Rect RectTransform::screenRect() const {

@@ -59,6 +59,8 @@ class RectTransform : public Component {
   void SetRect(Rect rect);
   bool stretch() const { return stretch_; }
   void SetStretch(bool on);
+  // Stretched, or laid over the whole reference: the element is a backdrop for the whole screen.
+  bool coversScreen() const;
   Anchor anchor() const { return anchor_; }
   void SetAnchor(Anchor anchor);
   // The anchor Auto resolves to (the given one otherwise), as fractions of the screen: 0 left or bottom,
