@@ -82,7 +82,7 @@ RectTransform* RectTransform::parentRect() const {
 
 Vector2 RectTransform::anchorPoint() const {
   if (anchor_ != Anchor::Auto) return Fractions(anchor_);
-  ResolveGroup();
+  if (!placed_) ResolveGroup();  // a placed element keeps the anchor it had
   return autoAnchor_;
 }
 
@@ -146,12 +146,11 @@ RectTransform::Placement RectTransform::Place(const Rect& area) const {
     if (anchor_ != Anchor::Auto) return {up.rect, OffsetFor(Fractions(anchor_), area), false};
     return up;
   }
-  if (placed_) return {rect_, {0, 0}, false};
   Vector2 offset = up.offset;
   if (anchor_ != Anchor::Auto || up.free) offset = OffsetFor(anchorPoint(), area);
   // Edges laid on the reference's edges stay on the area's: bands and backdrops reach across. Shapes
-  // that only bleed past an edge (a glow) keep their size.
-  auto on = [](float edge, float at) { return std::abs(edge - at) <= 1; };
+  // that only bleed past an edge (a glow) keep their size, as does a placed marker.
+  auto on = [this](float edge, float at) { return !placed_ && std::abs(edge - at) <= 1; };
   float x0 = rect_.x + offset.x, x1 = rect_.x + rect_.width + offset.x;
   float y0 = rect_.y + offset.y, y1 = rect_.y + rect_.height + offset.y;
   if (on(rect_.x, kReference.x)) x0 = area.x;
@@ -194,11 +193,18 @@ Vector3 RectTransform::position() const {
 }
 
 void RectTransform::SetPosition(Vector3 p) {
-  Rect r = screenRect();
-  rect_ = {p.x - r.width * pivot_.x, p.y - r.height * pivot_.y, r.width, r.height};
+  // Where the element's anchor puts it now, and that anchor kept: on a screen of another shape it
+  // moves as it would have from there (a knob with its wheel).
+  Placement now = Place(ScreenArea());
+  Vector2 anchor = anchorPoint();
+  const Rect& r = now.rect;
+  rect_ = {p.x - r.width * pivot_.x - now.offset.x, p.y - r.height * pivot_.y - now.offset.y, r.width,
+           r.height};
   stretch_ = false;
-  placed_ = true;
   SiblingsChanged();
+  placed_ = true;
+  autoAnchor_ = anchor;
+  autoResolved_ = true;
   if (transform()) transform()->SetPosition(p);
 }
 

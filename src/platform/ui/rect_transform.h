@@ -72,9 +72,9 @@ class RectTransform : public Component {
   void SetPivot(Vector2 pivot) { pivot_ = pivot; }
   // The pivot's place on the screen, z 0.
   Vector3 position() const;
-  // Moves the rectangle so its pivot lies at (p.x, p.y) on the screen as it is, keeping its size, and
-  // takes it out of anchoring (a marker under a finger); the object's transform follows, so
-  // world-position readers agree.
+  // Moves the rectangle so its pivot lies at (p.x, p.y) on the screen as it is, keeping its size and the
+  // anchor it has now (a marker under a finger, a knob on a wheel: out of any group, its edges never
+  // glued); the object's transform follows, so world-position readers agree.
   void SetPosition(Vector3 p);
 
   // The nearest ancestor element, or null.
@@ -97,7 +97,7 @@ class RectTransform : public Component {
 
   Rect rect_;
   bool stretch_ = false;
-  bool placed_ = false;  // SetPosition put it at a screen point
+  bool placed_ = false;  // SetPosition put it at a screen point, its anchor kept
   Anchor anchor_ = Anchor::Auto;
   Vector2 pivot_{0.5f, 0.5f};
   mutable Vector2 autoAnchor_;

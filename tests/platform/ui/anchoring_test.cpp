@@ -128,6 +128,22 @@ TEST_F(AnchoringTest, NeighboursMoveAsAGroupAndChildrenWithTheirParent) {
   EXPECT_NEAR(up->screenRect().y, 300, 0.01);  // the pad's bounds now reach the middle: all stay put
 }
 
+TEST_F(AnchoringTest, AnElementPlacedAtAScreenPointStaysThereAndThenMovesWithItsParent) {
+  GameObject* canvas = Canvas_();
+  RectTransform* wheel = Under(canvas, {40, 20, 240, 240}, "Wheel");  // bottom left
+  RectTransform* knob = Under(wheel->gameObject(), {140, 120, 40, 40}, "Knob");
+  RectTransform* pad = Under(canvas, {0, 0, 80, 80}, "Pad");  // on two reference edges
+  On(k20x9);
+  Vector2 c = wheel->screenRect().center();
+  knob->SetPosition({c.x, c.y + 100, 0});
+  pad->SetPosition({400, 300, 0});
+  EXPECT_TRUE(Near(knob->screenRect(), Rect{c.x - 20, c.y + 80, 40, 40}));
+  EXPECT_TRUE(Near(pad->screenRect(), Rect{360, 260, 80, 80}));  // placed: no edge glued any more
+  On(k16x9);  // the first drawn frame shows the real shape: the knob stays on its wheel
+  c = wheel->screenRect().center();
+  EXPECT_TRUE(Near(knob->screenRect(), Rect{c.x - 20, c.y + 80, 40, 40}));
+}
+
 TEST_F(AnchoringTest, AStretchedPanelWithAnAnchorKeepsItsContentTogetherAndBandsReachAcross) {
   ASSERT_NO_THROW(world.LoadSceneFromJson("Garage", R"({"objects": [{"name": "Canvas", "components": [
       {"type": "Canvas"}, {"type": "RectTransform", "stretch": true}], "children": [
