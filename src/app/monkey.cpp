@@ -636,8 +636,7 @@ class Monkey {
     auto* rect = obj.GetComponent<RectTransform>();
     if (!rect) return true;
     Vector2 c = rect->screenRect().center();
-    Vector2 screen = EventSystem::Instance()->screenSize();
-    if (c.x < 0 || c.y < 0 || c.x >= screen.x || c.y >= screen.y) return false;
+    if (!RectTransform::ScreenArea().Contains(c)) return false;
     return IsUnder(EventSystem::Instance()->RaycastTop(c), obj);
   }
 
@@ -663,8 +662,9 @@ class Monkey {
           {"slide", s->gameObject()->name(), fmt::format("{}", std::clamp(v, lo, hi))});
     }
 
-    Vector2 screen = EventSystem::Instance()->screenSize();
-    std::uniform_real_distribution<float> sx(0, screen.x), sy(0, screen.y);
+    Rect screen = RectTransform::ScreenArea();
+    std::uniform_real_distribution<float> sx(screen.x, screen.x + screen.width),
+        sy(screen.y, screen.y + screen.height);
     if (GameObject* touch = w.Find("TouchArea", true);
         touch && touch->activeInHierarchy() && CanvasesEnabled(*touch))
       if (auto* rect = touch->GetComponent<RectTransform>()) {
@@ -675,8 +675,8 @@ class Monkey {
           from = {std::floor(from.x), std::floor(from.y)};
           if (!r.Contains(from) || !IsUnder(EventSystem::Instance()->RaycastTop(from), *touch)) continue;
           std::uniform_real_distribution<float> d(-400, 400);
-          float tx = std::clamp(from.x + d(rng_), 0.f, screen.x - 1),
-                ty = std::clamp(from.y + d(rng_), 0.f, screen.y - 1);
+          float tx = std::clamp(from.x + d(rng_), screen.x, screen.x + screen.width - 1),
+                ty = std::clamp(from.y + d(rng_), screen.y, screen.y + screen.height - 1);
           int steps = std::uniform_int_distribution<int>(2, 15)(rng_);
           Add(out, 6,
               {"drag", "TouchArea", Num(from.x), Num(from.y), Num(tx), Num(ty), std::to_string(steps)});

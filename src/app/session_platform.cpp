@@ -6,12 +6,13 @@
 
 #include "app/session.h"
 #include "platform/device/device.h"
+#include "platform/device/screen.h"
 #include "platform/input/input.h"
-#include "platform/render/canvas_mapping.h"
 #include "platform/sdk/ads/ad_display.h"
 #include "platform/sdk/remoteconfig/remote_config_host.h"
 #include "platform/sdk/review/review_service.h"
 #include "platform/ui/button.h"
+#include "platform/ui/canvas_mapping.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"
@@ -103,7 +104,9 @@ void Session::AddPlatformCommands() {
   // Canvas units to the window's pixels and in again through the same mapping the window uses, so a
   // pointer lands where a player's would: on an open ad's overlay first, else on the UI.
   auto canvasPointer = [this](const ScriptLine& l, size_t at, std::initializer_list<UiPointerEvent> kinds) {
-    CanvasMapping mapping = CanvasMapping::Fit(options_.windowWidth, options_.windowHeight);
+    CanvasMapping mapping =
+        CanvasMapping::Fit(options_.windowWidth, options_.windowHeight,
+                           Screen::safeInsetsAt(options_.windowWidth, options_.windowHeight));
     Vector2 w = mapping.CanvasToWindow({Float(l, l.tokens[at]), Float(l, l.tokens[at + 1])});
     float y = static_cast<float>(mapping.windowHeight) - w.y;
     for (UiPointerEvent kind : kinds) FeedPointer(*world_, mapping, kind, w.x, y, kMousePointerId);
@@ -122,6 +125,14 @@ void Session::AddPlatformCommands() {
                   {what == "move"   ? UiPointerEvent::Move
                    : what == "down" ? UiPointerEvent::Down
                                     : UiPointerEvent::Up});
+  };
+  // The simulated phone's safe insets, window pixels from each side (a notch, a gesture bar).
+  commands_["safe-area"] = [](const ScriptLine& l) {
+    Arity(l, 4, 4);
+    SafeInsets in{Float(l, l.tokens[1]), Float(l, l.tokens[3]), Float(l, l.tokens[2]), Float(l, l.tokens[4])};
+    if (in.left < 0 || in.right < 0 || in.top < 0 || in.bottom < 0)
+      throw ScriptError(l.number, "safe-area LEFT TOP RIGHT BOTTOM (pixels, not negative)");
+    Screen::SetSafeInsets(in);
   };
   commands_["screenshot"] = [](const ScriptLine& l) {
     throw ScriptError(l.number, "screenshot needs --render");

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/render/canvas_mapping.h"
+#include "platform/ui/canvas_mapping.h"
 #include "platform/ui/rect_transform.h"
 
 namespace freeride {
@@ -192,6 +192,22 @@ TEST_F(ScreenshotTest, AFullScreenAdCoversTheWindowUntilItsCloseButtonClosesIt) 
   float distance = 0;
   for (int c = 0; c < 3; ++c) distance += std::abs(corner[c] - kBackdrop[c]);
   EXPECT_GT(distance, 0.15f) << "the corner still shows the ad's backdrop";
+}
+
+TEST_F(ScreenshotTest, OnWiderAndTallerScreensTheHudKeepsToTheCornersAndTheRoadToTheBottom) {
+  constexpr std::array<float, 3> kRoad{0.12f, 0.14f, 0.2f}, kBackdrop{0.06f, 0.08f, 0.14f};
+  for (const char* size : {"800x360", "640x480"}) {
+    SCOPED_TRACE(size);
+    ASSERT_EQ(Run("screen_shapes.frs", size), 0) << "see the trail in " << (dir / "trail.txt");
+    Picture menu = Shot("menu.png"), play = Shot("play.png");
+    Rect window = menu.mapping.Window();
+    // The road along the window's bottom edge, from side to side, and the backdrop just above it.
+    ExpectColor(menu.Mean({window.x + 4, window.y + 10, 40, 40}), kRoad, "road at the left");
+    ExpectColor(menu.Mean({window.x + window.width - 44, window.y + 10, 40, 40}), kRoad, "road at the right");
+    ExpectColor(menu.Mean({window.x + 4, window.y + 90, 40, 40}), kBackdrop, "above the road");
+    // Pause's white icon 65 units in from the window's left and 37 down from its top.
+    EXPECT_GT(play.WhitePixels({window.x + 65, window.y + window.height - 107, 70, 70}), 20);
+  }
 }
 
 }  // namespace

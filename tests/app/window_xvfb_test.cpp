@@ -17,7 +17,7 @@
 
 #include "app/boot.h"
 #include "platform/engine/world.h"
-#include "platform/render/canvas_mapping.h"
+#include "platform/ui/canvas_mapping.h"
 #include "platform/ui/rect_transform.h"
 
 namespace freeride {

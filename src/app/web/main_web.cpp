@@ -18,7 +18,9 @@
 #include "app/session.h"
 #include "app/window_play.h"
 #include "platform/audio/audio_device.h"
+#include "platform/device/screen.h"
 #include "platform/engine/temp_dir.h"
+#include "platform/engine/world.h"
 #include "platform/input/input.h"
 #include "platform/sdk/remoteconfig/remote_config_host.h"
 #include "platform/web/cooperative_threads.h"
@@ -69,8 +71,26 @@ struct Playing {
 };
 Playing* g_playing = nullptr;
 
+// One of the page's safe insets (0 left, 1 right, 2 top, 3 bottom: a notch, a home indicator) in the
+// canvas's backing pixels, from CSS env(safe-area-inset-*) through the hidden probe in index.html.
+EM_JS(double, PageSafeInset, (int side), {
+  var probe = document.getElementById('safe-area');
+  var canvas = document.getElementById('canvas');
+  if (!probe || !canvas) return 0;
+  var names = [ 'paddingLeft', 'paddingRight', 'paddingTop', 'paddingBottom' ];
+  var css = parseFloat(getComputedStyle(probe)[names[side]]) || 0;
+  var box = canvas.getBoundingClientRect();
+  return box.width > 0 ? css * canvas.width / box.width : 0;
+});
+
 void PlayFrame() {
   web::RunCooperativeThreads();
+  // Style reads cost: twice a second is soon enough for a turned phone.
+  static int frames = 0;
+  if (frames++ % 30 == 0 && World::Current()) {
+    auto side = [](int i) { return static_cast<float>(PageSafeInset(i)); };
+    Screen::SetSafeInsets({side(0), side(1), side(2), side(3)});
+  }
   if (!g_playing->game->Frame()) emscripten_cancel_main_loop();
 }
 

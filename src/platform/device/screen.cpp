@@ -11,6 +11,7 @@ namespace {
 struct ScreenState : WorldSystem {
   int sleepTimeout = SleepTimeout::SystemSetting;
   int width = 1920, height = 1080;
+  SafeInsets insets;
 };
 
 }  // namespace
@@ -39,6 +40,26 @@ void Screen::SetSize(int width, int height) {
   auto& s = World::Get().System<ScreenState>();
   s.width = std::max(width, 1);
   s.height = std::max(height, 1);
+}
+
+}  // namespace freeride
+
+namespace freeride {
+
+SafeInsets Screen::safeInsets() {
+  return World::Get().System<ScreenState>().insets;
+}
+
+SafeInsets Screen::safeInsetsAt(int width, int height) {
+  auto& s = World::Get().System<ScreenState>();
+  float sx = static_cast<float>(width) / static_cast<float>(s.width);
+  float sy = static_cast<float>(height) / static_cast<float>(s.height);
+  return {s.insets.left * sx, s.insets.right * sx, s.insets.top * sy, s.insets.bottom * sy};
+}
+
+void Screen::SetSafeInsets(SafeInsets insets) {
+  World::Get().System<ScreenState>().insets = {std::max(insets.left, 0.f), std::max(insets.right, 0.f),
+                                               std::max(insets.top, 0.f), std::max(insets.bottom, 0.f)};
 }
 
 }  // namespace freeride

@@ -9,6 +9,13 @@ inline constexpr int NeverSleep = -1;
 inline constexpr int SystemSetting = -2;
 }  // namespace SleepTimeout
 
+// The edges of the screen the system keeps for itself (a phone's notch, rounded corners, gesture bar), in
+// window pixels from each side. The game's own controls stay inside; backdrops still cover the whole screen.
+struct SafeInsets {
+  float left = 0, right = 0, top = 0, bottom = 0;
+  bool operator==(const SafeInsets&) const = default;
+};
+
 namespace Screen {
 
 int sleepTimeout();  // SleepTimeout::SystemSetting until set
@@ -22,6 +29,12 @@ void SetSleepTimeout(int value);
 int width();
 int height();
 void SetSize(int width, int height);  // sizes below 1 count as 1
+
+// None on a desktop window; the page's host reads them from the browser, tests and scripts set them.
+SafeInsets safeInsets();
+// The same insets on a drawing `width` pixels across and `height` up (a frame drawn at a lower scale).
+SafeInsets safeInsetsAt(int width, int height);
+void SetSafeInsets(SafeInsets insets);  // negative insets count as 0
 
 }  // namespace Screen
 

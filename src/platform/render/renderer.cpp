@@ -24,6 +24,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "platform/device/screen.h"
 #include "platform/engine/log.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/gl.h"
@@ -773,7 +774,8 @@ void Renderer::DrawFrame(World* world, int width, int height, double realtimeNow
   } else {
     d.BeginFrameTarget({0.07f, 0.08f, 0.1f, 1});  // scenes without a camera (splash, menu) are all UI
   }
-  BuildUiDrawList(world, CanvasMapping::Fit(d.width, d.height), realtimeNow, d.ui);
+  SafeInsets insets = world ? Screen::safeInsetsAt(d.width, d.height) : SafeInsets{};
+  BuildUiDrawList(world, CanvasMapping::Fit(d.width, d.height, insets), realtimeNow, d.ui);
   stats_.drawCalls += d.UiPass(d.ui);
   if (overlay) stats_.drawCalls += d.UiPass(*overlay);
   Apply({});  // the context as GL's defaults leave it: no depth test, culling or blending

@@ -66,8 +66,8 @@ class CanvasPainter {
   }
 
   // Depth first, as the event system hit-tests: later siblings and children lie on top. Elements
-  // stretched over stretched parents up to the canvas cover the whole window, so backdrops and dimming
-  // panels fill the bars beside (or above and below) the canvas on a window of another shape.
+  // stretched (or laid over the whole reference) under such parents up to the canvas cover the whole
+  // window, so backdrops and dimming panels fill the safe insets too.
   void Tree(GameObject& obj, bool parentCoversWindow = true) {
     if (!obj.activeInHierarchy() || obj.destroyRequested()) return;
     // One look at the components, by exact type: this runs for every element every frame.
@@ -83,7 +83,7 @@ class CanvasPainter {
       if (t == typeid(Slider) && !parts.slider) parts.slider = static_cast<Slider*>(c.get());
       if (t == typeid(ShapeLayer)) parts.shapes.push_back(static_cast<ShapeLayer*>(c.get()));
     }
-    bool coversWindow = parentCoversWindow && (!parts.rect || parts.rect->stretch());
+    bool coversWindow = parentCoversWindow && (!parts.rect || parts.rect->coversScreen());
     if (parts.rect) Element(obj, coversWindow ? g_.screen() : parts.rect->screenRect(), parts);
     for (auto* child : obj.transform()->children()) Tree(*child->gameObject(), coversWindow);
   }
@@ -213,12 +213,14 @@ bool UiPointer(World& world, const CanvasMapping& mapping, UiPointerEvent kind, 
                int pointerId) {
   Vector2 p = mapping.WindowToCanvas(windowX, windowY);
   bool down = kind == UiPointerEvent::Down;
-  Rect screen = WindowInCanvas(mapping);
+  Rect screen = mapping.Area();
   double now = world.time().realtime;
   std::vector<Overlay*> overlays = OverlaysOf(world);
   for (auto it = overlays.rbegin(); it != overlays.rend(); ++it)
     if ((*it)->CoversScreen()) {
-      // It covers the game: nothing reaches the UI under it.
+      // It covers the game: nothing reaches the UI under it, and the UI forgets the pointer, so what it
+      // hovered or held before the ad opened is not still lit when the ad closes.
+      world.System<EventSystem>().PointerLeave(pointerId);
       if (kind != UiPointerEvent::Move) (*it)->Pointer(down, p, screen, now);
       return true;
     }

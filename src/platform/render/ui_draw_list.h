@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/engine/world.h"
-#include "platform/render/canvas_mapping.h"
 #include "platform/render/ui_font.h"
+#include "platform/ui/canvas_mapping.h"
 
 namespace freeride {
 

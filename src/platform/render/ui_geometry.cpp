@@ -210,16 +210,6 @@ void UiGeometry::Text(const Rect& r, std::string_view text, float size, Color c,
   }
 }
 
-Rect WindowInCanvas(const CanvasMapping& m) {
-  Vector2 lo = m.WindowToCanvas(0, static_cast<float>(m.windowHeight));
-  Vector2 hi = m.WindowToCanvas(static_cast<float>(m.windowWidth), 0);
-  return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
-}
-
-Rect UiGeometry::screen() const {
-  return WindowInCanvas(mapping_);
-}
-
 void UiGeometry::Box(const Rect& r, Color c, float cornerRadius) {
   Shape(r, cornerRadius > 0 ? ImageShape::RoundedRect : ImageShape::Rect, cornerRadius, c);
 }

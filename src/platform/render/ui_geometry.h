@@ -6,17 +6,14 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/render/canvas_mapping.h"
 #include "platform/render/ui_draw_list.h"
+#include "platform/ui/canvas_mapping.h"
 #include "platform/ui/image.h"
 #include "platform/ui/overlay_painter.h"
 
 namespace freeride {
 
 uint32_t PackColor(Color c);
-
-// The whole window in canvas units (see OverlayPainter::screen).
-Rect WindowInCanvas(const CanvasMapping& mapping);
 
 // The part of a convex polygon where n·p <= d.
 std::vector<Vector2> ClipHalfPlane(const std::vector<Vector2>& polygon, Vector2 n, float d);
@@ -36,7 +33,8 @@ class UiGeometry : public OverlayPainter {
   std::vector<Vector2> RoundedRectPoints(const Rect& r, float radius) const;
   std::vector<Vector2> CirclePoints(Vector2 centre, float radius) const;
 
-  Rect screen() const override;
+  Rect screen() const override { return mapping_.Window(); }
+  Rect safeArea() const override { return mapping_.Area(); }
   void Box(const Rect& r, Color c, float cornerRadius = 0) override;
   void Disc(Vector2 centre, float radius, Color c) override;
   void Label(const Rect& r, std::string_view text, float size, Color c,

@@ -145,6 +145,16 @@ void EventSystem::PointerUp(Vector2 position, int pointerId) {
     Send<IPointerClickHandler>(click, "Click", [&](IPointerClickHandler& h) { h.OnPointerClick(e); });
 }
 
+void EventSystem::PointerLeave(int pointerId) {
+  hover_.erase(pointerId);
+  auto it = pointers_.find(pointerId);
+  if (it == pointers_.end()) return;
+  Pointer p = it->second;
+  pointers_.erase(it);
+  PointerEventData e{p.last, Vector2::zero(), pointerId, p.pressPosition};
+  Send<IPointerUpHandler>(p.press.get(), "Pointer-up", [&](IPointerUpHandler& h) { h.OnPointerUp(e); });
+}
+
 void EventSystem::PointerMove(Vector2 position, int pointerId) {
   hover_[pointerId] = position;
   Drag(position, pointerId);

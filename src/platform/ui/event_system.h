@@ -20,12 +20,7 @@ namespace freeride {
 
 class EventSystem : public WorldSystem {
  public:
-  static constexpr Vector2 kDefaultScreenSize{1920, 1080};
-
   static EventSystem* Instance() { return &World::Get().System<EventSystem>(); }
-
-  Vector2 screenSize() const { return screenSize_; }
-  void SetScreenSize(Vector2 size) { screenSize_ = size; }
 
   // A pointer already down that goes down again is first released where it was.
   void PointerDown(Vector2 position, int pointerId = kMousePointerId);
@@ -38,6 +33,9 @@ class EventSystem : public WorldSystem {
     auto it = pointers_.find(pointerId);
     return it != pointers_.end() && it->second.overUi;
   }
+  // The pointer went where the UI cannot follow it (onto an ad over the game, out of the window): it
+  // hovers nothing, and a press it held ends without a click, so no tint or drag stays behind.
+  void PointerLeave(int pointerId = kMousePointerId);
   // A pointer moving with or without a press: it hovers what lies under it (a mouse stays hovering after
   // its button goes up, a finger does not) and drags while pressed.
   void PointerMove(Vector2 position, int pointerId = kMousePointerId);
@@ -74,7 +72,6 @@ class EventSystem : public WorldSystem {
     bool overUi = false;
   };
 
-  Vector2 screenSize_ = kDefaultScreenSize;
   std::map<int, Pointer> pointers_;
   std::map<int, Vector2> hover_;  // where each hovering pointer is
 };

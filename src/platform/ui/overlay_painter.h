@@ -21,6 +21,8 @@ class OverlayPainter {
   // The whole window in canvas units: wider or taller than the reference canvas when the window's aspect
   // differs from 16:9, so a full-screen ad covers the letterbox bars too.
   virtual Rect screen() const = 0;
+  // The part of it clear of the system's insets (a notch, a gesture bar), where views and buttons go.
+  virtual Rect safeArea() const = 0;
   virtual void Box(const Rect& r, Color c, float cornerRadius = 0) = 0;
   virtual void Disc(Vector2 centre, float radius, Color c) = 0;
   virtual void Label(const Rect& r, std::string_view text, float size, Color c,
@@ -35,7 +37,8 @@ class Overlay {
   virtual void Paint(OverlayPainter& painter, double now) = 0;
   // True while it covers the whole screen: it takes every pointer event, and nothing under it gets one.
   virtual bool CoversScreen() const { return false; }
-  // A press (down) or release at `position` on `screen` (canvas units, see OverlayPainter::screen).
+  // A press (down) or release at `position`; `screen` is the safe area (canvas units, see
+  // OverlayPainter::safeArea).
   // True when it took it (the pointer was over it).
   virtual bool Pointer(bool down, Vector2 position, const Rect& screen, double now) = 0;
 };

@@ -49,7 +49,8 @@ void BuildFrameTimeOverlay(const FrameTimes& times, int drawCalls, int height, U
   out.indices.clear();
   out.commands.clear();
   const float graphW = 240, graphH = 80, margin = 12, msScale = graphH / 50.f;  // 50 ms at the top
-  float left = margin, top = static_cast<float>(height) - margin;
+  // Half way up the left edge: the corners hold the game's own buttons (Pause top left).
+  float left = margin, top = (static_cast<float>(height) + graphH + 52) / 2;
   Quad(out, left - 6, top - graphH - 52, left + graphW + 6, top + 6, 0xB0000000u);
   std::vector<double> recent = times.Recent(120);
   float barW = graphW / 120.f;

@@ -1,5 +1,6 @@
 // F3's frame times on screen: a graph of the last frames (a line at 16.7 ms) and the median and 99th
-// percentile in milliseconds, drawn with a tiny built-in digit font so it needs no text renderer.
+// percentile in milliseconds, half way up the window's left edge, drawn with a tiny built-in digit font so it
+// needs no text renderer.
 #pragma once
 
 #include "platform/render/frame_times.h"

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "platform/engine/world.h"
-#include "platform/render/canvas_mapping.h"
 #include "platform/render/ui_draw_list.h"
+#include "platform/ui/canvas_mapping.h"
 
 namespace freeride {
 

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/device/screen.h"
 #include "platform/engine/log.h"
 #include "platform/input/input.h"
+#include "platform/ui/event_system.h"
 #include "platform/ui/pointer_events.h"
 #include "platform/window/pointer_input.h"
 
@@ -82,7 +84,8 @@ void WindowEvents::Focus(World& world, bool focused) {
 
 WindowActions WindowEvents::Poll(World& world, const Window& window) {
   WindowActions actions;
-  CanvasMapping mapping = CanvasMapping::Fit(window.width(), window.height());
+  CanvasMapping mapping = CanvasMapping::Fit(window.width(), window.height(),
+                                             Screen::safeInsetsAt(window.width(), window.height()));
   float scale = window.pointScale();
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
@@ -94,6 +97,10 @@ WindowActions WindowEvents::Poll(World& world, const Window& window) {
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
           Focus(world, false);
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Focus(world, true);
+        // The mouse left the window: nothing stays hovered (a drag held outside goes on).
+        if (e.window.event == SDL_WINDOWEVENT_LEAVE &&
+            !world.System<EventSystem>().IsPressed(kMousePointerId))
+          world.System<EventSystem>().PointerLeave(kMousePointerId);
         break;
       case SDL_MOUSEMOTION:
         if (e.motion.which != SDL_TOUCH_MOUSEID)

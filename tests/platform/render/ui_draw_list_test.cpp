@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/device/screen.h"
 #include "platform/render/ui_geometry.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
@@ -167,6 +168,25 @@ TEST_F(UiDrawListTest, StretchedBackdropsFillTheWholeWindowAroundTheCanvas) {
   EXPECT_NEAR(b.y1, 1200, 0.01);
   Bounds card = BoundsOfColor(dl, {0, 0.3f, 0, 1});
   EXPECT_NEAR(card.x1 - card.x0, 400 * m.scale, 0.01);
+}
+
+TEST_F(UiDrawListTest, OnAPhoneWithInsetsCornerButtonsKeepClearAndFullScreenPanelsCoverEverything) {
+  SafeInsets notch{120, 0, 0, 40};  // a notch on the left, a gesture bar at the bottom
+  Screen::SetSize(2400, 1080);
+  Screen::SetSafeInsets(notch);
+  MakeButton({1700, 40, 200, 100}, {1, 0, 0, 1});  // 20 units from the right, 40 from the bottom
+  auto* dim = Element("Dim", {0, 0, 1920, 1080});
+  dim->AddComponent<Image>()->color = {0, 0, 0.3f, 0.5f};
+  CanvasMapping m = CanvasMapping::Fit(2400, 1080, notch);
+  UiDrawList dl = Build(m);
+  Bounds button = BoundsOfColor(dl, {1, 0, 0, 1});
+  EXPECT_NEAR(button.x1, 2400 - 20, 0.01);
+  EXPECT_NEAR(button.y0, 40 + 40, 0.01);
+  Bounds b = BoundsOfColor(dl, {0, 0, 0.3f, 0.5f});
+  EXPECT_NEAR(b.x0, 0, 0.01);
+  EXPECT_NEAR(b.y0, 0, 0.01);
+  EXPECT_NEAR(b.x1, 2400, 0.01);
+  EXPECT_NEAR(b.y1, 1080, 0.01);
 }
 
 TEST_F(UiDrawListTest, TextLiesInsideItsRectWhereItsAlignmentPutsIt) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/device/screen.h"
 #include "platform/input/input.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
@@ -216,13 +217,13 @@ TEST_F(UiEventSystemTest, PointerOverUiForTheMouseAndForATouch) {
 }
 
 TEST_F(UiEventSystemTest, RectanglesStretchOverTheirParentOrTheScreenAndMoveByTheirPivot) {
-  events().SetScreenSize({1280, 720});
+  Screen::SetSize(2400, 1080);  // 20:9: the canvas reaches 240 units past the reference on each side
   auto* canvas = Canvas_("Hud");
-  EXPECT_EQ(canvas->GetComponent<RectTransform>()->screenRect(), (Rect{0, 0, 1280, 720}));
+  EXPECT_EQ(canvas->GetComponent<RectTransform>()->screenRect(), (Rect{-240, 0, 2400, 1080}));
   auto* panel = Element("Panel", canvas, {100, 100, 300, 200});
   auto* fill = world.CreateObject("Fill", panel->transform())->AddComponent<RectTransform>();
   fill->SetStretch(true);
-  EXPECT_EQ(fill->screenRect(), (Rect{100, 100, 300, 200}));
+  EXPECT_EQ(fill->screenRect(), (Rect{-140, 100, 300, 200}));  // the panel keeps to the left edge
 
   auto* pointer = panel->GetComponent<RectTransform>();
   pointer->SetPosition({640, 360, 0});

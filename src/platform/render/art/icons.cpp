@@ -110,6 +110,15 @@ const std::map<std::string, std::function<void(const Icon&)>, std::less<>>& Icon
          i.Arc(0.5f, 0.54f, 0.1f, 0.17f, 0, kPi, w);
          i.Disc(0.5f, 0.36f, 0.05f, i.c);
        }},
+      // No internet: the wireless waves struck through.
+      {"no_connection",
+       [](const Icon& i) {
+         for (float r : {0.16f, 0.36f, 0.56f}) i.Arc(0.5f, 0.16f, r, r + 0.1f, kPi / 4, kPi * 3 / 4, i.c);
+         i.Disc(0.5f, 0.16f, 0.08f, i.c);
+         // The stroke with a dark rim, so it reads as cut through the waves.
+         i.Poly({{0.06f, 0.16f}, {0.16f, 0.06f}, {0.94f, 0.84f}, {0.84f, 0.94f}}, i.Shade(0.2f));
+         i.Poly({{0.1f, 0.16f}, {0.16f, 0.1f}, {0.9f, 0.84f}, {0.84f, 0.9f}});
+       }},
       {"star_full", Star},
       {"star_empty", Star},
       {"TouchPointer", [](const Icon& i) { i.Arc(0.5f, 0.5f, 0.36f, 0.5f, 0, 2 * kPi, i.c); }},

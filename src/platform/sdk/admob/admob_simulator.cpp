@@ -290,7 +290,7 @@ std::vector<AdmobSimulator::ScreenView> AdmobSimulator::ViewsOnScreen(const Rect
 }
 
 void AdmobSimulator::Paint(OverlayPainter& painter, double /*now*/) {
-  for (auto& v : ViewsOnScreen(painter.screen())) PaintAdView(painter, v.rect, kNetwork, v.view->format());
+  for (auto& v : ViewsOnScreen(painter.safeArea())) PaintAdView(painter, v.rect, kNetwork, v.view->format());
 }
 
 bool AdmobSimulator::Pointer(bool down, Vector2 position, const Rect& screen, double /*now*/) {

@@ -129,25 +129,33 @@ void AdDisplay::Close(double now) {
   Finish(countdownEnded_ ? AdOutcome::Watched : AdOutcome::Closed);
 }
 
+std::string AdDisplay::StatusText(double now) const {
+  if (!open_) return "";
+  Countdown cd = CountdownFor(format_);
+  int toEnd = SecondsLeft(std::max(0.0, openedAt_ + cd.seconds - now));
+  if (Rewarded(format_)) return toEnd > 0 ? fmt::format("Reward in {} s", toEnd) : "Reward earned";
+  // While the ring counts down to the close button the text names the same wait, so the two agree.
+  if (!CloseButtonShown(now)) return fmt::format("You can close the ad in {} s", RingSeconds(now));
+  return toEnd > 0 ? fmt::format("Ad ends in {} s", toEnd) : "";
+}
+
+int AdDisplay::RingSeconds(double now) const {
+  return SecondsLeft(std::max(0.0, openedAt_ + CountdownFor(format_).closeAfter - now));
+}
+
 void AdDisplay::Paint(OverlayPainter& p, double now) {
   if (!open_) return;
   drawn_ = true;
-  Rect s = p.screen();
-  Countdown cd = CountdownFor(format_);
-  double left = std::max(0.0, openedAt_ + cd.seconds - now);
-  p.Box(s, {0.05f, 0.06f, 0.08f, 1});
+  // The backdrop covers the whole window; what the player reads and taps keeps clear of the insets.
+  p.Box(p.screen(), {0.05f, 0.06f, 0.08f, 1});
+  Rect s = p.safeArea();
   // The creative: the advertiser's picture, here the network's colour with its name.
   Rect creative{s.x + s.width / 2 - 760, s.y + s.height / 2 - 330, 1520, 660};
   p.Box(creative, NetworkColor(network_), 36);
   p.Label({creative.x, creative.y + 360, creative.width, 140}, AdNetworkTitle(network_), 110, Color::white(),
           TextAnchor::MiddleCenter, true);
   p.Label({creative.x, creative.y + 250, creative.width, 90}, FormatTitle(format_), 60, {1, 1, 1, 0.85f});
-  std::string status;
-  if (Rewarded(format_))
-    status = SecondsLeft(left) > 0 ? fmt::format("Reward in {} s", SecondsLeft(left)) : "Reward earned";
-  else if (SecondsLeft(left) > 0)
-    status = fmt::format("Ad ends in {} s", SecondsLeft(left));
-  p.Label({creative.x, creative.y + 110, creative.width, 80}, status, 52, Color::white());
+  p.Label({creative.x, creative.y + 110, creative.width, 80}, StatusText(now), 52, Color::white());
   // "Test ad" in the top-left corner, as test ads carry it.
   Rect badge{s.x + 36, s.y + s.height - 36 - 80, 240, 80};
   p.Box(badge, kTestBadge, 14);
@@ -164,9 +172,7 @@ void AdDisplay::Paint(OverlayPainter& p, double now) {
     // Seconds left until it can be closed, in a ring.
     p.Disc(c, close.width / 2, {1, 1, 1, 0.35f});
     p.Disc(c, close.width / 2 - 8, {0.05f, 0.06f, 0.08f, 1});
-    double untilClose = std::max(0.0, openedAt_ + cd.closeAfter - now);
-    p.Label(close, fmt::format("{}", SecondsLeft(untilClose)), 54, Color::white(), TextAnchor::MiddleCenter,
-            true);
+    p.Label(close, fmt::format("{}", RingSeconds(now)), 54, Color::white(), TextAnchor::MiddleCenter, true);
   }
 }
 

@@ -59,9 +59,13 @@ class AdDisplay : public WorldSystem, public Overlay {
   // The open ad over the whole screen; notes that it was drawn.
   void Paint(OverlayPainter& painter, double now) override;
   bool CoversScreen() const override { return open_; }
-  // Where the close button lies on a screen (canvas units, see OverlayPainter::screen).
-  static Rect CloseButtonRect(const Rect& screen);
+  // Where the close button lies in a safe area (canvas units, see OverlayPainter::safeArea).
+  static Rect CloseButtonRect(const Rect& safeArea);
   bool CloseButtonShown(double now) const;
+  // What the open ad says under its format and the whole seconds its ring counts down until its close
+  // button shows; while the ring shows, the text names the same number.
+  std::string StatusText(double now) const;
+  int RingSeconds(double now) const;
   // A pointer on the open ad: a press and a release on its shown close button close it (as watched
   // when the countdown had ended). False when no ad is open.
   bool Pointer(bool down, Vector2 position, const Rect& screen, double now) override;

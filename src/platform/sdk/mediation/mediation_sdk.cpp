@@ -398,7 +398,7 @@ std::vector<MediationSimulator::ScreenView> MediationSimulator::ViewsOnScreen(co
 }
 
 void MediationSimulator::Paint(OverlayPainter& painter, double /*now*/) {
-  for (auto& v : ViewsOnScreen(painter.screen())) PaintAdView(painter, v.rect, kNetwork, v.format);
+  for (auto& v : ViewsOnScreen(painter.safeArea())) PaintAdView(painter, v.rect, kNetwork, v.format);
 }
 
 bool MediationSimulator::Pointer(bool down, Vector2 position, const Rect& screen, double /*now*/) {

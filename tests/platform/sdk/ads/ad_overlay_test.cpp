@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <string>
+#include <vector>
 
 #include "platform/device/device.h"
 #include "platform/engine/log.h"
@@ -14,6 +18,7 @@
 #include "platform/sdk/mediation/mediation_sdk.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/event_system.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 
@@ -64,7 +69,7 @@ class AdOverlayTest : public ::testing::Test {
   }
   // A tap at the close button's place, whether or not it shows yet.
   void TapClose() {
-    Vector2 c = AdDisplay::CloseButtonRect(WindowInCanvas(mapping)).center();
+    Vector2 c = AdDisplay::CloseButtonRect(mapping.Window()).center();
     Vector2 w = mapping.CanvasToWindow(c);
     UiPointer(world, mapping, UiPointerEvent::Down, w.x, mapping.windowHeight - w.y, kMousePointerId);
     UiPointer(world, mapping, UiPointerEvent::Up, w.x, mapping.windowHeight - w.y, kMousePointerId);
@@ -75,7 +80,7 @@ class AdOverlayTest : public ::testing::Test {
     canvas->AddComponent<Canvas>();
     canvas->AddComponent<RectTransform>()->SetStretch(true);
     auto* under = world.CreateObject("Under", canvas->transform());
-    under->AddComponent<RectTransform>()->SetRect(WindowInCanvas(mapping));
+    under->AddComponent<RectTransform>()->SetRect(mapping.Window());
     under->AddComponent<Image>();
     under->AddComponent<Button>()->onClick.AddListener([&clicks] { ++clicks; });
   }
@@ -150,6 +155,66 @@ TEST_F(AdOverlayTest, AnInterstitialCanBeClosedBeforeItsCountdownEndsAndTakesEve
   EXPECT_EQ(Count("ad mediation interstitial closed"), 1);
 }
 
+// The labels an overlay paints, in order.
+struct LabelRecorder : OverlayPainter {
+  std::vector<std::string> labels;
+  Rect screen() const override { return {0, 0, 1920, 1080}; }
+  Rect safeArea() const override { return screen(); }
+  void Box(const Rect&, Color, float) override {}
+  void Disc(Vector2, float, Color) override {}
+  void Label(const Rect&, std::string_view text, float, Color, TextAnchor, bool) override {
+    labels.emplace_back(text);
+  }
+};
+
+TEST_F(AdOverlayTest, TheTextAndTheRingNameTheSameSecondsWhileTheAdCannotBeClosed) {
+  for (const char* format : {"interstitial", "rewarded"}) {
+    Show(format);
+    AdDisplay::Countdown cd = AdDisplay::CountdownFor(format);
+    for (double t = 0; t < cd.closeAfter; t += 0.25) {
+      LabelRecorder rec;
+      AdDisplay::Instance()->Paint(rec, world.time().realtime);
+      int ring = AdDisplay::Instance()->RingSeconds(world.time().realtime);
+      EXPECT_EQ(ring, static_cast<int>(std::ceil(cd.closeAfter - t - 1e-6))) << format << " at " << t;
+      // Every number on screen is the ring's.
+      for (const std::string& l : rec.labels) {
+        for (size_t i = 0; i < l.size(); ++i) {
+          bool starts = std::isdigit(static_cast<unsigned char>(l[i])) &&
+                        (i == 0 || !std::isdigit(static_cast<unsigned char>(l[i - 1])));
+          if (!starts) continue;
+          EXPECT_EQ(std::stoi(l.substr(i)), ring) << format << " at " << t << ": '" << l << "'";
+        }
+      }
+      world.StepSeconds(0.25);
+    }
+    AdDisplay::Instance()->Finish(AdOutcome::Closed);
+    world.StepSeconds(1);
+  }
+}
+
+TEST_F(AdOverlayTest, WhatThePointerHoveredOrHeldBeforeAnAdIsLetGoWhenTheAdCloses) {
+  int clicks = 0;
+  ButtonOverTheWindow(clicks);
+  auto at = [&](UiPointerEvent kind, Vector2 canvasPoint) {
+    Vector2 w = mapping.CanvasToWindow(canvasPoint);
+    UiPointer(world, mapping, kind, w.x, mapping.windowHeight - w.y, kMousePointerId);
+  };
+  auto& events = world.System<EventSystem>();
+  at(UiPointerEvent::Move, {960, 540});
+  ASSERT_EQ(events.HoveredClickTargets().size(), 1u);
+  at(UiPointerEvent::Down, {960, 540});  // held while the ad opens
+  Show("interstitial");
+  at(UiPointerEvent::Move, {1800, 1000});  // over the ad, to its close button
+  at(UiPointerEvent::Up, {1800, 1000});
+  AdDisplay::Instance()->Finish(AdOutcome::Closed);
+  EXPECT_TRUE(events.HoveredClickTargets().empty());
+  EXPECT_TRUE(events.PressedClickTargets().empty());
+  EXPECT_FALSE(events.IsPressed(kMousePointerId));
+  EXPECT_EQ(clicks, 0);
+  at(UiPointerEvent::Move, {960, 540});  // the next move hovers again
+  EXPECT_EQ(events.HoveredClickTargets().size(), 1u);
+}
+
 TEST_F(AdOverlayTest, AFullScreenAdCoversTheWholeWindowAndBannersSitAtTheirPlaces) {
   MediationSdk::CreateBanner(kUnit, BannerPosition::BottomCenter);
   MediationSdk::ShowBanner(kUnit);
@@ -194,7 +259,7 @@ TEST_F(AdOverlayTest, ATapOnABannerIsItsClickAndOpensTheAdvertisersPageNotTheBut
     UiPointer(world, mapping, UiPointerEvent::Down, w.x, mapping.windowHeight - w.y, kMousePointerId);
     UiPointer(world, mapping, UiPointerEvent::Up, w.x, mapping.windowHeight - w.y, kMousePointerId);
   };
-  Rect screen = WindowInCanvas(mapping);
+  Rect screen = mapping.Window();
   tap({screen.x + screen.width / 2, screen.y + screen.height / 2});  // beside the banner: the game's button
   EXPECT_EQ(buttonClicks, 1);
   tap({screen.x + screen.width / 2, screen.y + 25});  // on the banner
