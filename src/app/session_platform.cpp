@@ -103,28 +103,35 @@ void Session::AddPlatformCommands() {
   };
   // Canvas units to the window's pixels and in again through the same mapping the window uses, so a
   // pointer lands where a player's would: on an open ad's overlay first, else on the UI.
-  auto canvasPointer = [this](const ScriptLine& l, size_t at, std::initializer_list<UiPointerEvent> kinds) {
+  auto canvasPointer = [this](Vector2 canvas, std::initializer_list<UiPointerEvent> kinds) {
     CanvasMapping mapping =
         CanvasMapping::Fit(options_.windowWidth, options_.windowHeight,
                            Screen::safeInsetsAt(options_.windowWidth, options_.windowHeight));
-    Vector2 w = mapping.CanvasToWindow({Float(l, l.tokens[at]), Float(l, l.tokens[at + 1])});
+    Vector2 w = mapping.CanvasToWindow(canvas);
     float y = static_cast<float>(mapping.windowHeight) - w.y;
     for (UiPointerEvent kind : kinds) FeedPointer(*world_, mapping, kind, w.x, y, kMousePointerId);
   };
   commands_["click"] = [canvasPointer](const ScriptLine& l) {
     Arity(l, 2, 2);
-    canvasPointer(l, 1, {UiPointerEvent::Down, UiPointerEvent::Up});
+    canvasPointer({Float(l, l.tokens[1]), Float(l, l.tokens[2])}, {UiPointerEvent::Down, UiPointerEvent::Up});
   };
-  // The mouse one step at a time: moved there (hovering what lies under it), pressed, released.
-  commands_["pointer"] = [canvasPointer](const ScriptLine& l) {
-    Arity(l, 3, 3);
+  // The mouse one step at a time: moved there (hovering what lies under it), pressed, released. X Y are
+  // canvas units, or with NAME units from that element's centre where it lies now, so a script follows an
+  // element its anchor moves on another screen shape.
+  commands_["pointer"] = [this, canvasPointer](const ScriptLine& l) {
+    Arity(l, 3, 4);
     const std::string& what = l.tokens[1];
     if (what != "move" && what != "down" && what != "up")
-      throw ScriptError(l.number, "pointer move|down|up X Y");
-    canvasPointer(l, 2,
-                  {what == "move"   ? UiPointerEvent::Move
-                   : what == "down" ? UiPointerEvent::Down
-                                    : UiPointerEvent::Up});
+      throw ScriptError(l.number, "pointer move|down|up [NAME] X Y");
+    Vector2 at{Float(l, l.tokens[l.tokens.size() - 2]), Float(l, l.tokens[l.tokens.size() - 1])};
+    if (l.tokens.size() == 5) {
+      auto* rect = Object(l, l.tokens[2]).GetComponent<RectTransform>();
+      if (!rect) throw ScriptError(l.number, fmt::format("'{}' is not a UI element", l.tokens[2]));
+      at = at + rect->screenRect().center();
+    }
+    canvasPointer(at, {what == "move"   ? UiPointerEvent::Move
+                       : what == "down" ? UiPointerEvent::Down
+                                        : UiPointerEvent::Up});
   };
   // The simulated phone's safe insets, window pixels from each side (a notch, a gesture bar).
   commands_["safe-area"] = [](const ScriptLine& l) {

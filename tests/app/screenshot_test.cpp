@@ -137,9 +137,12 @@ TEST_F(ScreenshotTest, TheMapsShowWhereTheSceneSaysAndTheFullMapCloses) {
     SCOPED_TRACE(size);
     ASSERT_EQ(Run("map_look.frs", size), 0) << "see the trail in " << (dir / "trail.txt");
     Picture corner = Shot("corner.png");
-    EXPECT_GT(corner.WhitePixels({170, 745, 20, 30}), 10);  // the arrow
-    EXPECT_GT(corner.WhitePixels({165, 855, 30, 30}), 5);   // the N
-    EXPECT_EQ(corner.WhitePixels({60, 700, 30, 30}), 0);    // only the markers are white
+    // The map keeps to the window's top-left corner, wherever the reference canvas lies.
+    Rect window = corner.mapping.Window();
+    const float dx = window.x, dy = window.y + window.height - CanvasMapping::kReferenceHeight;
+    EXPECT_GT(corner.WhitePixels({170 + dx, 745 + dy, 20, 30}), 10);  // the arrow
+    EXPECT_GT(corner.WhitePixels({165 + dx, 855 + dy, 30, 30}), 5);   // the N
+    EXPECT_EQ(corner.WhitePixels({60 + dx, 700 + dy, 30, 30}), 0);    // only the markers are white
     const std::array<float, 3> ground{0.24f, 0.43f, 0.2f};
     ExpectColor(Shot("full.png").Mean({340, 100, 60, 20}), ground, "the full map's margin");
     auto closed = Shot("closed.png").Mean({340, 100, 60, 20});
@@ -169,9 +172,11 @@ TEST_F(ScreenshotTest, TheOptionsScreenShowsItsChoicesClearOfTheRectangleAdAndTh
     }
 
     // The wheel's knob has gone round from twelve to three o'clock.
+    // The wheel keeps to the window's bottom-left corner.
     Picture wheel = Shot("wheel.png");
-    EXPECT_GT(wheel.WhitePixels({250, 132, 16, 16}), 100);
-    EXPECT_EQ(wheel.WhitePixels({150, 228, 20, 20}), 0);
+    const Rect w = wheel.mapping.Window();
+    EXPECT_GT(wheel.WhitePixels({250 + w.x, 132 + w.y, 16, 16}), 100);
+    EXPECT_EQ(wheel.WhitePixels({150 + w.x, 228 + w.y, 20, 20}), 0);
   }
 }
 
