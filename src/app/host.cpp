@@ -19,6 +19,7 @@
 #include "app/render_host.h"
 #include "app/session.h"
 #include "app/simulate.h"
+#include "app/simulate_shard.h"
 #include "app/window_play.h"
 #include "platform/device/device.h"
 #include "platform/engine/log.h"
@@ -157,6 +158,8 @@ int HostMain(int argc, char** argv) {
 
   SimulateCommands simulate;
   AddSimulateCommands(app, simulate);
+  SimulateMergeCommand merge;
+  AddSimulateMergeCommand(app, merge);
 
   try {
     app.parse(argc, argv);
@@ -166,6 +169,7 @@ int HostMain(int argc, char** argv) {
   }
 
   if (auto status = DispatchSimulate(simulate)) return *status;
+  if (auto status = DispatchSimulateMerge(merge)) return *status;
   if (*run) {
     Interrupt::Catch();  // a signal stops the run at its next frame, so the temporary directory goes too
     std::unique_ptr<TempDir> temp;

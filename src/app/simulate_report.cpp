@@ -6,6 +6,8 @@
 #include <cmath>
 #include <numeric>
 
+#include "app/report_file.h"
+
 namespace freeride {
 
 using nlohmann::json;
@@ -186,6 +188,34 @@ std::pair<Difference, Difference> Compare(const std::vector<SessionResult>& a,
   return {perSession, perHour};
 }
 
+// ---- ad policy
+
+std::vector<PolicyFinding> FindPolicyBreaches(const std::vector<SessionResult>& sessions,
+                                              const PolicyOptions& options) {
+  double hours = 0;
+  for (auto& s : sessions) hours += s.playSeconds / 3600;
+  std::vector<PolicyFinding> findings;
+  for (auto& check : PolicyChecks()) {
+    PolicyFinding f;
+    f.check = check.key;
+    f.label = check.label;
+    f.level = options.Level(check.key);
+    for (auto& s : sessions) {
+      auto it = s.policy.find(check.key);
+      if (it == s.policy.end() || it->second.count == 0) continue;
+      f.count += it->second.count;
+      if (!f.exampleSession || s.index < *f.exampleSession) {
+        f.exampleSession = s.index;
+        f.exampleSeconds = it->second.firstSeconds;
+      }
+    }
+    f.perHour = hours > 0 ? f.count / hours : 0;
+    f.breached = f.count > 0;
+    findings.push_back(std::move(f));
+  }
+  return findings;
+}
+
 // ---- the text report
 
 namespace {
@@ -283,6 +313,25 @@ void WriteComparison(std::ostream& out, const ConfigRun& a, const ConfigRun& b) 
   }
 }
 
+const char* LevelName(PolicyLevel level) {
+  return level == PolicyLevel::Fail ? "fail" : "warn";
+}
+
+void WritePolicy(std::ostream& out, const ReportHeader& header, const ConfigRun& run) {
+  out << fmt::format("\nAd policy, {}: full-screen ads at least {} s apart, from each session's own events\n",
+                     run.label, header.policy.minSecondsBetweenAds);
+  out << fmt::format("{:58}{:>6}{:>10}{:>10}   {:10}{}\n", "", "level", "breaches", "per hour", "", "first");
+  for (auto& f : run.policy) {
+    std::string first =
+        f.exampleSession ? fmt::format("session {} at {:.1f} s", *f.exampleSession, f.exampleSeconds) : "";
+    const char* verdict = !f.breached ? "ok" : f.level == PolicyLevel::Fail ? "FAILED" : "breached";
+    std::string line = fmt::format("{:58}{:>6}{:>10}{:>10.2f}   {:10}{}", f.label, LevelName(f.level),
+                                   f.count, f.perHour, verdict, first);
+    line.erase(line.find_last_not_of(' ') + 1);
+    out << line << "\n";
+  }
+}
+
 }  // namespace
 
 void WriteTextReport(std::ostream& out, const ReportHeader& header, const std::vector<ConfigRun>& runs) {
@@ -294,6 +343,7 @@ void WriteTextReport(std::ostream& out, const ReportHeader& header, const std::v
     WriteRun(out, run, runs);
   }
   if (runs.size() == 2) WriteComparison(out, runs[0], runs[1]);
+  for (auto& run : runs) WritePolicy(out, header, run);
 }
 
 nlohmann::json ReportJson(const ReportHeader& header, const std::vector<ConfigRun>& runs) {
@@ -303,7 +353,8 @@ nlohmann::json ReportJson(const ReportHeader& header, const std::vector<ConfigRu
   json j{{"sessions", header.sessions},
          {"minutes", header.minutes},
          {"seed", header.seed},
-         {"players", header.players}};
+         {"players", header.players},
+         {"policy", header.policy.ToJson()}};
   json configs = json::array();
   for (auto& run : runs) {
     json metrics = json::object();
@@ -322,8 +373,23 @@ nlohmann::json ReportJson(const ReportHeader& header, const std::vector<ConfigRu
           one["values"][m.key] = 0.0;
       sessions.push_back(std::move(one));
     }
-    configs.push_back(
-        {{"label", run.label}, {"path", run.path}, {"metrics", metrics}, {"sessions", sessions}});
+    json policy = json::array();
+    for (auto& f : run.policy) {
+      json example = f.exampleSession ? json{{"session", *f.exampleSession}, {"seconds", f.exampleSeconds}}
+                                      : json(nullptr);
+      policy.push_back({{"check", f.check},
+                        {"label", f.label},
+                        {"level", LevelName(f.level)},
+                        {"count", f.count},
+                        {"perHour", f.perHour},
+                        {"example", example},
+                        {"breached", f.breached}});
+    }
+    configs.push_back({{"label", run.label},
+                       {"path", run.path},
+                       {"metrics", metrics},
+                       {"policy", policy},
+                       {"sessions", sessions}});
   }
   j["configurations"] = configs;
   if (runs.size() == 2) {
@@ -342,6 +408,32 @@ nlohmann::json ReportJson(const ReportHeader& header, const std::vector<ConfigRu
     j["comparison"] = cmp;
   }
   return j;
+}
+
+}  // namespace freeride
+
+namespace freeride {
+
+int WriteReports(const ReportHeader& header, std::vector<ConfigRun>& runs, const std::string& footer,
+                 ReportFile* json, const std::string& jsonName, std::ostream& out, std::ostream& err,
+                 const std::string& command) {
+  for (auto& run : runs) run.policy = FindPolicyBreaches(run.sessions, header.policy);
+  WriteTextReport(out, header, runs);
+  out << footer;
+  if (json && !json->Write(ReportJson(header, runs).dump(2) + "\n")) {
+    err << command << ": " << jsonName << ": cannot write the report\n";
+    return 2;
+  }
+  int status = 0;
+  for (auto& run : runs)
+    for (auto& f : run.policy)
+      if (f.breached && f.level == PolicyLevel::Fail) {
+        err << fmt::format(
+            "{}: {} breaches a check set to fail: {} ({} times, first in session {} at {:.1f} s)\n", command,
+            run.label, f.label, f.count, *f.exampleSession, f.exampleSeconds);
+        status = 3;
+      }
+  return status;
 }
 
 }  // namespace freeride
