@@ -3,9 +3,12 @@
 #include <fmt/format.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <iostream>
 #include <map>
+#include <thread>
 
 #include "app/player_model.h"
 #include "app/report_file.h"
@@ -18,8 +21,6 @@ namespace {
 
 constexpr int kFormat = 1;  // of the shard file; a reader refuses another
 constexpr const char* kCommand = "freeride simulate-merge";
-// A session's figures take about 1.3 kB: a shard of a million sessions.
-constexpr size_t kMaxShardBytes = size_t{2} << 30;
 
 json IdentityJson(const RunIdentity& id, const std::vector<ConfigRun>& runs) {
   json configs = json::array();
@@ -47,7 +48,7 @@ std::string FirstDifference(const json& a, const json& b) {
 
 struct ReadShard {
   ShardSpec spec;
-  const json* run = nullptr;
+  json run;
   std::vector<std::vector<SessionResult>> sessions;  // by configuration
 };
 
@@ -63,14 +64,14 @@ std::optional<ReadShard> ReadOne(const json& file, const std::string& name, std:
   try {
     r.spec.index = file.at("shard").at("index").get<int>();
     r.spec.count = file.at("shard").at("count").get<int>();
-    r.run = &file.at("run");
-    r.run->at("sessions").get<int>();
-    r.run->at("minutes").get<double>();
-    r.run->at("seed").get<unsigned long long>();
-    r.run->at("players").get<std::string>();
-    if (r.run->at("configurations").size() != file.at("sessions").size())
+    r.run = file.at("run");
+    r.run.at("sessions").get<int>();
+    r.run.at("minutes").get<double>();
+    r.run.at("seed").get<unsigned long long>();
+    r.run.at("players").get<std::string>();
+    if (r.run.at("configurations").size() != file.at("sessions").size())
       return fail("its sessions do not match its configurations");
-    for (auto& config : r.run->at("configurations")) {
+    for (auto& config : r.run.at("configurations")) {
       config.at("label").get<std::string>();
       config.at("path").get<std::string>();
     }
@@ -79,7 +80,7 @@ std::optional<ReadShard> ReadOne(const json& file, const std::string& name, std:
   }
   if (r.spec.count < 1 || r.spec.index < 0 || r.spec.index >= r.spec.count)
     return fail(fmt::format("shard {}/{} is not a shard", r.spec.index, r.spec.count));
-  int total = r.run->at("sessions").get<int>();
+  int total = r.run.at("sessions").get<int>();
   for (auto& list : file.at("sessions")) {
     auto& sessions = r.sessions.emplace_back();
     if (!list.is_array()) return fail("its sessions are not a list");
@@ -99,6 +100,43 @@ std::optional<ReadShard> ReadOne(const json& file, const std::string& name, std:
           fmt::format("does not hold exactly the sessions of shard {}/{}", r.spec.index, r.spec.count));
   }
   return r;
+}
+
+// A session's figures take about 0.6 kB: room for a shard of a million sessions and more.
+constexpr size_t kMaxShardBytes = size_t{2} << 30;
+
+std::optional<ReadShard> ReadShardFile(const std::filesystem::path& path, std::string* error) {
+  // The reader allocates its limit up front: no more than the file needs.
+  std::error_code ec;
+  auto size = std::filesystem::file_size(path, ec);
+  auto file = ReadJsonFile(path, error, ec ? 0 : std::min<size_t>(size, kMaxShardBytes));
+  if (!file) return std::nullopt;
+  return ReadOne(*file, path.string(), error);
+}
+
+// The files read and parsed on threads of their own (most of a merge's time is parsing), each one's
+// text dropped as soon as its sessions are taken. Errors are reported in the order of the files.
+std::optional<std::vector<ReadShard>> ReadShardFiles(const std::vector<std::filesystem::path>& paths,
+                                                     std::string* error) {
+  std::vector<std::optional<ReadShard>> read(paths.size());
+  std::vector<std::string> errors(paths.size());
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t f; (f = next++) < paths.size();) read[f] = ReadShardFile(paths[f], &errors[f]);
+  };
+  size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+  std::vector<std::thread> running;
+  for (size_t t = 0; t < std::min(threads, paths.size()); ++t) running.emplace_back(work);
+  for (auto& t : running) t.join();
+  std::vector<ReadShard> shards;
+  for (size_t f = 0; f < paths.size(); ++f) {
+    if (!read[f]) {
+      *error = errors[f];
+      return std::nullopt;
+    }
+    shards.push_back(std::move(*read[f]));
+  }
+  return shards;
 }
 
 }  // namespace
@@ -131,30 +169,29 @@ json ShardFile(const ShardSpec& shard, const RunIdentity& identity, const std::v
           {"sessions", sessions}};
 }
 
-std::optional<MergedRun> MergeShards(const std::vector<json>& files, const std::vector<std::string>& names,
-                                     std::string* error) {
+std::optional<MergedRun> MergeShardFiles(const std::vector<std::filesystem::path>& files,
+                                         std::string* error) {
   auto fail = [&](const std::string& why) -> std::optional<MergedRun> {
     *error = why;
     return std::nullopt;
   };
   if (files.empty()) return fail("no shard files");
-  std::vector<ReadShard> shards;
+  auto read = ReadShardFiles(files, error);
+  if (!read) return std::nullopt;
+  std::vector<ReadShard>& shards = *read;
+  std::vector<std::string> names;
+  for (auto& f : files) names.push_back(f.string());
   std::map<int, size_t> byIndex;  // shard index → file
-  for (size_t f = 0; f < files.size(); ++f) {
-    auto shard = ReadOne(files[f], names[f], error);
-    if (!shard) return std::nullopt;
-    if (f > 0) {
-      const ReadShard& first = shards.front();
-      if (shard->spec.count != first.spec.count)
-        return fail(fmt::format("{}: one of {} shards, but {} is one of {}", names[f], shard->spec.count,
-                                names[0], first.spec.count));
-      if (std::string d = FirstDifference(*first.run, *shard->run); !d.empty())
-        return fail(fmt::format("{}: another run than {} ({} not the same)", names[f], names[0], d));
-    }
-    if (auto [it, fresh] = byIndex.emplace(shard->spec.index, f); !fresh)
-      return fail(fmt::format("{} and {} are both shard {}/{}", names[it->second], names[f],
-                              shard->spec.index, shard->spec.count));
-    shards.push_back(std::move(*shard));
+  for (size_t f = 0; f < shards.size(); ++f) {
+    const ReadShard& shard = shards[f];
+    if (shard.spec.count != shards[0].spec.count)
+      return fail(fmt::format("{}: one of {} shards, but {} is one of {}", names[f], shard.spec.count,
+                              names[0], shards[0].spec.count));
+    if (std::string d = FirstDifference(shards[0].run, shard.run); !d.empty())
+      return fail(fmt::format("{}: another run than {} ({} not the same)", names[f], names[0], d));
+    if (auto [it, fresh] = byIndex.emplace(shard.spec.index, f); !fresh)
+      return fail(fmt::format("{} and {} are both shard {}/{}", names[it->second], names[f], shard.spec.index,
+                              shard.spec.count));
   }
   int count = shards.front().spec.count;
   std::string missing;
@@ -162,7 +199,7 @@ std::optional<MergedRun> MergeShards(const std::vector<json>& files, const std::
     if (!byIndex.count(k)) missing += fmt::format("{}{}/{}", missing.empty() ? "" : ", ", k, count);
   if (!missing.empty()) return fail("shards missing: " + missing);
 
-  const json& run = *shards.front().run;
+  const json& run = shards.front().run;
   MergedRun merged;
   merged.header.sessions = run.at("sessions").get<int>();
   merged.header.minutes = run.at("minutes").get<double>();
@@ -200,15 +237,7 @@ int RunSimulateMerge(const SimulateMergeOptions& o, std::ostream& out, std::ostr
   ReportFile report;
   if (!o.json.empty() && !report.Open(o.json, &why))
     return bad(o.json.string() + ": cannot write the report: " + why);
-  std::vector<json> files;
-  std::vector<std::string> names;
-  for (auto& path : o.files) {
-    auto file = ReadJsonFile(path, &why, kMaxShardBytes);
-    if (!file) return bad(why);
-    files.push_back(std::move(*file));
-    names.push_back(path.string());
-  }
-  auto merged = MergeShards(files, names, &why);
+  auto merged = MergeShardFiles(o.files, &why);
   if (!merged) return bad(why);
   return WriteReports(merged->header, merged->runs, "", o.json.empty() ? nullptr : &report, o.json.string(),
                       out, err, kCommand);

@@ -39,14 +39,13 @@ struct RunIdentity {
 nlohmann::json ShardFile(const ShardSpec& shard, const RunIdentity& identity,
                          const std::vector<ConfigRun>& runs);
 
-// The whole run back from its shard files (`names` for the messages): the report's header and runs, every
-// session in index order. None, with the reason, when the files are not the N shards of one run.
+// The whole run back from its shard files: the report's header and runs, every session in index order.
+// None, with the reason naming the file, when the files are not the N shards of one run.
 struct MergedRun {
   ReportHeader header;
   std::vector<ConfigRun> runs;
 };
-std::optional<MergedRun> MergeShards(const std::vector<nlohmann::json>& files,
-                                     const std::vector<std::string>& names, std::string* error);
+std::optional<MergedRun> MergeShardFiles(const std::vector<std::filesystem::path>& files, std::string* error);
 
 struct SimulateMergeOptions {
   std::vector<std::filesystem::path> files;
