@@ -429,8 +429,9 @@ int WriteReports(const ReportHeader& header, std::vector<ConfigRun>& runs, const
     for (auto& f : run.policy)
       if (f.breached && f.level == PolicyLevel::Fail) {
         err << fmt::format(
-            "{}: {} breaches a check set to fail: {} ({} times, first in session {} at {:.1f} s)\n", command,
-            run.label, f.label, f.count, *f.exampleSession, f.exampleSeconds);
+            "{}: {} breaches a check set to fail: {} ({} breach{}, the first in session {} at {:.1f} s)\n",
+            command, run.label, f.label, f.count, f.count == 1 ? "" : "es", *f.exampleSession,
+            f.exampleSeconds);
         status = 3;
       }
   return status;
