@@ -52,8 +52,22 @@ std::optional<double> TwoStandardErrors(const std::vector<double>& d) {
   return 2 * sd / std::sqrt(static_cast<double>(d.size()));
 }
 
-Spread SpreadOf(const std::vector<double>& v, double mean) {
-  return {mean, Percentile(v, 0.1), Percentile(v, 0.5), Percentile(v, 0.9)};
+// The two closest ranks are selected, not sorted for: a report of a million sessions takes dozens of
+// percentiles. Leaves `values` in another order.
+double SelectPercentile(std::vector<double>& values, double p) {
+  if (values.empty()) return 0;
+  double pos = std::clamp(p, 0.0, 1.0) * static_cast<double>(values.size() - 1);
+  size_t lo = static_cast<size_t>(std::floor(pos));
+  auto at = values.begin() + static_cast<std::ptrdiff_t>(lo);
+  std::nth_element(values.begin(), at, values.end());
+  double low = *at;
+  double high = lo + 1 < values.size() ? *std::min_element(at + 1, values.end()) : low;
+  double frac = pos - static_cast<double>(lo);
+  return low + (high - low) * frac;
+}
+
+Spread SpreadOf(std::vector<double> v, double mean) {
+  return {mean, SelectPercentile(v, 0.1), SelectPercentile(v, 0.5), SelectPercentile(v, 0.9)};
 }
 
 bool PerHourApplies(const MetricInfo& m) {
@@ -118,33 +132,80 @@ const std::vector<MetricInfo>& SimMetrics() {
 }
 
 double Percentile(std::vector<double> values, double p) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  double pos = std::clamp(p, 0.0, 1.0) * static_cast<double>(values.size() - 1);
-  size_t lo = static_cast<size_t>(std::floor(pos));
-  size_t hi = std::min(lo + 1, values.size() - 1);
-  double frac = pos - static_cast<double>(lo);
-  return values[lo] + (values[hi] - values[lo]) * frac;
+  return SelectPercentile(values, p);
 }
 
-MetricSummary Summarize(const std::vector<SessionResult>& sessions, const MetricInfo& metric) {
+namespace {
+
+// Every metric of every session, read in one pass over each session's figures: a report of a million
+// sessions looked up in each session's map once per metric spent its time waiting for memory.
+struct Columns {
+  std::vector<std::vector<double>> byMetric;  // in SimMetrics() order, by session
+  std::vector<double> play, fullscreen;       // seconds, by session
+};
+
+Columns ColumnsOf(const std::vector<SessionResult>& sessions) {
+  const auto& metrics = SimMetrics();
+  static const std::map<std::string, size_t, std::less<>> slots = [&] {
+    std::map<std::string, size_t, std::less<>> m;
+    for (size_t i = 0; i < metrics.size(); ++i) m[metrics[i].key] = i;
+    return m;
+  }();
+  Columns c;
+  c.byMetric.assign(metrics.size(), std::vector<double>(sessions.size(), 0));
+  for (size_t j = 0; j < sessions.size(); ++j) {
+    const SessionResult& s = sessions[j];
+    c.play.push_back(s.playSeconds);
+    for (auto& [key, v] : s.values)
+      if (auto it = slots.find(key); it != slots.end()) c.byMetric[it->second][j] = v;
+  }
+  c.fullscreen = c.byMetric[slots.find("fullscreen_seconds")->second];
+  // The two that are not among a session's figures, as Value() reads them.
+  c.byMetric[slots.find(kPlaySeconds)->second] = c.play;
+  std::vector<double>& share = c.byMetric[slots.find(kShare)->second];
+  for (size_t j = 0; j < sessions.size(); ++j) share[j] = c.play[j] > 0 ? c.fullscreen[j] / c.play[j] : 0;
+  return c;
+}
+
+MetricSummary SummarizeColumn(const std::vector<double>& x, const Columns& c, const MetricInfo& metric) {
   MetricSummary s;
-  std::vector<double> x, rates;
+  std::vector<double> rates;
   double total = 0, hours = 0, numerator = 0, play = 0;
-  for (auto& r : sessions) {
-    double v = Value(r, metric.key);
-    x.push_back(v);
+  for (size_t j = 0; j < x.size(); ++j) {
+    double v = x[j];
     total += v;
-    double h = r.playSeconds / 3600;
+    double h = c.play[j] / 3600;
     hours += h;
-    numerator += Numerator(r, metric);
-    play += r.playSeconds;
+    if (metric.kind == MetricKind::Share) numerator += c.fullscreen[j];
+    play += c.play[j];
     if (h > 0) rates.push_back(v / h);
   }
   double mean = metric.kind == MetricKind::Share ? (play > 0 ? numerator / play : 0) : Mean(x);
   s.perSession = SpreadOf(x, mean);
-  if (PerHourApplies(metric)) s.perHour = SpreadOf(rates, hours > 0 ? total / hours : 0);
+  if (PerHourApplies(metric)) s.perHour = SpreadOf(std::move(rates), hours > 0 ? total / hours : 0);
   return s;
+}
+
+// Every metric's summary, in SimMetrics() order.
+std::vector<MetricSummary> SummarizeAll(const std::vector<SessionResult>& sessions) {
+  Columns c = ColumnsOf(sessions);
+  std::vector<MetricSummary> all;
+  for (size_t i = 0; i < SimMetrics().size(); ++i)
+    all.push_back(SummarizeColumn(c.byMetric[i], c, SimMetrics()[i]));
+  return all;
+}
+
+}  // namespace
+
+MetricSummary Summarize(const std::vector<SessionResult>& sessions, const MetricInfo& metric) {
+  Columns c;
+  std::vector<double> x;
+  for (auto& s : sessions) {
+    x.push_back(Value(s, metric.key));
+    c.play.push_back(s.playSeconds);
+    c.fullscreen.push_back(Value(s, "fullscreen_seconds"));
+  }
+  return SummarizeColumn(x, c, metric);
 }
 
 std::pair<Difference, Difference> Compare(const std::vector<SessionResult>& a,
@@ -271,9 +332,11 @@ void WriteRun(std::ostream& out, const ConfigRun& run, const std::vector<ConfigR
   out << heading << "\n";
   out << fmt::format("{:34}{:>9}{:>9}{:>9}{:>9}   {:>9}{:>9}{:>9}{:>9}\n", "", "mean", "p10", "p50", "p90",
                      "mean", "p10", "p50", "p90");
-  for (auto& m : SimMetrics()) {
+  std::vector<MetricSummary> summaries = SummarizeAll(run.sessions);
+  for (size_t i = 0; i < SimMetrics().size(); ++i) {
+    const MetricInfo& m = SimMetrics()[i];
     if (!Shown(all, m)) continue;
-    MetricSummary s = Summarize(run.sessions, m);
+    const MetricSummary& s = summaries[i];
     std::string line = fmt::format("{:34}{:>9}{:>9}{:>9}{:>9}", m.label, Num(s.perSession.mean, m.kind),
                                    Num(s.perSession.p10, m.kind), Num(s.perSession.p50, m.kind),
                                    Num(s.perSession.p90, m.kind));
@@ -358,8 +421,10 @@ nlohmann::json ReportJson(const ReportHeader& header, const std::vector<ConfigRu
   json configs = json::array();
   for (auto& run : runs) {
     json metrics = json::object();
-    for (auto& m : SimMetrics()) {
-      MetricSummary s = Summarize(run.sessions, m);
+    std::vector<MetricSummary> summaries = SummarizeAll(run.sessions);
+    for (size_t i = 0; i < SimMetrics().size(); ++i) {
+      const MetricInfo& m = SimMetrics()[i];
+      const MetricSummary& s = summaries[i];
       json entry{{"perSession", spread(s.perSession)}};
       if (PerHourApplies(m)) entry["perHour"] = spread(s.perHour);
       metrics[m.key] = entry;
