@@ -9,6 +9,7 @@
 
 #include "app/simulate.h"
 #include "app/simulate_report.h"
+#include "helpers/sim_scratch.h"
 
 namespace freeride {
 namespace {
@@ -123,26 +124,7 @@ TEST(AdPolicyTest, OptionsChooseTheLevelPerCheckAndTheGapAndRefuseWhatTheyDoNotK
 
 // ---- whole runs
 
-class Dir {
- public:
-  Dir() : path_(fs::temp_directory_path() / ("freeride-policytest-" + std::to_string(::getpid()))) {
-    fs::create_directories(path_);
-  }
-  ~Dir() { fs::remove_all(path_); }
-  fs::path Write(const std::string& name, const json& j) const {
-    std::ofstream(path_ / name) << j.dump(2);
-    return path_ / name;
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-json ShippedConfig() {
-  std::ifstream in(fs::path(FREERIDE_ASSETS_DIR) / "remote-config.json");
-  return json::parse(in);
-}
+using Dir = test::SimScratch;
 
 // The shipped configuration shows an app-open ad at the start and an interstitial on the menu's Play
 // seconds later: with that check set to fail, the run fails with status 3 and names it; with every ad
@@ -150,7 +132,7 @@ json ShippedConfig() {
 TEST(AdPolicyTest, ACheckSetToFailThatIsBreachedGivesStatusThreeAndTheReportNamesIt) {
   Dir dir;
   SimulateOptions o;
-  o.config = dir.Write("shipped.json", ShippedConfig());
+  o.config = dir.Write("shipped.json", test::ShippedRemoteConfig());
   o.policy = dir.Write("policy.json", json::parse(R"({"checks": {"too_soon": "fail"}})"));
   o.players = dir.Write("players.json", json::parse(R"({"returningShare": 1})"));
   o.sessions = 4;
@@ -172,7 +154,7 @@ TEST(AdPolicyTest, ACheckSetToFailThatIsBreachedGivesStatusThreeAndTheReportName
   EXPECT_TRUE(finding["example"]["session"].is_number()) << finding.dump();
   EXPECT_NE(out.str().find("FAILED"), std::string::npos) << out.str();
 
-  json hidden = ShippedConfig();
+  json hidden = test::ShippedRemoteConfig();
   hidden["HideAllAds"] = true;
   o.config = dir.Write("hidden.json", hidden);
   std::ostringstream out2, err2;

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/simulate.h"
+#include "helpers/sim_scratch.h"
 
 namespace freeride {
 namespace {
@@ -16,30 +17,11 @@ namespace {
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-class Dir {
- public:
-  Dir() : path_(fs::temp_directory_path() / ("freeride-shardtest-" + std::to_string(::getpid()))) {
-    fs::create_directories(path_);
-  }
-  ~Dir() { fs::remove_all(path_); }
-  fs::path Write(const std::string& name, const json& j) const {
-    std::ofstream(path_ / name) << j.dump(2);
-    return path_ / name;
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using Dir = test::SimScratch;
 
 std::string Read(const fs::path& p) {
   std::ifstream in(p);
   return {std::istreambuf_iterator<char>(in), {}};
-}
-
-json ShippedConfig() {
-  std::ifstream in(fs::path(FREERIDE_ASSETS_DIR) / "remote-config.json");
-  return json::parse(in);
 }
 
 // The text report without the run's timing line, which a merge cannot know.
@@ -81,7 +63,7 @@ struct Shards {
 TEST(SimulateShardTest, AThousandSessionsInOneThreeOrEightShardsMergeToTheReportOfOneRun) {
   Dir dir;
   Shards shards{dir, {}};
-  shards.base.config = dir.Write("config.json", ShippedConfig());
+  shards.base.config = dir.Write("config.json", test::ShippedRemoteConfig());
   shards.base.sessions = 1000;
   shards.base.minutes = 0.1;  // the report's layout and arithmetic do not need long sessions
   shards.base.seed = 11;
@@ -104,10 +86,10 @@ TEST(SimulateShardTest, AThousandSessionsInOneThreeOrEightShardsMergeToTheReport
 
 TEST(SimulateShardTest, ShardsOfTwoConfigurationsMergeAndShardsOfDifferentRunsAreRefused) {
   Dir dir;
-  json other = ShippedConfig();
+  json other = test::ShippedRemoteConfig();
   other["GamesAdTimer"] = 20;
   Shards shards{dir, {}};
-  shards.base.config = dir.Write("a.json", ShippedConfig());
+  shards.base.config = dir.Write("a.json", test::ShippedRemoteConfig());
   shards.base.versus = dir.Write("b.json", other);
   shards.base.sessions = 5;
   shards.base.minutes = 0.3;
