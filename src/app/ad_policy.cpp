@@ -125,7 +125,7 @@ void PolicyTally::AdShown(double t, std::string_view format, bool carMoving, boo
   if (carMoving || controlHeld) Hit(kMoving, t);
   // A video the player chose is no interruption; everything else needs its distance from the last ad.
   if (!asked) {
-    if (lastClosed_ && t - *lastClosed_ < minGap_) Hit(kTooSoon, t);
+    if (lastClosed_ && t + away_ - *lastClosed_ < minGap_) Hit(kTooSoon, t);
     if (lastWasAppOpen_ && !actedSinceAd_) Hit(kAfterAppOpen, t);
   }
   if (format == "rewarded" && !asked) Hit(kUnasked, t);
@@ -141,7 +141,7 @@ void PolicyTally::AdShown(double t, std::string_view format, bool carMoving, boo
 }
 
 void PolicyTally::Closed(double t) {
-  lastClosed_ = t;
+  lastClosed_ = t + away_;
 }
 
 }  // namespace freeride

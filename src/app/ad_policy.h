@@ -63,6 +63,9 @@ class PolicyTally {
   void AdShown(double t, std::string_view format, bool carMoving, bool controlHeld);
   // The full-screen ad on screen was closed.
   void Closed(double t);
+  // The player spent `seconds` away from the app (not play time): they count towards the spacing of ads,
+  // which the networks measure on the clock.
+  void Away(double seconds) { away_ += seconds; }
 
   const std::map<std::string, PolicyHit>& hits() const { return hits_; }
 
@@ -71,7 +74,8 @@ class PolicyTally {
 
   double minGap_;
   std::map<std::string, PolicyHit> hits_;
-  std::optional<double> lastClosed_;  // when the latest full-screen ad closed
+  std::optional<double> lastClosed_;  // when the latest full-screen ad closed, away time included
+  double away_ = 0;
   bool lastWasAppOpen_ = false;
   bool actedSinceAd_ = true;  // a player action since the latest full-screen ad closed
   bool actedSinceLaunch_ = false;

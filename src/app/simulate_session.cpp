@@ -474,6 +474,7 @@ class Player {
     Consume();
     world().Step(away);
     away_ += away;
+    if (policy_) policy_->Away(away);
     world().SetBackground(false);
     if (policy_) policy_->Launch();
     Consume();

@@ -30,6 +30,9 @@ Event Show(const char* format, double t, bool moving = false, bool holding = fal
 Event Close(double t) {
   return [t](PolicyTally& p) { p.Closed(t); };
 }
+Event Away(double seconds) {
+  return [seconds](PolicyTally& p) { p.Away(seconds); };
+}
 
 std::map<std::string, PolicyHit> Play(const std::vector<Event>& events) {
   PolicyTally tally(60);
@@ -58,6 +61,11 @@ TEST(AdPolicyTest, EachCheckFiresOnASessionThatBreachesItAndStaysSilentOnOneThat
       {"too_soon",  // an app-open ad counts as much as an interstitial
        {Launch(), Show("app-open", 2), Close(6), Act(), Show("interstitial", 20)},
        {Launch(), Show("app-open", 2), Close(6), Act(ask), Show("rewarded", 20)}},
+      {"too_soon",  // time away from the app counts: the networks space ads on the clock
+       {Launch(), Act(), Show("interstitial", 10), Close(15), Act(leave), Away(30), Launch(),
+        Show("app-open", 40)},
+       {Launch(), Act(), Show("interstitial", 10), Close(15), Act(leave), Away(35), Launch(),
+        Show("app-open", 40)}},
       {"after_app_open",
        {Launch(), Act(), Show("app-open", 100), Close(104), Show("interstitial", 200)},
        {Launch(), Act(), Show("app-open", 100), Close(104), Act(), Show("interstitial", 200)}},
