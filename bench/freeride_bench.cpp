@@ -39,6 +39,8 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include <nlohmann/json.hpp>
+
 #include "app/script.h"
 #include "app/session.h"
 #include "health/check_memory_state.h"
@@ -77,6 +79,8 @@ constexpr double kDrivingStepGoalUs = 60;   // a fixed step of GamePlay with one
 constexpr double kDrivingFrameGoalUs = 80;  // a whole headless frame meanwhile
 constexpr int kSimulateGoalSessions = 1000;
 constexpr int kSimulateJobs = 2;
+constexpr double kMergeGoalS = 10;  // `freeride simulate-merge` of 1,000 shard files
+constexpr int kMergeShards = 1000;
 
 [[noreturn]] void Fail(const std::string& what) {
   fmt::print(stderr, "freeride_bench: {}\n", what);
@@ -536,6 +540,62 @@ SimulateResult MeasureSimulate(const fs::path& host, int sessions) {
   return r;
 }
 
+// `freeride simulate-merge` of the 1,000 shard files of a run of `sessionsPerShard` thousand sessions. The
+// files are cut from one shard of real ten-minute sessions of the shipped configuration, each session's
+// figures used again under new numbers: a merge's cost is in the number and size of the sessions, not
+// in what they hold.
+struct MergeResult {
+  int sessions = 0;
+  double wallS = 0;
+  long maxRssKb = 0;
+  double megabytes = 0;  // of the shard files
+  std::string error;
+};
+
+MergeResult MeasureMerge(const fs::path& host, int sessionsPerShard) {
+  MergeResult r;
+  char pattern[] = "/tmp/freeride-merge-bench-XXXXXX";
+  if (!mkdtemp(pattern)) Fail("mkdtemp");
+  fs::path dir = pattern, base = dir / "played.json";
+  ProcessRun played =
+      Spawn({host.string(), "simulate", "--config", (g_assets / "remote-config.json").string(), "--sessions",
+             "200", "--minutes", "10", "--jobs", "4", "--seed", "1", "--assets", g_assets.string(), "--shard",
+             "0/1", "--json", base.string()});
+  if (played.status != 0) {
+    r.error =
+        fmt::format("`freeride simulate --shard 0/1` failed (status {}): {}", played.status, played.output);
+    fs::remove_all(dir);
+    return r;
+  }
+  nlohmann::json shard = nlohmann::json::parse(ReadFile(base));
+  nlohmann::json sessions = shard["sessions"][0];
+  r.sessions = kMergeShards * sessionsPerShard;
+  shard["run"]["sessions"] = r.sessions;
+  std::vector<std::string> args{host.string(), "simulate-merge"};
+  for (int k = 0; k < kMergeShards; ++k) {
+    nlohmann::json list = nlohmann::json::array();
+    for (int j = 0; j < sessionsPerShard; ++j) {
+      int index = k + j * kMergeShards;
+      nlohmann::json one = sessions[static_cast<size_t>(index) % sessions.size()];
+      one["index"] = index;
+      list.push_back(std::move(one));
+    }
+    shard["shard"] = {{"index", k}, {"count", kMergeShards}};
+    shard["sessions"] = nlohmann::json::array({std::move(list)});
+    fs::path file = dir / fmt::format("shard-{:04}.json", k);
+    std::ofstream(file) << shard.dump();
+    r.megabytes += static_cast<double>(fs::file_size(file)) / 1e6;
+    args.push_back(file.string());
+  }
+  ProcessRun merge = Spawn(args);
+  if (merge.status != 0)
+    r.error = fmt::format("`freeride simulate-merge` failed (status {}): {}", merge.status, merge.output);
+  r.wallS = merge.wallUs / 1e6;
+  r.maxRssKb = merge.maxRssKb;
+  fs::remove_all(dir);
+  return r;
+}
+
 // The demo session with its data directory in one place: on disk (the temporary directory, as
 // `freeride run` makes it) or on tmpfs, where the preference store's fsyncs cost nothing.
 struct DemoPlace {
@@ -935,6 +995,7 @@ struct Report {
   DemoResult demo;
   CheckMemoryResult checkMemory;
   SimulateResult simulate;
+  std::vector<MergeResult> merges;  // the goal's first
   DrivingResult driving;
   std::optional<prefs_bench::Table> prefs;
   std::string prefsWhy;
@@ -1014,6 +1075,16 @@ std::string Markdown(const Report& r) {
         Verdict(r.simulate.projectedS <= kSimulateGoalS)));
   } else {
     add("| `freeride simulate` | | not measured | |\n");
+  }
+  for (auto& merge : r.merges) {
+    if (merge.error.empty()) {
+      add(fmt::format(
+          "| `freeride simulate-merge` of {} shard files, {} sessions | <= {:.0f} s | {:.1f} s | {} |\n",
+          Count(kMergeShards), Count(merge.sessions), kMergeGoalS, merge.wallS,
+          Verdict(merge.wallS <= kMergeGoalS)));
+    } else {
+      add(fmt::format("| `freeride simulate-merge` | | not measured: {} | |\n", merge.error));
+    }
   }
   add("\n");
 
@@ -1184,6 +1255,19 @@ std::string Markdown(const Report& r) {
   } else {
     add(fmt::format("Not measured: {}\n\n", r.simulate.error));
   }
+  if (!r.merges.empty()) {
+    add("`freeride simulate-merge` of the 1,000 shard files of a run (exec to exit, the text report on "
+        "standard output). The files are cut from one shard of 200 ten-minute sessions of the shipped "
+        "configuration, each session's figures used again under new numbers, as the cost is in the number "
+        "and size of the sessions:\n\n| sessions | shard files | wall time | peak memory |\n| --- | --- | "
+        "--- | "
+        "--- |\n");
+    for (auto& merge : r.merges)
+      if (merge.error.empty())
+        add(fmt::format("| {} | {:.0f} MB | {:.1f} s | {:.0f} MB |\n", Count(merge.sessions), merge.megabytes,
+                        merge.wallS, merge.maxRssKb / 1024.0));
+    add("\n");
+  }
 
   // ---- CheckMemory
   add("## CheckMemory\n\n");
@@ -1332,6 +1416,10 @@ int main(int argc, char** argv) {
   r.demo = MeasureDemo(hostPath, g_assets / "demo" / "first-session.frs", quick ? 5 : 20);
   fmt::print(stderr, "ad policy simulator...\n");
   r.simulate = MeasureSimulate(hostPath, quick ? kSimulateGoalSessions / 10 : kSimulateGoalSessions);
+  fmt::print(stderr, "merging shard files...\n");
+  // A hundred sessions a shard; a million sessions in all beside it, the size of a run a cluster is for.
+  r.merges.push_back(MeasureMerge(hostPath, quick ? 10 : 100));
+  if (!quick) r.merges.push_back(MeasureMerge(hostPath, 1000));
   if (!noPrefs) {
     fmt::print(stderr, "preference store saves (over a minute of fsyncs)...\n");
     std::string pattern = "/var/tmp/freeride-prefs-bench-XXXXXX";

@@ -20,6 +20,7 @@
 #include "app/render_host.h"
 #include "app/session.h"
 #include "app/simulate.h"
+#include "app/simulate_shard.h"
 #include "app/window_play.h"
 #include "platform/device/device.h"
 #include "platform/engine/log.h"
@@ -160,6 +161,8 @@ int HostMain(int argc, char** argv) {
   AddSimulateCommands(app, simulate);
   ReportCommand report;
   AddReportCommand(app, report);
+  SimulateMergeCommand merge;
+  AddSimulateMergeCommand(app, merge);
 
   try {
     app.parse(argc, argv);
@@ -170,6 +173,7 @@ int HostMain(int argc, char** argv) {
 
   if (auto status = DispatchSimulate(simulate)) return *status;
   if (auto status = DispatchReport(report)) return *status;
+  if (auto status = DispatchSimulateMerge(merge)) return *status;
   if (*run) {
     Interrupt::Catch();  // a signal stops the run at its next frame, so the temporary directory goes too
     std::unique_ptr<TempDir> temp;

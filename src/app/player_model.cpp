@@ -351,9 +351,9 @@ std::optional<PlayerModel> ParsePlayerModel(const json& defaults, const json& pa
   }
 }
 
-std::optional<json> ReadJsonFile(const std::filesystem::path& file, std::string* error) {
+std::optional<json> ReadJsonFile(const std::filesystem::path& file, std::string* error, size_t maxBytes) {
   std::string body, why;
-  if (!ReadFileLimited(file, 4 * 1024 * 1024, &body, &why)) {
+  if (!ReadFileLimited(file, maxBytes, &body, &why)) {
     if (error) *error = file.string() + ": " + why;
     return std::nullopt;
   }

@@ -125,6 +125,7 @@ std::optional<PlayerModel> ParsePlayerModel(const nlohmann::json& defaults, cons
                                             std::string* error);
 // The merged JSON that ParsePlayerModel reads (workers get this text, so they need no files).
 nlohmann::json MergePlayerModel(const nlohmann::json& defaults, const nlohmann::json& patch);
-std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& file, std::string* error);
+std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& file, std::string* error,
+                                           size_t maxBytes = 4 * 1024 * 1024);
 
 }  // namespace freeride

@@ -24,9 +24,11 @@
 #include "app/host.h"
 #include "app/interrupt.h"
 #include "app/player_model.h"
+#include "app/report_file.h"
 #include "app/simulate_html.h"
 #include "app/simulate_report.h"
 #include "app/simulate_session.h"
+#include "app/simulate_shard.h"
 #include "platform/sdk/remoteconfig/file_config_source.h"
 #include "platform/sdk/remoteconfig/remote_config_host.h"
 #include "platform/sdk/remoteconfig/remote_config_source.h"
@@ -185,73 +187,6 @@ bool RunThreads(int threads, std::deque<SimTask> tasks, const std::vector<SimJob
   return !failed && !Interrupt::Signal();
 }
 
-// An ostream over a file descriptor: the report file.
-class FdBuf : public std::streambuf {
- public:
-  explicit FdBuf(int fd) : fd_(fd) { setp(buf_, buf_ + sizeof buf_); }
-  ~FdBuf() override { sync(); }
-
- protected:
-  int overflow(int c) override {
-    if (sync() != 0) return traits_type::eof();
-    if (c != traits_type::eof()) {
-      *pptr() = static_cast<char>(c);
-      pbump(1);
-    }
-    return c == traits_type::eof() ? 0 : c;
-  }
-  int sync() override {
-    char* p = pbase();
-    while (p < pptr()) {
-      ssize_t n = ::write(fd_, p, static_cast<size_t>(pptr() - p));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return -1;
-      p += n;
-    }
-    setp(buf_, buf_ + sizeof buf_);
-    return 0;
-  }
-
- private:
-  int fd_;
-  char buf_[8192];
-};
-
-// The JSON report's file, opened (not emptied) before the run so that a path that cannot be written fails
-// at once rather than after every session. A file made for a run that then fails is removed again.
-class ReportFile {
- public:
-  ReportFile() = default;
-  ReportFile(const ReportFile&) = delete;
-  ReportFile& operator=(const ReportFile&) = delete;
-  ~ReportFile() {
-    if (fd_ < 0) return;
-    ::close(fd_);
-    if (created_ && !written_) ::unlink(path_.c_str());
-  }
-  bool Open(const std::filesystem::path& path, std::string* why) {
-    path_ = path;
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    created_ = fd_ >= 0;
-    if (fd_ < 0 && errno == EEXIST) fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd_ < 0) *why = std::strerror(errno);
-    return fd_ >= 0;
-  }
-  bool Write(const std::string& text) {
-    if (::ftruncate(fd_, 0) != 0) return false;
-    FdBuf buf(fd_);
-    std::ostream os(&buf);
-    os << text << std::flush;
-    written_ = static_cast<bool>(os);
-    return written_;
-  }
-
- private:
-  std::filesystem::path path_;
-  int fd_ = -1;
-  bool created_ = false, written_ = false;
-};
-
 // Whether two paths name the same file (one that does not exist yet is compared by its absolute path).
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
   std::error_code ec, ea, eb;
@@ -290,6 +225,21 @@ int RunSimulate(const SimulateOptions& o, std::ostream& out, std::ostream& err) 
       return bad(o.trails.string() + ": cannot make the trails directory");
   }
   std::string why;
+  std::optional<ShardSpec> shard;
+  if (!o.shard.empty()) {
+    shard = ParseShardSpec(o.shard, &why);
+    if (!shard) return bad("--shard: " + why);
+    if (o.json.empty()) return bad("--shard needs --json FILE for the shard's sessions");
+    if (!o.html.empty()) return bad("--shard writes no page: give --html to simulate-merge");
+  }
+  PolicyOptions policy;
+  if (!o.policy.empty()) {
+    auto p = ReadJsonFile(o.policy, &why);
+    if (!p) return bad(why);
+    auto parsed = ParsePolicyOptions(*p, &why);
+    if (!parsed) return bad(o.policy.string() + ": " + why);
+    policy = *parsed;
+  }
   ReportFile report, page;
   if (!o.json.empty() && !report.Open(o.json, &why))
     return bad(o.json.string() + ": cannot write the report: " + why);
@@ -318,9 +268,12 @@ int RunSimulate(const SimulateOptions& o, std::ostream& out, std::ostream& err) 
   if (!ParsePlayerModel(*defaults, patch, &why)) return bad(modelPath.string() + ": " + why);
   json model = MergePlayerModel(*defaults, patch);
 
+  std::vector<int> indices;  // the sessions this process plays
+  for (int i = 0; i < o.sessions; ++i)
+    if (!shard || shard->Holds(i)) indices.push_back(i);
   int threads = o.jobs > 0 ? o.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  int total = o.sessions * static_cast<int>(configs.size());
-  threads = std::min(threads, total);
+  int total = static_cast<int>(indices.size() * configs.size());
+  threads = std::max(1, std::min(threads, total));
 
   // What every session of a configuration shares.
   auto parsed = ParsePlayerModel(model, json(), &why);
@@ -334,6 +287,7 @@ int RunSimulate(const SimulateOptions& o, std::ostream& out, std::ostream& err) 
     jobs[c].assetsDir = assets;
     jobs[c].trails = o.trails.empty() ? std::filesystem::path() : std::filesystem::absolute(o.trails);
     jobs[c].label = c == 0 ? "A" : "B";
+    jobs[c].minSecondsBetweenAds = policy.minSecondsBetweenAds;
   }
 
   // A thread takes the next session when it is done with one, so that long and short sessions even out to
@@ -341,13 +295,13 @@ int RunSimulate(const SimulateOptions& o, std::ostream& out, std::ostream& err) 
   // thread plays a session never changes its result.
   std::deque<SimTask> tasks;
   for (int c = 0; c < static_cast<int>(configs.size()); ++c)
-    for (int i = 0; i < o.sessions; ++i) tasks.push_back({c, i});
+    for (int i : indices) tasks.push_back({c, i});
 
   std::vector<ConfigRun> runs(configs.size());
   for (size_t c = 0; c < configs.size(); ++c) {
     runs[c].label = jobs[c].label;
     runs[c].path = ShownPath(configPaths[c]);
-    runs[c].sessions.resize(static_cast<size_t>(o.sessions));
+    runs[c].sessions.resize(indices.size());
   }
   // The run's scratch directory: every session plays under it, and it goes when the run ends.
   std::unique_ptr<TempDir> scratch;
@@ -363,7 +317,9 @@ int RunSimulate(const SimulateOptions& o, std::ostream& out, std::ostream& err) 
   progress.Update(0);
   int done = 0;
   auto sink = [&](const SimTask& t, const SessionResult& r) {
-    runs[static_cast<size_t>(t.config)].sessions[static_cast<size_t>(r.index)] = r;
+    // The n-th session this process plays is n-th in its run: shard K/N plays K, K + N, K + 2N ...
+    size_t slot = static_cast<size_t>(shard ? r.index / shard->count : r.index);
+    runs[static_cast<size_t>(t.config)].sessions[slot] = r;
     progress.Update(++done);
   };
   auto failed = [&] {
@@ -379,12 +335,18 @@ int RunSimulate(const SimulateOptions& o, std::ostream& out, std::ostream& err) 
   if (!RunThreads(threads, std::move(tasks), jobs, scratch->path(), sink, &why)) return failed();
   progress.Clear();
 
-  ReportHeader header{o.sessions, o.minutes, o.seed, ShownPath(modelPath)};
-  WriteTextReport(out, header, runs);
-  out << fmt::format("\n{} sessions in {:.1f} s on {} thread{}\n", total, progress.Seconds(), threads,
-                     threads == 1 ? "" : "s");
-  if (!o.json.empty() && !report.Write(ReportJson(header, runs).dump(2) + "\n"))
-    return bad(o.json.string() + ": cannot write the report");
+  ReportHeader header{o.sessions, o.minutes, o.seed, ShownPath(modelPath), policy};
+  std::string timing = fmt::format("{} sessions in {:.1f} s on {} thread{}\n", total, progress.Seconds(),
+                                   threads, threads == 1 ? "" : "s");
+  if (shard) {
+    if (!report.Write(ShardFile(*shard, {header, model, configs}, runs).dump() + "\n"))
+      return bad(o.json.string() + ": cannot write the shard file");
+    out << fmt::format("shard {}/{}: ", shard->index, shard->count) << timing;
+    return 0;
+  }
+  int status = WriteReports(header, runs, "\n" + timing, o.json.empty() ? nullptr : &report, o.json.string(),
+                            out, err, "freeride simulate");
+  if (status == 2) return status;
   if (!o.html.empty()) {
     // The page's timeline: each run's median session played again, noting when each figure grew. A
     // session's result depends only on its job and index, so it is the same session.
@@ -403,7 +365,7 @@ int RunSimulate(const SimulateOptions& o, std::ostream& out, std::ostream& err) 
     if (!page.Write(SimulateHtml(header, runs, medians)))
       return bad(o.html.string() + ": cannot write the page");
   }
-  return 0;
+  return status;
 }
 
 void AddSimulateCommands(CLI::App& app, SimulateCommands& c) {
@@ -426,6 +388,11 @@ void AddSimulateCommands(CLI::App& app, SimulateCommands& c) {
                          "also write the report as a page of charts to FILE (opens from disk)");
   c.simulate->add_option("--trails", o.trails, "write every session's trail into DIR (A-00000.trail, ...)");
   c.simulate->add_option("--assets", o.assets, "assets directory (default: the build's)");
+  c.simulate->add_option("--policy", o.policy,
+                         "ad-policy options (JSON): warn or fail per check, seconds between full-screen ads");
+  c.simulate->add_option("--shard", o.shard,
+                         "K/N: play only the sessions i with i mod N == K and write them to the --json file, "
+                         "for simulate-merge");
 }
 
 std::optional<int> DispatchSimulate(SimulateCommands& c) {

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <numeric>
 
+#include "app/report_file.h"
+
 namespace freeride {
 
 using nlohmann::json;
@@ -50,8 +52,22 @@ std::optional<double> TwoStandardErrors(const std::vector<double>& d) {
   return 2 * sd / std::sqrt(static_cast<double>(d.size()));
 }
 
-Spread SpreadOf(const std::vector<double>& v, double mean) {
-  return {mean, Percentile(v, 0.1), Percentile(v, 0.5), Percentile(v, 0.9)};
+// The two closest ranks are selected, not sorted for: a report of a million sessions takes dozens of
+// percentiles. Leaves `values` in another order.
+double SelectPercentile(std::vector<double>& values, double p) {
+  if (values.empty()) return 0;
+  double pos = std::clamp(p, 0.0, 1.0) * static_cast<double>(values.size() - 1);
+  size_t lo = static_cast<size_t>(std::floor(pos));
+  auto at = values.begin() + static_cast<std::ptrdiff_t>(lo);
+  std::nth_element(values.begin(), at, values.end());
+  double low = *at;
+  double high = lo + 1 < values.size() ? *std::min_element(at + 1, values.end()) : low;
+  double frac = pos - static_cast<double>(lo);
+  return low + (high - low) * frac;
+}
+
+Spread SpreadOf(std::vector<double> v, double mean) {
+  return {mean, SelectPercentile(v, 0.1), SelectPercentile(v, 0.5), SelectPercentile(v, 0.9)};
 }
 
 // Each session's share of a pooled ratio's error: (x - R h) / mean(h). Their spread gives the ratio's
@@ -116,33 +132,80 @@ const std::vector<MetricInfo>& SimMetrics() {
 }
 
 double Percentile(std::vector<double> values, double p) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  double pos = std::clamp(p, 0.0, 1.0) * static_cast<double>(values.size() - 1);
-  size_t lo = static_cast<size_t>(std::floor(pos));
-  size_t hi = std::min(lo + 1, values.size() - 1);
-  double frac = pos - static_cast<double>(lo);
-  return values[lo] + (values[hi] - values[lo]) * frac;
+  return SelectPercentile(values, p);
 }
 
-MetricSummary Summarize(const std::vector<SessionResult>& sessions, const MetricInfo& metric) {
+namespace {
+
+// Every metric of every session, read in one pass over each session's figures: a report of a million
+// sessions looked up in each session's map once per metric spent its time waiting for memory.
+struct Columns {
+  std::vector<std::vector<double>> byMetric;  // in SimMetrics() order, by session
+  std::vector<double> play, fullscreen;       // seconds, by session
+};
+
+Columns ColumnsOf(const std::vector<SessionResult>& sessions) {
+  const auto& metrics = SimMetrics();
+  static const std::map<std::string, size_t, std::less<>> slots = [&] {
+    std::map<std::string, size_t, std::less<>> m;
+    for (size_t i = 0; i < metrics.size(); ++i) m[metrics[i].key] = i;
+    return m;
+  }();
+  Columns c;
+  c.byMetric.assign(metrics.size(), std::vector<double>(sessions.size(), 0));
+  for (size_t j = 0; j < sessions.size(); ++j) {
+    const SessionResult& s = sessions[j];
+    c.play.push_back(s.playSeconds);
+    for (auto& [key, v] : s.values)
+      if (auto it = slots.find(key); it != slots.end()) c.byMetric[it->second][j] = v;
+  }
+  c.fullscreen = c.byMetric[slots.find("fullscreen_seconds")->second];
+  // The two that are not among a session's figures, as Value() reads them.
+  c.byMetric[slots.find(kPlaySeconds)->second] = c.play;
+  std::vector<double>& share = c.byMetric[slots.find(kShare)->second];
+  for (size_t j = 0; j < sessions.size(); ++j) share[j] = c.play[j] > 0 ? c.fullscreen[j] / c.play[j] : 0;
+  return c;
+}
+
+MetricSummary SummarizeColumn(const std::vector<double>& x, const Columns& c, const MetricInfo& metric) {
   MetricSummary s;
-  std::vector<double> x, rates;
+  std::vector<double> rates;
   double total = 0, hours = 0, numerator = 0, play = 0;
-  for (auto& r : sessions) {
-    double v = Value(r, metric.key);
-    x.push_back(v);
+  for (size_t j = 0; j < x.size(); ++j) {
+    double v = x[j];
     total += v;
-    double h = r.playSeconds / 3600;
+    double h = c.play[j] / 3600;
     hours += h;
-    numerator += Numerator(r, metric);
-    play += r.playSeconds;
+    if (metric.kind == MetricKind::Share) numerator += c.fullscreen[j];
+    play += c.play[j];
     if (h > 0) rates.push_back(v / h);
   }
   double mean = metric.kind == MetricKind::Share ? (play > 0 ? numerator / play : 0) : Mean(x);
   s.perSession = SpreadOf(x, mean);
-  if (PerHourApplies(metric)) s.perHour = SpreadOf(rates, hours > 0 ? total / hours : 0);
+  if (PerHourApplies(metric)) s.perHour = SpreadOf(std::move(rates), hours > 0 ? total / hours : 0);
   return s;
+}
+
+// Every metric's summary, in SimMetrics() order.
+std::vector<MetricSummary> SummarizeAll(const std::vector<SessionResult>& sessions) {
+  Columns c = ColumnsOf(sessions);
+  std::vector<MetricSummary> all;
+  for (size_t i = 0; i < SimMetrics().size(); ++i)
+    all.push_back(SummarizeColumn(c.byMetric[i], c, SimMetrics()[i]));
+  return all;
+}
+
+}  // namespace
+
+MetricSummary Summarize(const std::vector<SessionResult>& sessions, const MetricInfo& metric) {
+  Columns c;
+  std::vector<double> x;
+  for (auto& s : sessions) {
+    x.push_back(Value(s, metric.key));
+    c.play.push_back(s.playSeconds);
+    c.fullscreen.push_back(Value(s, "fullscreen_seconds"));
+  }
+  return SummarizeColumn(x, c, metric);
 }
 
 std::optional<double> MeanNoise(const std::vector<SessionResult>& sessions, const MetricInfo& metric,
@@ -200,6 +263,34 @@ std::pair<Difference, Difference> Compare(const std::vector<SessionResult>& a,
   return {perSession, perHour};
 }
 
+// ---- ad policy
+
+std::vector<PolicyFinding> FindPolicyBreaches(const std::vector<SessionResult>& sessions,
+                                              const PolicyOptions& options) {
+  double hours = 0;
+  for (auto& s : sessions) hours += s.playSeconds / 3600;
+  std::vector<PolicyFinding> findings;
+  for (auto& check : PolicyChecks()) {
+    PolicyFinding f;
+    f.check = check.key;
+    f.label = check.label;
+    f.level = options.Level(check.key);
+    for (auto& s : sessions) {
+      auto it = s.policy.find(check.key);
+      if (it == s.policy.end() || it->second.count == 0) continue;
+      f.count += it->second.count;
+      if (!f.exampleSession || s.index < *f.exampleSession) {
+        f.exampleSession = s.index;
+        f.exampleSeconds = it->second.firstSeconds;
+      }
+    }
+    f.perHour = hours > 0 ? f.count / hours : 0;
+    f.breached = f.count > 0;
+    findings.push_back(std::move(f));
+  }
+  return findings;
+}
+
 // ---- the text report
 
 namespace {
@@ -255,9 +346,11 @@ void WriteRun(std::ostream& out, const ConfigRun& run, const std::vector<ConfigR
   out << heading << "\n";
   out << fmt::format("{:34}{:>9}{:>9}{:>9}{:>9}   {:>9}{:>9}{:>9}{:>9}\n", "", "mean", "p10", "p50", "p90",
                      "mean", "p10", "p50", "p90");
-  for (auto& m : SimMetrics()) {
+  std::vector<MetricSummary> summaries = SummarizeAll(run.sessions);
+  for (size_t i = 0; i < SimMetrics().size(); ++i) {
+    const MetricInfo& m = SimMetrics()[i];
     if (!Shown(all, m)) continue;
-    MetricSummary s = Summarize(run.sessions, m);
+    const MetricSummary& s = summaries[i];
     std::string line = fmt::format("{:34}{:>9}{:>9}{:>9}{:>9}", m.label, Num(s.perSession.mean, m.kind),
                                    Num(s.perSession.p10, m.kind), Num(s.perSession.p50, m.kind),
                                    Num(s.perSession.p90, m.kind));
@@ -297,6 +390,25 @@ void WriteComparison(std::ostream& out, const ConfigRun& a, const ConfigRun& b) 
   }
 }
 
+const char* LevelName(PolicyLevel level) {
+  return level == PolicyLevel::Fail ? "fail" : "warn";
+}
+
+void WritePolicy(std::ostream& out, const ReportHeader& header, const ConfigRun& run) {
+  out << fmt::format("\nAd policy, {}: full-screen ads at least {} s apart, from each session's own events\n",
+                     run.label, header.policy.minSecondsBetweenAds);
+  out << fmt::format("{:58}{:>6}{:>10}{:>10}   {:10}{}\n", "", "level", "breaches", "per hour", "", "first");
+  for (auto& f : run.policy) {
+    std::string first =
+        f.exampleSession ? fmt::format("session {} at {:.1f} s", *f.exampleSession, f.exampleSeconds) : "";
+    const char* verdict = !f.breached ? "ok" : f.level == PolicyLevel::Fail ? "FAILED" : "breached";
+    std::string line = fmt::format("{:58}{:>6}{:>10}{:>10.2f}   {:10}{}", f.label, LevelName(f.level),
+                                   f.count, f.perHour, verdict, first);
+    line.erase(line.find_last_not_of(' ') + 1);
+    out << line << "\n";
+  }
+}
+
 }  // namespace
 
 std::string MetricText(double value, MetricKind kind) {
@@ -316,6 +428,7 @@ void WriteTextReport(std::ostream& out, const ReportHeader& header, const std::v
     WriteRun(out, run, runs);
   }
   if (runs.size() == 2) WriteComparison(out, runs[0], runs[1]);
+  for (auto& run : runs) WritePolicy(out, header, run);
 }
 
 nlohmann::json ReportJson(const ReportHeader& header, const std::vector<ConfigRun>& runs) {
@@ -325,12 +438,15 @@ nlohmann::json ReportJson(const ReportHeader& header, const std::vector<ConfigRu
   json j{{"sessions", header.sessions},
          {"minutes", header.minutes},
          {"seed", header.seed},
-         {"players", header.players}};
+         {"players", header.players},
+         {"policy", header.policy.ToJson()}};
   json configs = json::array();
   for (auto& run : runs) {
     json metrics = json::object();
-    for (auto& m : SimMetrics()) {
-      MetricSummary s = Summarize(run.sessions, m);
+    std::vector<MetricSummary> summaries = SummarizeAll(run.sessions);
+    for (size_t i = 0; i < SimMetrics().size(); ++i) {
+      const MetricInfo& m = SimMetrics()[i];
+      const MetricSummary& s = summaries[i];
       json entry{{"perSession", spread(s.perSession)}};
       if (PerHourApplies(m)) entry["perHour"] = spread(s.perHour);
       metrics[m.key] = entry;
@@ -344,8 +460,23 @@ nlohmann::json ReportJson(const ReportHeader& header, const std::vector<ConfigRu
           one["values"][m.key] = 0.0;
       sessions.push_back(std::move(one));
     }
-    configs.push_back(
-        {{"label", run.label}, {"path", run.path}, {"metrics", metrics}, {"sessions", sessions}});
+    json policy = json::array();
+    for (auto& f : run.policy) {
+      json example = f.exampleSession ? json{{"session", *f.exampleSession}, {"seconds", f.exampleSeconds}}
+                                      : json(nullptr);
+      policy.push_back({{"check", f.check},
+                        {"label", f.label},
+                        {"level", LevelName(f.level)},
+                        {"count", f.count},
+                        {"perHour", f.perHour},
+                        {"example", example},
+                        {"breached", f.breached}});
+    }
+    configs.push_back({{"label", run.label},
+                       {"path", run.path},
+                       {"metrics", metrics},
+                       {"policy", policy},
+                       {"sessions", sessions}});
   }
   j["configurations"] = configs;
   if (runs.size() == 2) {
@@ -364,6 +495,33 @@ nlohmann::json ReportJson(const ReportHeader& header, const std::vector<ConfigRu
     j["comparison"] = cmp;
   }
   return j;
+}
+
+}  // namespace freeride
+
+namespace freeride {
+
+int WriteReports(const ReportHeader& header, std::vector<ConfigRun>& runs, const std::string& footer,
+                 ReportFile* json, const std::string& jsonName, std::ostream& out, std::ostream& err,
+                 const std::string& command) {
+  for (auto& run : runs) run.policy = FindPolicyBreaches(run.sessions, header.policy);
+  WriteTextReport(out, header, runs);
+  out << footer;
+  if (json && !json->Write(ReportJson(header, runs).dump(2) + "\n")) {
+    err << command << ": " << jsonName << ": cannot write the report\n";
+    return 2;
+  }
+  int status = 0;
+  for (auto& run : runs)
+    for (auto& f : run.policy)
+      if (f.breached && f.level == PolicyLevel::Fail) {
+        err << fmt::format(
+            "{}: {} breaches a check set to fail: {} ({} breach{}, the first in session {} at {:.1f} s)\n",
+            command, run.label, f.label, f.count, f.count == 1 ? "" : "es", *f.exampleSession,
+            f.exampleSeconds);
+        status = 3;
+      }
+  return status;
 }
 
 }  // namespace freeride

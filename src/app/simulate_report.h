@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/ad_policy.h"
 #include "app/simulate_session.h"
 
 namespace freeride {
@@ -45,11 +46,27 @@ struct Difference {
   bool beyondNoise = false;
 };
 
+// One ad-policy check over a configuration's sessions.
+struct PolicyFinding {
+  std::string check;  // PolicyCheckInfo::key
+  std::string label;
+  int count = 0;                      // breaches in all sessions
+  double perHour = 0;                 // pooled: breaches over the total hours of play
+  std::optional<int> exampleSession;  // the lowest-numbered session with a breach
+  double exampleSeconds = 0;          // play time of that session's first breach
+  PolicyLevel level = PolicyLevel::Warn;
+  bool breached = false;
+};
+
 struct ConfigRun {
   std::string label;  // "A", "B"
   std::string path;
   std::vector<SessionResult> sessions;  // by index
+  std::vector<PolicyFinding> policy;    // every check, in report order (FindPolicyBreaches)
 };
+
+std::vector<PolicyFinding> FindPolicyBreaches(const std::vector<SessionResult>& sessions,
+                                              const PolicyOptions& options);
 
 MetricSummary Summarize(const std::vector<SessionResult>& sessions, const MetricInfo& metric);
 // ± two standard errors of one configuration's mean, per session or (pooled) per hour of play; none below
@@ -71,9 +88,19 @@ struct ReportHeader {
   double minutes = 0;
   unsigned long long seed = 0;
   std::string players;
+  PolicyOptions policy;
 };
 
+// The runs' `policy` must have been filled (FindPolicyBreaches).
 void WriteTextReport(std::ostream& out, const ReportHeader& header, const std::vector<ConfigRun>& runs);
 nlohmann::json ReportJson(const ReportHeader& header, const std::vector<ConfigRun>& runs);
+
+class ReportFile;
+// The end of a run: finds each run's policy breaches, writes the text report and `footer` to `out` and the
+// JSON report into `json` when given (`jsonName` for the message). 0; 3 when a check set to fail is
+// breached (each named on `err` after `command`); 2 when the JSON report cannot be written.
+int WriteReports(const ReportHeader& header, std::vector<ConfigRun>& runs, const std::string& footer,
+                 ReportFile* json, const std::string& jsonName, std::ostream& out, std::ostream& err,
+                 const std::string& command);
 
 }  // namespace freeride

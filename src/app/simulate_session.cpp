@@ -27,10 +27,14 @@ using nlohmann::json;
 // ---- results
 
 json SessionResult::ToJson() const {
+  json breaches = json::object();
+  for (auto& [check, hit] : policy)
+    breaches[check] = {{"count", hit.count}, {"firstSeconds", hit.firstSeconds}};
   return {{"index", index},           {"playSeconds", playSeconds},
           {"returning", returning},   {"offlineAtLaunch", offlineAtLaunch},
           {"lowMemory", lowMemory},   {"values", values},
-          {"notOffered", notOffered}, {"problems", problems}};
+          {"notOffered", notOffered}, {"problems", problems},
+          {"policy", breaches}};
 }
 
 std::optional<SessionResult> SessionResult::FromJson(const json& j, std::string* error) {
@@ -49,6 +53,8 @@ std::optional<SessionResult> SessionResult::FromJson(const json& j, std::string*
     r.values = j.at("values").get<std::map<std::string, double>>();
     r.notOffered = j.at("notOffered").get<std::map<std::string, int>>();
     r.problems = j.at("problems").get<std::map<std::string, int>>();
+    for (auto& [check, hit] : j.at("policy").items())
+      r.policy[check] = {hit.at("count").get<int>(), hit.at("firstSeconds").get<double>()};
   } catch (const json::exception&) {
     return fail("a session result lacks a field or has one of the wrong type");
   }
@@ -72,6 +78,20 @@ bool IsUnlockEvent(std::string_view id) {
   if (id.starts_with("unlock_btn_") && id.ends_with("_rewarded")) return true;
   return (id.starts_with("vehicle_") || id.starts_with("tyre_") || id.starts_with("mode_")) &&
          id.find("_unlock_") != std::string_view::npos;
+}
+
+// "ad NETWORK FORMAT EVENT"
+struct AdLine {
+  std::string_view network, format, event;
+};
+std::optional<AdLine> ParseAdLine(std::string_view line) {
+  if (!line.starts_with("ad ")) return std::nullopt;
+  std::string_view rest = line.substr(3);
+  size_t a = rest.find(' ');
+  if (a == std::string_view::npos) return std::nullopt;
+  size_t b = rest.find(' ', a + 1);
+  if (b == std::string_view::npos) return std::nullopt;
+  return AdLine{rest.substr(0, a), rest.substr(a + 1, b - a - 1), rest.substr(b + 1)};
 }
 
 // The value of `key=` among the blank-separated fields of a trail line.
@@ -106,15 +126,10 @@ void SessionTally::Line(std::string_view line) {
     return;
   }
   if (line.starts_with("ad ")) {
-    // ad NETWORK FORMAT EVENT
-    std::string_view rest = line.substr(3);
-    size_t a = rest.find(' ');
-    if (a == std::string_view::npos) return;
-    size_t b = rest.find(' ', a + 1);
-    if (b == std::string_view::npos) return;
-    std::string network(rest.substr(0, a));
-    std::string format(rest.substr(a + 1, b - a - 1));
-    std::string_view event = rest.substr(b + 1);
+    auto ad = ParseAdLine(line);
+    if (!ad) return;
+    std::string network(ad->network), format(ad->format);
+    std::string_view event = ad->event;
     if (event == "load") {
       if (onLoad_) onLoad_(network, format);
     } else if (event == "paid") {
@@ -241,7 +256,7 @@ class Player {
   };
 
   Player(Session& session, const PlayerModel& model, uint64_t seed, SessionTally& tally,
-         std::map<std::string, int>* notOffered, Launch launch)
+         std::map<std::string, int>* notOffered, PolicyTally* policy, Launch launch)
       : session_(session),
         m_(model),
         behave_(SimRng::Derive(seed, 1)),
@@ -249,6 +264,7 @@ class Player {
         net_(SimRng::Derive(seed, 3)),
         tally_(tally),
         notOffered_(notOffered),
+        policy_(policy),
         consumed_(session.trail().size()),
         online_(!launch.offline) {
     nextNetChange_ = launch.offline ? launch.secondsOffline : NextLoss(0);
@@ -258,6 +274,7 @@ class Player {
   double Play(double length) {
     World& w = world();
     r0_ = w.time().realtime;
+    if (policy_) policy_->Launch();
     Consume();
     while (true) {
       double played = PlayTime();
@@ -299,8 +316,21 @@ class Player {
   void Consume() {
     const auto& trail = session_.trail();
     tally_.SetClock(PlayTime());
-    for (size_t n = trail.size(); consumed_ < n; ++consumed_) tally_.Line(trail[consumed_]);
+    for (size_t n = trail.size(); consumed_ < n; ++consumed_) {
+      tally_.Line(trail[consumed_]);
+      if (!policy_) continue;
+      if (auto ad = ParseAdLine(trail[consumed_]); ad && ad->event == "show")
+        policy_->AdShown(PlayTime(), ad->format, CarMoving(), driving_);
+    }
     tally_.EndOfCall();
+  }
+  void Acted(PolicyTally::Action action) {
+    if (policy_) policy_->PlayerAction(action);
+  }
+  bool CarMoving() {
+    constexpr float kStill = 0.5f;  // m/s: a car rolling slower than a walk is not driving
+    Vehicle* car = PlayerCharacter::isInVehicle() ? Car() : nullptr;
+    return car && std::abs(car->speed()) > kStill;
   }
 
   AdDisplay* OpenAd() {
@@ -340,6 +370,7 @@ class Player {
     world().Step(seconds);
     tally_.AddFullScreenSeconds(seconds);
     ad.Finish(outcome);
+    if (policy_) policy_->Closed(PlayTime());
     Consume();
   }
 
@@ -406,9 +437,10 @@ class Player {
     if (notOffered_) ++(*notOffered_)[what];
   }
   // A tap as a player makes it; a control the screen lacks is noted, a disabled one just does nothing.
-  void Tap(const std::string& name) {
+  void Tap(const std::string& name, PolicyTally::Action action = PolicyTally::Action::Tap) {
     Button* b = ButtonOf(name);
     if (!b) return NotOffered(name);
+    Acted(action);
     b->Click();
     Consume();
   }
@@ -430,17 +462,22 @@ class Player {
     }
     if (!any) return NotOffered(what);
     if (locked.empty()) return;  // everything is unlocked already
-    Tap(*locked[static_cast<size_t>(behave_.Uniform() * static_cast<double>(locked.size())) % locked.size()]);
+    // A locked item's button offers a rewarded video: tapping it is asking for one.
+    Tap(*locked[static_cast<size_t>(behave_.Uniform() * static_cast<double>(locked.size())) % locked.size()],
+        PolicyTally::Action::AskForReward);
   }
   void Leave() {
     World& w = world();
     if (w.background()) return;
     double away = m_.secondsAway.Draw(behave_);
+    Acted(PolicyTally::Action::Leave);
     w.SetBackground(true);
     Consume();
     world().Step(away);
     away_ += away;
+    if (policy_) policy_->Away(away);
     world().SetBackground(false);
+    if (policy_) policy_->Launch();
     Consume();
   }
 
@@ -450,15 +487,19 @@ class Player {
     GameObject* g = Obj("Player");
     auto* player = g ? g->GetComponent<PlayerCharacter>() : nullptr;
     if (!player || !g->activeInHierarchy()) return NotOffered("the player on foot");
+    Acted(PolicyTally::Action::Tap);
     player->EnterVehicle();
     Vehicle* car = Car();
     if (!PlayerCharacter::isInVehicle() || !car) return;
     car->SetThrottle(static_cast<float>(std::min(m_.drive.throttle.Draw(behave_), 1.0)));
     float steer = static_cast<float>(std::min(m_.drive.steer.Draw(behave_), 1.0));
     car->SetSteer(behave_.Chance(0.5) ? steer : -steer);
+    driving_ = true;
     Consume();
   }
   void StopDriving() {
+    Acted(PolicyTally::Action::Tap);
+    driving_ = false;
     if (Vehicle* car = Car()) {
       car->SetThrottle(0);
       car->SetSteer(0);
@@ -587,6 +628,7 @@ class Player {
   SimRng behave_, ads_, net_;
   SessionTally& tally_;
   std::map<std::string, int>* notOffered_;
+  PolicyTally* policy_;  // none for the earlier visit, which is not counted
   size_t consumed_;
   std::map<std::string, Cached> cache_;
 
@@ -598,6 +640,7 @@ class Player {
   Screen planScreen_ = Screen::Other;
   int settingsTried_ = -1;
   bool rateUsUp_ = false;
+  bool driving_ = false;  // pedal and wheel held
 };
 
 const char* const kNetworks[] = {"mediation", "admob"};
@@ -677,7 +720,7 @@ SessionResult SimulateSession(const SimJob& job, int index, const std::filesyste
       // fetched configuration and ad history, and ends with the app sent to the background.
       Device::SetReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
       SessionTally earlier(fillFrom(earlierFill));
-      Player before(session, m, SimRng::Derive(seed, 102), earlier, nullptr, {});
+      Player before(session, m, SimRng::Derive(seed, 102), earlier, nullptr, nullptr, {});
       session.Boot();
       before.Play(previousVisit);
       if (!session.world().background()) session.world().SetBackground(true);
@@ -687,13 +730,15 @@ SessionResult SimulateSession(const SimJob& job, int index, const std::filesyste
                                                    : NetworkReachability::ReachableViaLocalAreaNetwork);
     SessionTally tally(fillFrom(fill));
     if (job.timeline) tally.RecordTimeline();
-    Player player(session, m, SimRng::Derive(seed, 103), tally, &result.notOffered,
+    PolicyTally policy(job.minSecondsBetweenAds);
+    Player player(session, m, SimRng::Derive(seed, 103), tally, &result.notOffered, &policy,
                   {result.offlineAtLaunch, secondsOffline});
     session.Boot();
     result.playSeconds = player.Play(length);
     result.values = tally.values();
     result.problems = tally.problems();
     result.timeline = tally.timeline();
+    result.policy = policy.hits();
     if (!job.trails.empty()) {
       std::ofstream out(job.trails / fmt::format("{}-{:05}.trail", job.label, index));
       for (auto& line : session.trail()) out << line << "\n";

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/ad_policy.h"
 #include "app/player_model.h"
 
 namespace freeride {
@@ -29,7 +30,8 @@ struct SimJob {
   // visit first, up to the second "scene Splash").
   std::filesystem::path trails;
   std::string label = "A";
-  bool timeline = false;  // also note when each figure grew (SessionResult::timeline)
+  double minSecondsBetweenAds = 60;  // of the policy checks
+  bool timeline = false;             // also note when each figure grew (SessionResult::timeline)
 };
 
 // A step of one figure at a time of play (seconds since the counted session began): the HTML report's
@@ -44,10 +46,11 @@ struct SessionResult {
   int index = 0;
   double playSeconds = 0;
   bool returning = false, offlineAtLaunch = false, lowMemory = false;
-  std::map<std::string, double> values;   // by metric key (simulate_report.h)
-  std::map<std::string, int> notOffered;  // controls the player reached for that the screen did not have
-  std::map<std::string, int> problems;    // the game failing in a way that makes the session not real play
-  std::vector<TimedFigure> timeline;      // only when the job asked for it; not part of the JSON
+  std::map<std::string, double> values;     // by metric key (simulate_report.h)
+  std::map<std::string, int> notOffered;    // controls the player reached for that the screen did not have
+  std::map<std::string, int> problems;      // the game failing in a way that makes the session not real play
+  std::vector<TimedFigure> timeline;        // only when the job asked for it; not part of the JSON
+  std::map<std::string, PolicyHit> policy;  // the ad-policy checks it breached, by check key
 
   nlohmann::json ToJson() const;
   static std::optional<SessionResult> FromJson(const nlohmann::json& j, std::string* error);

@@ -12,6 +12,7 @@
 #include "app/simulate.h"
 #include "app/simulate_report.h"
 #include "app/simulate_session.h"
+#include "helpers/sim_scratch.h"
 
 namespace freeride {
 namespace {
@@ -19,31 +20,7 @@ namespace {
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string templ = (fs::temp_directory_path() / "freeride-simtest-XXXXXX").string();
-    if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp");
-    path_ = templ;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  fs::path Write(const std::string& name, const json& j) const {
-    std::ofstream(path_ / name) << j.dump(2);
-    return path_ / name;
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-json DefaultConfig() {
-  std::ifstream in(fs::path(FREERIDE_ASSETS_DIR) / "remote-config.json");
-  return json::parse(in);
-}
+using TempDir = test::SimScratch;
 
 json DefaultModel() {
   std::ifstream in(fs::path(FREERIDE_ASSETS_DIR) / "players.json");
@@ -266,7 +243,7 @@ json TinyModel() {
 TEST(SimulateRunTest, TinyDeterministicModelGivesTheReportItImplies) {
   TempDir dir;
   SimulateOptions o;
-  o.config = dir.Write("config.json", DefaultConfig());
+  o.config = dir.Write("config.json", test::ShippedRemoteConfig());
   o.players = dir.Write("players.json", TinyModel());
   o.sessions = 3;
   o.minutes = 0.5;
@@ -296,9 +273,9 @@ TEST(SimulateRunTest, TinyDeterministicModelGivesTheReportItImplies) {
 
 TEST(SimulateRunTest, TheSameSeedGivesTheSameReportWhateverTheNumberOfThreads) {
   TempDir dir;
-  json other = DefaultConfig();
+  json other = test::ShippedRemoteConfig();
   other["GamesAdTimer"] = 20;
-  std::string args = "--config " + dir.Write("a.json", DefaultConfig()).string() + " --vs " +
+  std::string args = "--config " + dir.Write("a.json", test::ShippedRemoteConfig()).string() + " --vs " +
                      dir.Write("b.json", other).string() + " --sessions 5 --minutes 1";
   json one, three, seed8;
   std::string err;
@@ -313,10 +290,10 @@ TEST(SimulateRunTest, TheSameSeedGivesTheSameReportWhateverTheNumberOfThreads) {
 // Needs the live ad gate: with the declining gate both sides show nothing and the second half fails.
 TEST(SimulateRunTest, HideAllAdsShowsNoAdsWhereTheDefaultConfigurationDoes) {
   TempDir dir;
-  json hidden = DefaultConfig();
+  json hidden = test::ShippedRemoteConfig();
   hidden["HideAllAds"] = true;
   std::string args = "--config " + dir.Write("hidden.json", hidden).string() + " --vs " +
-                     dir.Write("default.json", DefaultConfig()).string() +
+                     dir.Write("default.json", test::ShippedRemoteConfig()).string() +
                      " --sessions 8 --minutes 2 --jobs 4";
   json report;
   std::string err;
@@ -340,7 +317,7 @@ bool GameplayHasGarageAndOutfit() {
 TEST(SimulateRunTest, AShorterGamesAdTimerShowsMoreInGameInterstitials) {
   if (!GameplayHasGarageAndOutfit()) GTEST_SKIP() << "the gameplay scene has no garage or outfit screen yet";
   TempDir dir;
-  json shortTimer = DefaultConfig(), longTimer = DefaultConfig();
+  json shortTimer = test::ShippedRemoteConfig(), longTimer = test::ShippedRemoteConfig();
   shortTimer["GamesAdTimer"] = 15;
   longTimer["GamesAdTimer"] = 240;
   json model = json::parse(R"({
@@ -360,7 +337,7 @@ TEST(SimulateRunTest, AShorterGamesAdTimerShowsMoreInGameInterstitials) {
 
 TEST(SimulateRunTest, BadInputIsRefusedWithTheReasonAndAFailedSessionFailsTheRun) {
   TempDir dir;
-  fs::path config = dir.Write("config.json", DefaultConfig());
+  fs::path config = dir.Write("config.json", test::ShippedRemoteConfig());
   struct Bad {
     std::function<void(SimulateOptions&)> change;
     const char* reason;
@@ -392,7 +369,7 @@ TEST(SimulateRunTest, BadInputIsRefusedWithTheReasonAndAFailedSessionFailsTheRun
   // A misspelt key is run as written, with a warning, since the service would publish it just so. A
   // session that throws (its trail's name is taken by a directory) fails the run, naming the session.
   SimulateOptions typo;
-  json c = DefaultConfig();
+  json c = test::ShippedRemoteConfig();
   c["GamesAdTimr"] = 10;
   typo.config = dir.Write("typo.json", c);
   typo.sessions = 3;
