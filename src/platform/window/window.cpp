@@ -28,7 +28,9 @@ class XErrorGuard {
   }
   XErrorGuard(const XErrorGuard&) = delete;
   XErrorGuard& operator=(const XErrorGuard&) = delete;
-  bool refused() const { return refused_.load(); }
+  bool refused() const {
+    return refused_.load();
+  }
 
  private:
   using Handler = int (*)(void* display, void* event);
