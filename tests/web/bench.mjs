@@ -112,7 +112,7 @@ let played = null, playedFailure = '';
 try {
   const page = await phonePage(browser, { viewport: { ...DESKTOP, isMobile: false, hasTouch: true } });
   try {
-    const player = new Player(page, DESKTOP, path.join(repo, 'assets'));
+    const player = new Player(page, DESKTOP);
     await player.toGamePlay(`${server.url}index.html`);
     await sleep(2000);
     played = await page.evaluate(() => new Promise((resolve) => {

@@ -121,7 +121,7 @@ function playTest(ctx, name, body, beforeLoad) {
       needBuild(ctx);
       const page = await phonePage(browser, { beforeLoad });
       try {
-        const player = new Player(page, PHONE, ctx.assetsDir);
+        const player = new Player(page, PHONE);
         await player.toGamePlay(`${ctx.url}index.html`);
         await body(player, page);
       } finally {
@@ -150,13 +150,13 @@ function touchTest(ctx) {
     await walkIntoCar(player);
 
     // Gas and steering held together, two fingers.
-    const gas = await player.fingers.press(player.at('GamePlay', 'GasPedal'));
+    const gas = await player.fingers.press(await player.at('GamePlay', 'GasPedal'));
     const speeds = [];
     for (let i = 0; i < 12; ++i) {
       await sleep(250);
       speeds.push((await gameState(page)).speedKmh);
     }
-    const steer = await player.fingers.press(player.at('GamePlay', 'SteerLeftButton'));
+    const steer = await player.fingers.press(await player.at('GamePlay', 'SteerLeftButton'));
     await sleep(300);
     const picture = await Picture.of(page, PHONE);
     await player.fingers.release(steer);
@@ -175,13 +175,13 @@ function touchTest(ctx) {
     const problems = [];
     if (!(sky[2] > sky[0] + 0.1)) problems.push(`the top of the screen is not sky blue: ${fmtColour(sky)}`);
     if (picture.spread(world) < 0.15) problems.push(`the middle of the screen is flat: ${fmtColour(picture.mean(world))}`);
-    const pedalEdge = uiRect(ctx.assetsDir, 'GamePlay', 'GasPedal');
+    const pedalEdge = await uiRect(page, 'GasPedal');
     const green = picture.mean({ x: pedalEdge.x + 8, y: pedalEdge.y + 40, width: 12, height: 60 });
     if (!(green[1] > green[0] + 0.3 && green[1] > green[2] + 0.2)) {
       problems.push(`the Gas pedal's edge is not green: ${fmtColour(green)}`);
     }
     for (const name of ['GasPedal', 'SteerLeftButton']) {
-      const r = uiRect(ctx.assetsDir, 'GamePlay', name);
+      const r = await uiRect(page, name);
       const inside = picture.mean({ x: r.x + r.width * 0.3, y: r.y + r.height * 0.3, width: r.width * 0.4,
                                     height: r.height * 0.4 });
       const beside = picture.mean({ x: r.x + r.width * 0.3, y: r.y + r.height + 30, width: r.width * 0.4, height: 40 });

@@ -49,7 +49,7 @@ async function main() {
   ]);
   const browser = await launch();
   const ctx = { browser, url: server.url, standInUrl: `${server.url}stand-in/index.html`, repo, scratch,
-                webDir: opts.web, freeride: opts.freeride, assetsDir: path.join(repo, 'assets') };
+                webDir: opts.web, freeride: opts.freeride };
 
   let tests = [...pageTests];
   if (!opts.pageOnly) tests.push(...gameTests(ctx), ...remoteConfigTests(ctx, remoteConfig));

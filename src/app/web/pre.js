@@ -78,4 +78,8 @@
   Module.freerideState = function () {
     return UTF8ToString(Module._freeride_state());
   };
+  // Where the UI element `name` lies now, as JSON in canvas units (null when it is not showing).
+  Module.freerideUiRect = function (name) {
+    return Module.ccall('freeride_ui_rect', 'string', ['string'], [name]);
+  };
 })();

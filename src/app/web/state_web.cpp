@@ -1,4 +1,5 @@
-// Module.freerideState() for the browser tests: what the game shows now, read-only.
+// Module.freerideState() and Module.freerideUiRect(name) for the browser tests: what the game shows now,
+// read-only.
 #include <emscripten.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include "platform/engine/world.h"
 #include "platform/packages/vehicle/vehicle.h"
 #include "platform/packages/vehicle/vehicle_scene_manager.h"
+#include "platform/ui/rect_transform.h"
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* freeride_state() {
   using namespace freeride;
@@ -26,5 +28,21 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* freeride_state() {
     }
   }
   text = state.dump();
+  return text.c_str();
+}
+
+// Where the active UI element NAME lies now, in canvas units (origin bottom left), after its anchor has
+// placed it on this screen shape: {x, y, width, height}, or null when no such element is showing.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* freeride_ui_rect(const char* name) {
+  using namespace freeride;
+  static std::string text;
+  Json rect = nullptr;
+  World* world = World::Current();
+  GameObject* obj = world ? world->Find(name, false) : nullptr;
+  if (auto* t = obj ? obj->GetComponent<RectTransform>() : nullptr) {
+    Rect r = t->screenRect();
+    rect = {{"x", r.x}, {"y", r.y}, {"width", r.width}, {"height", r.height}};
+  }
+  text = rect.dump();
   return text.c_str();
 }

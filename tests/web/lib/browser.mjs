@@ -99,24 +99,14 @@ export async function waitForScene(page, scene, timeout = 30000) {
 
 // UI rectangles from the scenes' data: canvas units (1920x1080, origin bottom left), as the game lays
 // them out, so a tap lands where the game draws the object.
-const sceneCache = new Map();
-export function uiRect(assetsDir, scene, name) {
-  if (!sceneCache.has(scene)) {
-    sceneCache.set(scene, JSON.parse(fs.readFileSync(path.join(assetsDir, 'scenes', `${scene}.json`), 'utf8')));
-  }
-  let found = null;
-  (function walk(objects) {
-    for (const o of objects || []) {
-      if (found) return;
-      if (o.name === name) {
-        const rt = (o.components || []).find((c) => c.type === 'RectTransform');
-        if (rt && rt.rect) found = rt.rect;
-      }
-      walk(o.children);
-    }
-  })(sceneCache.get(scene).objects);
-  if (!found) throw new Error(`${scene}.json has no UI object ${name} with a rect`);
-  return { x: found[0], y: found[1], width: found[2], height: found[3] };
+// Where the UI element `name` lies now in the running game, in canvas units (origin bottom left), as its
+// anchor puts it on this screen shape; waits a while for it to show, as a player waits to see a button.
+export async function uiRect(page, name, timeout = 5000) {
+  const read = async () => {
+    const json = await page.evaluate((n) => window.Module.freerideUiRect(n), name);
+    return json ? JSON.parse(json) : null;
+  };
+  return until(read, { timeout, what: () => `the UI element ${name} to show` });
 }
 
 // The canvas laid into the viewport as the game fits it: uniform scale, centred.

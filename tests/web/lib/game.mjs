@@ -20,20 +20,23 @@ export async function waitForTrail(page, from, pattern, timeout = 20000) {
 }
 
 export class Player {
-  constructor(page, viewport, assetsDir) {
+  constructor(page, viewport) {
     this.page = page;
     this.viewport = viewport;
-    this.assetsDir = assetsDir;
     this.fingers = new Fingers(page);
   }
-  at(scene, name) {
-    return rectCentre(this.viewport, uiRect(this.assetsDir, scene, name));
+  // The centre of the element `name` of `scene` where the game shows it now, in CSS pixels.
+  async at(scene, name) {
+    const rect = await uiRect(this.page, name);
+    const state = await gameState(this.page);
+    if (!state || state.scene !== scene) throw new Error(`${name} is not on screen: the game is in ${state && state.scene}, not ${scene}`);
+    return rectCentre(this.viewport, rect);
   }
-  tap(scene, name) {
-    return this.fingers.tap(this.at(scene, name));
+  async tap(scene, name) {
+    return this.fingers.tap(await this.at(scene, name));
   }
   async hold(scene, name, ms) {
-    const id = await this.fingers.press(this.at(scene, name));
+    const id = await this.fingers.press(await this.at(scene, name));
     await sleep(ms);
     await this.fingers.release(id);
   }
@@ -57,10 +60,16 @@ export class Player {
     await waitForTrail(this.page, at, new RegExp(`^ad \\w+ ${format} show$`));
     await sleep(countdownMs);
     const closed = new RegExp(`^ad \\w+ ${format} closed$`);
+    // Each tap waits for the ad's word that it closed before the next: a second tap after the ad has gone
+    // would land on the game's own button in that corner.
     for (let i = 0; i < 20; ++i) {
       await this.fingers.tap(adClosePoint(this.viewport));
-      if (trailSince(this.page, at).some((l) => closed.test(l))) return;
-      await sleep(500);
+      try {
+        await waitForTrail(this.page, at, closed, 700);
+        return;
+      } catch {
+        // not closed yet: the close button may not show
+      }
     }
     throw new Error(`the ${format} ad did not close on taps on its close button; the last lines: ${
       JSON.stringify(trailSince(this.page, at).slice(-6))}`);
