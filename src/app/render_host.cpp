@@ -69,6 +69,7 @@ std::unique_ptr<SessionRenderer> SessionRenderer::Attach(Session& session, std::
 
 void SessionRenderer::Draw(World& world) {
   double start = SteadySeconds();
+  renderer_->SetQuality(quality_.Current(world).render);
   DrawWorld(*renderer_, world, width_, height_);
   if (window_->shown()) {  // in the page, where a drawn run shows its frames as it goes
     renderer_->Present(width_, height_);
@@ -76,6 +77,7 @@ void SessionRenderer::Draw(World& world) {
   }
   renderer_->Flush();
   times_.FrameStarted(start, renderer_->stats().drawCalls);
+  sceneTimes_.FrameStarted(world.activeSceneName(), start, renderer_->stats().drawCalls);
   cpuMs_.push_back(renderer_->stats().cpuMs);
   triangles_ = renderer_->stats().triangles;
   if (!drawn_) firstFrameAt_ = SteadySeconds();

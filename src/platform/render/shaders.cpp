@@ -95,14 +95,18 @@ void main() {
   float ndl = max(dot(n, uToSun), 0.0);
   float sun = ndl;
   if (uUseShadow != 0) sun *= SunVisibility(ndl);
+  // Light from the sky above and a little bounced from the ground below.
+  vec3 ambient = uAmbient * (0.75 + 0.25 * n.y);
+  vec3 lit = albedo.rgb * (ambient + uSunColor * sun);
+#ifndef SIMPLE_SHADING  // the lower presets go without the highlight: a sixth of a frame on a software GL
   vec3 view = normalize(uCameraPos - vWorld);
   vec3 h = normalize(view + uToSun);
   // A highlight of power 48 by squaring, far cheaper than pow() on a software rasteriser.
   float s1 = max(dot(n, h), 0.0), s2 = s1 * s1, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s32 = s16 * s16;
   float highlight = s32 * s16 * vShine * sun;
-  // Light from the sky above and a little bounced from the ground below.
-  vec3 ambient = uAmbient * (0.75 + 0.25 * n.y);
-  vec3 color = albedo.rgb * (ambient + uSunColor * sun) + uSunColor * highlight + vEmission;
+  lit = lit + uSunColor * highlight;
+#endif
+  vec3 color = lit + vEmission;
   // Per pixel: the ground is a few huge triangles, whose far corners would fog it all if done per vertex.
   float fog = clamp(1.0 - exp(-uFogDensity * length(uCameraPos - vWorld)), 0.0, 1.0);
   outColor = vec4(mix(color, uFogColor, fog), albedo.a);

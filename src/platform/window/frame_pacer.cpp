@@ -13,11 +13,15 @@ void FramePacer::FramePresented() {
     if (++measured_ == 60 && fast_ > 45) vsync_ = false;
   }
   last_ = now;
-  if (vsync_) return;
-  if (next_ == Clock::time_point{} || now > next_ + kFrame) next_ = now;  // after a stall, start afresh
-  next_ += kFrame;
+  if (!ownPacing()) return;
+  if (next_ == Clock::time_point{} || now > next_ + interval_) next_ = now;  // after a stall, start afresh
+  next_ += interval_;
   std::this_thread::sleep_until(next_);
   last_ = Clock::now();
+}
+
+void FramePacer::SetMaxFps(int fps) {
+  interval_ = fps > 0 && fps < 60 ? std::chrono::nanoseconds(1'000'000'000 / fps) : kFrame;
 }
 
 }  // namespace freeride

@@ -1,0 +1,73 @@
+#include "platform/render/graphics_quality.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/engine/log.h"
+#include "platform/engine/world.h"
+#include "platform/render/frame_times.h"
+
+namespace freeride {
+
+GraphicsQuality ClampGraphicsQuality(int level) {
+  return static_cast<GraphicsQuality>(std::clamp(level, 0, 2));
+}
+
+const GraphicsPreset& PresetOf(GraphicsQuality quality) {
+  // Medium keeps the shadows and most of the resolution and drops the highlight: on a software GL the
+  // fragment shader and the pixel count are what a frame costs.
+  static const std::array<GraphicsPreset, 3> presets{{
+      {{.scale = 0.6f, .shadows = false, .simpleShading = true}, 30},
+      {{.scale = 0.8f, .shadows = true, .simpleShading = true}, 0},
+      {{.scale = 1, .shadows = true, .simpleShading = false}, 0},
+  }};
+  return presets[static_cast<size_t>(quality)];
+}
+
+const char* NameOf(GraphicsQuality quality) {
+  static const std::array<const char*, 3> names{"Low", "Medium", "High"};
+  return names[static_cast<size_t>(quality)];
+}
+
+GraphicsQuality GraphicsQualityChooser::Choose(double medianMs) {
+  if (medianMs <= kHighMs) return GraphicsQuality::High;
+  return medianMs <= kMediumMs ? GraphicsQuality::Medium : GraphicsQuality::Low;
+}
+
+int GraphicsQualityChooser::FrameDrawn(double workMs) {
+  if (done() || ++seen_ <= kWarmUpFrames) return -1;
+  measured_.push_back(workMs);
+  if (static_cast<int>(measured_.size()) < kMeasuredFrames) return -1;
+  chosen_ = static_cast<int>(Choose(NearestRank(measured_, 0.5)));
+  measured_ = {};
+  return chosen_;
+}
+
+const GraphicsPreset& GraphicsQualityFollower::Current(World& world) {
+  PrefStore& prefs = world.prefs();
+  GraphicsQuality now = prefs.HasKey(kGraphicsQualityKey)
+                            ? ClampGraphicsQuality(prefs.GetInt(kGraphicsQualityKey, 2))
+                            : GraphicsQuality::High;
+  if (now != current_) Log::Info("Graphics quality: {}", NameOf(now));
+  current_ = now;
+  return PresetOf(now);
+}
+
+void GraphicsQualityFollower::AfterFrame(World& world, double workMs) {
+  // Only until a value is stored, by this choice or by the player.
+  if (!choose_ || world.activeSceneName() != "GamePlay") return;
+  PrefStore& prefs = world.prefs();
+  if (prefs.HasKey(kGraphicsQualityKey)) {
+    choose_ = false;
+    return;
+  }
+  int chosen = chooser_.FrameDrawn(workMs);
+  if (chosen < 0) return;
+  choose_ = false;
+  Log::Info("Graphics quality chosen from the first gameplay frames: {}",
+            NameOf(static_cast<GraphicsQuality>(chosen)));
+  prefs.SetInt(kGraphicsQualityKey, chosen);
+  prefs.Save();
+}
+
+}  // namespace freeride
