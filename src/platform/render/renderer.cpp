@@ -1,7 +1,7 @@
 // The frame, from a World to pixels.
 //
 // Index of this file:
-//   [SECTION] Programs: the five shader programs; uniform locations found once, at creation
+//   [SECTION] Programs: the six shader programs; uniform locations found once, at creation
 //   [SECTION] Pipeline state: what each pass sets whole before it draws
 //   [SECTION] Uploads: meshes (with their instance attributes) and textures to the GPU
 //   [SECTION] Frame set-up: the main camera, the sun and their matrices (FrameView)
@@ -93,12 +93,17 @@ struct UiProgram {
   GLint viewport = -1, mode = -1;
 };
 
+struct UpscaleProgram {
+  GLuint id = 0;
+};
+
 struct Programs {
   SceneProgram scene;
   SceneProgram simpleScene;  // the cheaper shading of the lower presets
   ShadowProgram shadow;
   SkyProgram sky;
   UiProgram ui;
+  UpscaleProgram upscale;
 };
 
 // TRIM_n and GLOW_n for the scene shader, n = 2 to 5 as MeshPart numbers the trims. Floats print in
@@ -137,7 +142,7 @@ void FindSceneUniforms(SceneProgram& s) {
   glUniform1i(loc(s.id, "uShadowMap"), 1);
 }
 
-// All five or none: false with the first failure's log in `error`.
+// All six or none: false with the first failure's log in `error`.
 bool LinkPrograms(Programs& p, std::string* error) {
   p.scene.id = LinkProgram(shaders::kSceneVertex, shaders::kSceneFragment, error, TrimDefines());
   if (p.scene.id)
@@ -146,7 +151,8 @@ bool LinkPrograms(Programs& p, std::string* error) {
   if (p.simpleScene.id) p.shadow.id = LinkProgram(shaders::kShadowVertex, shaders::kShadowFragment, error);
   if (p.shadow.id) p.sky.id = LinkProgram(shaders::kSkyVertex, shaders::kSkyFragment, error);
   if (p.sky.id) p.ui.id = LinkProgram(shaders::kUiVertex, shaders::kUiFragment, error);
-  if (!p.ui.id) return false;
+  if (p.ui.id) p.upscale.id = LinkProgram(shaders::kUpscaleVertex, shaders::kUpscaleFragment, error);
+  if (!p.upscale.id) return false;
 
   auto loc = Loc;
   FindSceneUniforms(p.scene);
@@ -161,6 +167,8 @@ bool LinkPrograms(Programs& p, std::string* error) {
 
   glUseProgram(p.ui.id);  // the UI's atlas on unit 0
   glUniform1i(loc(p.ui.id, "uTexture"), 0);
+  glUseProgram(p.upscale.id);  // the scaled scene on unit 0
+  glUniform1i(loc(p.upscale.id, "uScene"), 0);
   glUseProgram(0);
   return true;
 }
@@ -372,9 +380,10 @@ FrameView SetUpFrame(World* world, int width, int height, SceneQueries& q) {
 
 }  // namespace
 
-// A framebuffer of colour (RGBA8) and depth renderbuffers.
+// A framebuffer of colour (RGBA8) and depth; the colour a texture when it is to be sampled.
 struct Target {
-  GLuint fbo = 0, colorRb = 0, depthRb = 0;
+  bool sampled = false;
+  GLuint fbo = 0, colorRb = 0, depthRb = 0, colorTex = 0;
   int width = 0, height = 0;
 
   void Resize(int w, int h) {
@@ -386,15 +395,27 @@ struct Target {
       glGenRenderbuffers(1, &colorRb);
       glGenRenderbuffers(1, &depthRb);
     }
-    glBindRenderbuffer(GL_RENDERBUFFER, colorRb);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
     glBindRenderbuffer(GL_RENDERBUFFER, depthRb);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb);
+    if (sampled) {
+      if (!colorTex) glGenTextures(1, &colorTex);
+      glBindTexture(GL_TEXTURE_2D, colorTex);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTex, 0);
+    } else {
+      glBindRenderbuffer(GL_RENDERBUFFER, colorRb);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb);
+    }
   }
   void Delete() {
+    glDeleteTextures(1, &colorTex);
     glDeleteFramebuffers(1, &fbo);
     glDeleteRenderbuffers(1, &colorRb);
     glDeleteRenderbuffers(1, &depthRb);
@@ -405,9 +426,9 @@ struct Renderer::Impl {
   Programs programs;
   const SceneProgram* sceneProgram = &programs.scene;  // this frame's shading
   RenderQuality quality;
-  Target frame;          // what screenshots read and the window shows, UI included
-  Target scaled;         // the scene below full scale, upscaled into `frame` before the UI
-  bool upscale = false;  // this frame's scene is drawn into `scaled`
+  Target frame;                    // what screenshots read and the window shows, UI included
+  Target scaled{.sampled = true};  // the scene below full scale, upscaled into `frame` before the UI
+  bool upscale = false;            // this frame's scene is drawn into `scaled`
   GLuint shadowFbo = 0, shadowTex = 0;
   GLuint instanceVbo = 0;
   size_t instanceCapacity = 0;
@@ -659,13 +680,18 @@ struct Renderer::Impl {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   }
 
-  // The scene drawn below full scale, stretched over the whole frame (filtered).
+  // The scene drawn below full scale, stretched over the whole frame (filtered). A triangle sampling it,
+  // not glBlitFramebuffer: llvmpipe's scaled blit took 5 to 6 ms a 720p frame, this draw about 1.
   void UpscalePass() {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, scaled.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame.fbo);
-    glBlitFramebuffer(0, 0, scaled.width, scaled.height, 0, 0, frame.width, frame.height, GL_COLOR_BUFFER_BIT,
-                      GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, frame.fbo);
+    glViewport(0, 0, frame.width, frame.height);
+    Apply({.depthWrite = false});
+    glUseProgram(programs.upscale.id);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, scaled.colorTex);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
   }
 
   // A UI draw list over the frame, in window pixels.
@@ -757,7 +783,7 @@ Renderer::~Renderer() {
   for (auto& [name, tex] : d.textures)
     if (tex) glDeleteTextures(1, &tex);
   for (GLuint p : {d.programs.scene.id, d.programs.simpleScene.id, d.programs.shadow.id, d.programs.sky.id,
-                   d.programs.ui.id})
+                   d.programs.ui.id, d.programs.upscale.id})
     if (p) glDeleteProgram(p);
   d.frame.Delete();
   d.scaled.Delete();
@@ -854,8 +880,7 @@ void Renderer::Present(int windowWidth, int windowHeight) {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, d.frame.fbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glViewport(0, 0, windowWidth, windowHeight);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
+  // The blit covers the whole window: no clear before it (a clear is a full-window pass on a software GL).
   glBlitFramebuffer(0, 0, d.frame.width, d.frame.height, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT,
                     d.frame.width == windowWidth && d.frame.height == windowHeight ? GL_NEAREST : GL_LINEAR);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -186,4 +186,22 @@ void main() {
 }
 )";
 
+// The scene drawn below full scale, over the whole frame: one triangle past the screen's corners.
+const char* const kUpscaleVertex = R"(
+out vec2 vUv;
+void main() {
+  vUv = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  gl_Position = vec4(vUv * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kUpscaleFragment = R"(
+in vec2 vUv;
+uniform sampler2D uScene;
+layout(location = 0) out vec4 outColor;
+void main() {
+  outColor = vec4(texture(uScene, vUv).rgb, 1.0);
+}
+)";
+
 }  // namespace freeride::shaders

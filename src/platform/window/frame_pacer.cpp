@@ -1,5 +1,6 @@
 #include "platform/window/frame_pacer.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace freeride {
@@ -14,10 +15,18 @@ void FramePacer::FramePresented() {
   }
   last_ = now;
   if (!ownPacing()) return;
-  if (next_ == Clock::time_point{} || now > next_ + interval_) next_ = now;  // after a stall, start afresh
-  next_ += interval_;
+  next_ = NextFrameAt(next_, now, interval_);
+  if (next_ <= now) return;
   std::this_thread::sleep_until(next_);
   last_ = Clock::now();
+}
+
+FramePacer::Clock::time_point FramePacer::NextFrameAt(Clock::time_point last, Clock::time_point now,
+                                                      std::chrono::nanoseconds interval) {
+  if (last == Clock::time_point{}) return now + interval;
+  // A frame that took longer than the interval is followed at once: sleeping to the next whole interval
+  // after it (as this once did) turned 26 ms frames into 33 to 40 ms ones. No catching up either.
+  return std::max(last + interval, now);
 }
 
 void FramePacer::SetMaxFps(int fps) {

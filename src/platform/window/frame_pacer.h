@@ -16,8 +16,13 @@ class FramePacer {
   // At most `fps` frames a second; 0 (or above 60) for the display's rate.
   void SetMaxFps(int fps);
 
- private:
   using Clock = std::chrono::steady_clock;
+  // When the next frame is due, the last one having been due at `last` (never: the epoch) and presented
+  // at `now`; `now` itself when it is late (no sleep).
+  static Clock::time_point NextFrameAt(Clock::time_point last, Clock::time_point now,
+                                       std::chrono::nanoseconds interval);
+
+ private:
   static constexpr std::chrono::nanoseconds kFrame{16'666'667};
   bool vsync_;
   std::chrono::nanoseconds interval_ = kFrame;
