@@ -75,7 +75,7 @@ void SessionRenderer::Draw(World& world) {
     renderer_->Present(width_, height_);
     window_->Present();
   }
-  renderer_->Flush();
+  renderer_->Finish();
   times_.FrameStarted(start, renderer_->stats().drawCalls);
   sceneTimes_.FrameStarted(world.activeSceneName(), start, renderer_->stats().drawCalls);
   cpuMs_.push_back(renderer_->stats().cpuMs);

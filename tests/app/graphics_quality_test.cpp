@@ -142,7 +142,7 @@ TEST(GraphicsQualityRenderTest, AValueWrittenWhileRunningIsDrawnOnTheNextFrame) 
     bool shadows;
   };
   for (Case c : {Case{GraphicsQuality::Low, 192, 108, false},
-                 {GraphicsQuality::Medium, 256, 144, true},
+                 {GraphicsQuality::Medium, kW, kH, false},
                  {GraphicsQuality::High, kW, kH, true}}) {
     prefs.SetInt(kGraphicsQualityKey, static_cast<int>(c.quality));
     run("frames 1\n");

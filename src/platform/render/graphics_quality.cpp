@@ -14,11 +14,12 @@ GraphicsQuality ClampGraphicsQuality(int level) {
 }
 
 const GraphicsPreset& PresetOf(GraphicsQuality quality) {
-  // Medium keeps the shadows and most of the resolution and drops the highlight: on a software GL the
-  // fragment shader and the pixel count are what a frame costs.
+  // Medium keeps the full resolution and drops the shadows and the highlight. On llvmpipe the shadows
+  // (their pass and the compare in every pixel) are a quarter of a High frame, while a scale below 1 pays
+  // a full-frame upscaling draw (3 to 4 ms at 720p) that eats what 0.8 would save.
   static const std::array<GraphicsPreset, 3> presets{{
       {{.scale = 0.6f, .shadows = false, .simpleShading = true}, 30},
-      {{.scale = 0.8f, .shadows = true, .simpleShading = true}, 0},
+      {{.scale = 1, .shadows = false, .simpleShading = true}, 0},
       {{.scale = 1, .shadows = true, .simpleShading = false}, 0},
   }};
   return presets[static_cast<size_t>(quality)];

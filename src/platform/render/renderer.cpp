@@ -886,8 +886,8 @@ void Renderer::Present(int windowWidth, int windowHeight) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void Renderer::Flush() {
-  glFlush();
+void Renderer::Finish() {
+  glFinish();
 }
 
 bool Renderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {

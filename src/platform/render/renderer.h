@@ -67,9 +67,10 @@ class Renderer {
                  const UiDrawList* overlay = nullptr);
   // The finished frame onto the window's framebuffer (one blit), scaled to fit when sizes differ.
   void Present(int windowWidth, int windowHeight);
-  // Sends the frame to the GPU, as presenting would (offscreen frames are never presented); reading
-  // pixels waits for it.
-  void Flush();
+  // Waits until the frame is drawn, as presenting does (offscreen frames are never presented). On
+  // llvmpipe, letting the next frame's CPU work run beside the last one's rasterising (a flush) cost a
+  // fifth of the median and made the frame times bunch (p99) on two cores.
+  void Finish();
   // The last frame, RGBA, top row first; waits for the GPU to finish it. False before the first frame.
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
   // The last frame as a PNG; false with the reason before the first frame or when the file cannot be

@@ -200,7 +200,7 @@ in vec2 vUv;
 uniform sampler2D uScene;
 layout(location = 0) out vec4 outColor;
 void main() {
-  outColor = vec4(texture(uScene, vUv).rgb, 1.0);
+  outColor = texture(uScene, vUv);  // the scene is opaque: its alpha is 1 throughout
 }
 )";
 
