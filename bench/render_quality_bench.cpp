@@ -154,8 +154,9 @@ int Main(const Args& args) {
   for (int preset : args.presets) {
     std::string blocks;
     for (double m : blockMedians[preset]) blocks += fmt::format(" {:.1f}", m);
-    fmt::print("{:<6} median {:6.2f} p99 {:6.2f}  block medians{}\n", NameOf(ClampGraphicsQuality(preset)),
-               NearestRank(all[preset], 0.5), NearestRank(all[preset], 0.99), blocks);
+    fmt::print("{:<6} median {:6.2f} p99 {:6.2f}  block medians{}\n",
+               NameOf(static_cast<GraphicsQuality>(preset)), NearestRank(all[preset], 0.5),
+               NearestRank(all[preset], 0.99), blocks);
   }
   drawer.reset();
   std::filesystem::remove_all(dir);
@@ -172,7 +173,8 @@ int main(int argc, char** argv) {
   app.add_option("--blocks", args.blocks)->check(CLI::PositiveNumber);
   app.add_option("--frames", args.frames, "frames per block")->check(CLI::PositiveNumber);
   app.add_option("--presets", args.presets, "0 Low, 1 Medium, 2 High, in the order of each block")
-      ->delimiter(',');
+      ->delimiter(',')
+      ->check(CLI::Range(0, 2));
   app.add_flag("--drive", args.drive, "in the car, full throttle");
   app.add_flag("--window", args.window, "the window's path (play): a display is needed, e.g. xvfb-run");
   CLI11_PARSE(app, argc, argv);

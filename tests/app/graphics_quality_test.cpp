@@ -6,6 +6,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "app/boot.h"
@@ -48,13 +49,6 @@ TEST(GraphicsQualityChooserTest, TheMedianAfterTheWarmUpPicksThePreset) {
   EXPECT_EQ(chooser.FrameDrawn(10), static_cast<int>(GraphicsQuality::High));
   EXPECT_TRUE(chooser.done());
   EXPECT_EQ(chooser.FrameDrawn(100), -1) << "chosen once";
-
-  for (auto [stored, want] : {std::pair{-3, GraphicsQuality::Low},
-                              {0, GraphicsQuality::Low},
-                              {1, GraphicsQuality::Medium},
-                              {2, GraphicsQuality::High},
-                              {9, GraphicsQuality::High}})
-    EXPECT_EQ(ClampGraphicsQuality(stored), want) << stored;
 }
 
 TEST(GraphicsQualityFollowerTest, FirstStartStoresTheChoiceOfGameplayFramesAndTheNextStartKeepsIt) {
@@ -89,6 +83,34 @@ TEST(GraphicsQualityFollowerTest, FirstStartStoresTheChoiceOfGameplayFramesAndTh
   world->Abandon();
   world.reset();
   fs::remove_all(dir);
+}
+
+// What the options screen reads as not chosen (out of range, another type) draws High and is replaced
+// by the first start's choice; a stored value is drawn as it is.
+TEST(GraphicsQualityFollowerTest, AValueOutsideThePresetsCountsAsNotChosen) {
+  const int measured = GraphicsQualityChooser::kWarmUpFrames + GraphicsQualityChooser::kMeasuredFrames;
+  struct Case {
+    std::function<void(PrefStore&)> store;
+    GraphicsQuality drawn;
+    int after;  // what the key holds after a slow start's frames
+  };
+  const Case cases[] = {
+      {[](PrefStore& p) { p.SetInt(kGraphicsQualityKey, 9); }, GraphicsQuality::High, 0},
+      {[](PrefStore& p) { p.SetInt(kGraphicsQualityKey, -1); }, GraphicsQuality::High, 0},
+      {[](PrefStore& p) { p.SetString(kGraphicsQualityKey, "High"); }, GraphicsQuality::High, 0},
+      {[](PrefStore& p) { p.SetInt(kGraphicsQualityKey, 1); }, GraphicsQuality::Medium, 1},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    BootOptions boot;
+    boot.firstScene = "GamePlay";
+    auto world = BootWorld(boot);
+    cases[i].store(world->prefs());
+    GraphicsQualityFollower follower(true);
+    EXPECT_EQ(&follower.Current(*world), &PresetOf(cases[i].drawn)) << "case " << i;
+    for (int f = 0; f < measured; ++f) follower.AfterFrame(*world, 40);
+    EXPECT_EQ(world->prefs().GetInt(kGraphicsQualityKey, -1), cases[i].after) << "case " << i;
+    world->Abandon();
+  }
 }
 
 // The gameplay scene drawn offscreen, the quality written into the preference store between frames as

@@ -1,6 +1,5 @@
 #include "platform/render/graphics_quality.h"
 
-#include <algorithm>
 #include <array>
 
 #include "platform/engine/log.h"
@@ -9,8 +8,11 @@
 
 namespace freeride {
 
-GraphicsQuality ClampGraphicsQuality(int level) {
-  return static_cast<GraphicsQuality>(std::clamp(level, 0, 2));
+std::optional<GraphicsQuality> StoredGraphicsQuality(const PrefStore& prefs) {
+  if (!prefs.HasKey(kGraphicsQualityKey)) return std::nullopt;
+  int level = prefs.GetInt(kGraphicsQualityKey, -1);
+  if (level < 0 || level > 2) return std::nullopt;
+  return static_cast<GraphicsQuality>(level);
 }
 
 const GraphicsPreset& PresetOf(GraphicsQuality quality) {
@@ -45,10 +47,7 @@ int GraphicsQualityChooser::FrameDrawn(double workMs) {
 }
 
 const GraphicsPreset& GraphicsQualityFollower::Current(World& world) {
-  PrefStore& prefs = world.prefs();
-  GraphicsQuality now = prefs.HasKey(kGraphicsQualityKey)
-                            ? ClampGraphicsQuality(prefs.GetInt(kGraphicsQualityKey, 2))
-                            : GraphicsQuality::High;
+  GraphicsQuality now = StoredGraphicsQuality(world.prefs()).value_or(GraphicsQuality::High);
   if (now != current_) Log::Info("Graphics quality: {}", NameOf(now));
   current_ = now;
   return PresetOf(now);
@@ -58,7 +57,7 @@ void GraphicsQualityFollower::AfterFrame(World& world, double workMs) {
   // Only until a value is stored, by this choice or by the player.
   if (!choose_ || world.activeSceneName() != "GamePlay") return;
   PrefStore& prefs = world.prefs();
-  if (prefs.HasKey(kGraphicsQualityKey)) {
+  if (StoredGraphicsQuality(prefs)) {
     choose_ = false;
     return;
   }

@@ -3,11 +3,13 @@
 // first gameplay frames draw. Plain data and arithmetic, no GL: the hosts apply it to their Renderer.
 #pragma once
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
 namespace freeride {
 
+class PrefStore;
 class World;
 
 // How the scene part of a frame is drawn; the UI is always drawn at the frame's full size.
@@ -27,8 +29,9 @@ struct GraphicsPreset {
 
 inline constexpr std::string_view kGraphicsQualityKey = "GraphicsQuality";
 
-// A stored level outside 0..2 is clamped to the nearest preset.
-GraphicsQuality ClampGraphicsQuality(int level);
+// The stored preset; nothing when the key is missing or holds anything but 0, 1 or 2 (as the options
+// screen reads it: not chosen), which draws High and lets the first start's choice replace it.
+std::optional<GraphicsQuality> StoredGraphicsQuality(const PrefStore& prefs);
 const GraphicsPreset& PresetOf(GraphicsQuality quality);
 const char* NameOf(GraphicsQuality quality);
 
