@@ -41,7 +41,8 @@ int GraphicsQualityChooser::FrameDrawn(double workMs) {
   if (done() || ++seen_ <= kWarmUpFrames) return -1;
   measured_.push_back(workMs);
   if (static_cast<int>(measured_.size()) < kMeasuredFrames) return -1;
-  chosen_ = static_cast<int>(Choose(NearestRank(measured_, 0.5)));
+  medianMs_ = NearestRank(measured_, 0.5);
+  chosen_ = static_cast<int>(Choose(medianMs_));
   measured_ = {};
   return chosen_;
 }
@@ -64,8 +65,8 @@ void GraphicsQualityFollower::AfterFrame(World& world, double workMs) {
   int chosen = chooser_.FrameDrawn(workMs);
   if (chosen < 0) return;
   choose_ = false;
-  Log::Info("Graphics quality chosen from the first gameplay frames: {}",
-            NameOf(static_cast<GraphicsQuality>(chosen)));
+  Log::Info("Graphics quality chosen from the first gameplay frames: {} (median {:.1f} ms of work a frame)",
+            NameOf(static_cast<GraphicsQuality>(chosen)), chooser_.medianMs());
   prefs.SetInt(kGraphicsQualityKey, chosen);
   prefs.Save();
 }

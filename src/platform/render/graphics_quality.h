@@ -49,11 +49,13 @@ class GraphicsQualityChooser {
   // Returns the choice on the frame that completes the measurement, else nothing (-1).
   int FrameDrawn(double workMs);
   bool done() const { return chosen_ >= 0; }
+  double medianMs() const { return medianMs_; }  // what the choice was made on
   static GraphicsQuality Choose(double medianMs);
 
  private:
   int seen_ = 0;
   int chosen_ = -1;
+  double medianMs_ = 0;
   std::vector<double> measured_;
 };
 
