@@ -46,6 +46,7 @@ struct Drawer {
   virtual Session& session() = 0;
   virtual void Frame() = 0;  // one frame stepped and drawn, as its host does it
   virtual std::string renderer() = 0;
+  virtual const RenderStats& stats() = 0;
 };
 
 // `run --render`: the virtual clock, a 60th of a second a frame, offscreen.
@@ -60,6 +61,7 @@ struct OffscreenDrawer : Drawer {
   Session& session() override { return *s; }
   void Frame() override { s->Execute(frame); }
   std::string renderer() override { return r->renderStats().glRenderer; }
+  const RenderStats& stats() override { return r->renderStats(); }
 };
 
 // `play`: the window, the real clock and the frame pacer.
@@ -73,6 +75,7 @@ struct WindowDrawer : Drawer {
     pacer->FramePresented();
   }
   std::string renderer() override { return "window"; }
+  const RenderStats& stats() override { return game->renderStats(); }
 };
 
 void Run(Session& session, const std::string& script) {
@@ -133,6 +136,7 @@ int Main(const Args& args) {
   Session& session = drawer->session();
   if (args.drive) Run(session, "call Player PlayerCharacter.EnterVehicle\nkey W down\n");
   std::map<int, std::vector<double>> all, blockMedians;
+  std::map<int, int> shadowsReused;
   double last = -1;
   for (int b = 0; b < args.blocks; ++b)
     for (int preset : args.presets) {
@@ -145,6 +149,7 @@ int Main(const Args& args) {
         double now = SteadySeconds();
         block.push_back((now - last) * 1000);
         last = now;
+        shadowsReused[preset] += drawer->stats().shadows && drawer->stats().shadowDrawCalls == 0;
       }
       blockMedians[preset].push_back(NearestRank(block, 0.5));
       all[preset].insert(all[preset].end(), block.begin(), block.end());
@@ -154,9 +159,9 @@ int Main(const Args& args) {
   for (int preset : args.presets) {
     std::string blocks;
     for (double m : blockMedians[preset]) blocks += fmt::format(" {:.1f}", m);
-    fmt::print("{:<6} median {:6.2f} p99 {:6.2f}  block medians{}\n",
+    fmt::print("{:<6} median {:6.2f} p99 {:6.2f}  block medians{}; shadow map reused in {} of {} frames\n",
                NameOf(static_cast<GraphicsQuality>(preset)), NearestRank(all[preset], 0.5),
-               NearestRank(all[preset], 0.99), blocks);
+               NearestRank(all[preset], 0.99), blocks, shadowsReused[preset], all[preset].size());
   }
   drawer.reset();
   std::filesystem::remove_all(dir);

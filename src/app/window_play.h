@@ -40,6 +40,7 @@ class WindowGame {
   bool vsync() const { return window_->vsync(); }
   const FrameTimes& times() const { return times_; }
   const SceneFrameTimes& sceneTimes() const { return sceneTimes_; }
+  const RenderStats& renderStats() const { return renderer_->stats(); }
   // The frame cap of the graphics quality in force; 0 for none of its own.
   int maxFps() const { return maxFps_; }
 

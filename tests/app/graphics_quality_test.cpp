@@ -155,7 +155,7 @@ TEST(GraphicsQualityRenderTest, AValueWrittenWhileRunningIsDrawnOnTheNextFrame) 
   };
   const RenderStats& stats = rendering->renderStats();
   EXPECT_EQ(stats.sceneWidth, kW);
-  EXPECT_GT(stats.shadowDrawCalls, 0);
+  EXPECT_TRUE(stats.shadows);
   std::array<double, 3> high = topRight(GraphicsQuality::High);
 
   struct Case {
@@ -170,7 +170,7 @@ TEST(GraphicsQualityRenderTest, AValueWrittenWhileRunningIsDrawnOnTheNextFrame) 
     run("frames 1\n");
     EXPECT_EQ(stats.sceneWidth, c.width) << NameOf(c.quality);
     EXPECT_EQ(stats.sceneHeight, c.height) << NameOf(c.quality);
-    EXPECT_EQ(stats.shadowDrawCalls > 0, c.shadows) << NameOf(c.quality);
+    EXPECT_EQ(stats.shadows, c.shadows) << NameOf(c.quality);
     std::array<double, 3> got = topRight(c.quality);
     for (int ch = 0; ch < 3; ++ch) {
       EXPECT_NEAR(got[ch], high[ch], 0.1) << NameOf(c.quality) << " channel " << ch;

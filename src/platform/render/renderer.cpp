@@ -430,6 +430,9 @@ struct Renderer::Impl {
   Target scaled{.sampled = true};  // the scene below full scale, upscaled into `frame` before the UI
   bool upscale = false;            // this frame's scene is drawn into `scaled`
   GLuint shadowFbo = 0, shadowTex = 0;
+  // What the shadow map was last drawn from: the sun's matrix, then each caster's mesh and model matrix
+  // in draw order. A frame whose casters and sun are the same reuses the map (the same depths exactly).
+  std::vector<float> shadowDrawnFrom, shadowInputs;
   GLuint instanceVbo = 0;
   size_t instanceCapacity = 0;
   GLuint emptyVao = 0;
@@ -598,6 +601,19 @@ struct Renderer::Impl {
     }
     glBindVertexArray(0);
     return calls;
+  }
+
+  // Whether the shadow map already holds what this frame's casters and sun would draw; notes them.
+  bool ShadowMapCurrent(const FrameView& v) {
+    shadowInputs.assign(v.lightViewProj.m.begin(), v.lightViewProj.m.end());
+    for (size_t i : lists.casters()) {
+      shadowInputs.push_back(static_cast<float>(items[i].mesh));
+      shadowInputs.insert(shadowInputs.end(), std::begin(items[i].instance.model),
+                          std::end(items[i].instance.model));
+    }
+    if (shadowInputs == shadowDrawnFrom) return true;
+    shadowDrawnFrom.swap(shadowInputs);
+    return false;
   }
 
   // Depth only, from the sun, into the shadow map.
@@ -846,6 +862,7 @@ void Renderer::DrawFrame(World* world, int width, int height, double realtimeNow
   stats_.drawCalls = stats_.objects = stats_.culled = 0;
   d.triangles = 0;
   stats_.shadowDrawCalls = 0;
+  stats_.shadows = false;
   d.EnsureFramebuffers(std::max(width, 1), std::max(height, 1));
 
   // The projection takes the frame's shape, whatever the scene's target's rounding.
@@ -855,7 +872,8 @@ void Renderer::DrawFrame(World* world, int width, int height, double realtimeNow
     view.shadows = view.shadows && d.quality.shadows;
     d.Collect(*world, view, stats_);
     d.lists.Build(d.items);
-    if (view.shadows) stats_.shadowDrawCalls = d.ShadowPass(view);
+    stats_.shadows = view.shadows;
+    if (view.shadows && !d.ShadowMapCurrent(view)) stats_.shadowDrawCalls = d.ShadowPass(view);
     stats_.drawCalls += stats_.shadowDrawCalls;
     stats_.drawCalls += d.OpaquePass(view);
     if (view.sky) stats_.drawCalls += d.SkyPass(view);

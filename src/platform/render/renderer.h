@@ -22,8 +22,9 @@
 namespace freeride {
 
 struct RenderStats {
-  int drawCalls = 0;                    // every draw call of the frame: shadow, scene, sky and UI
-  int shadowDrawCalls = 0;              // of those, the shadow map's (0: no shadows this frame)
+  int drawCalls = 0;        // every draw call of the frame: shadow, scene, sky and UI
+  bool shadows = false;     // the sun's shadows drawn this frame
+  int shadowDrawCalls = 0;  // of the draw calls, the shadow map's: 0 when its casters and sun had not moved
   int sceneWidth = 0, sceneHeight = 0;  // the pixels the scene was drawn at; 0 without a camera
   int objects = 0;                      // mesh renderers drawn after culling
   int culled = 0;                       // mesh renderers outside the view
