@@ -254,6 +254,7 @@ int HostMain(int argc, char** argv) {
           "triangles in the last frame\n",
           (rendering->firstFrameAt() - startedAt) * 1000, NearestRank(rendering->cpuMs(), 0.5),
           NearestRank(rendering->cpuMs(), 0.99), rendering->lastTriangles());
+      std::cerr << rendering->sceneFrameTimes().Summary();
       std::cout << rendering->frameTimes().Summary() << std::endl;
     }
     rendering.reset();

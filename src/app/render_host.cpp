@@ -69,13 +69,15 @@ std::unique_ptr<SessionRenderer> SessionRenderer::Attach(Session& session, std::
 
 void SessionRenderer::Draw(World& world) {
   double start = SteadySeconds();
+  renderer_->SetQuality(quality_.Current(world).render);
   DrawWorld(*renderer_, world, width_, height_);
   if (window_->shown()) {  // in the page, where a drawn run shows its frames as it goes
     renderer_->Present(width_, height_);
     window_->Present();
   }
-  renderer_->Flush();
+  renderer_->Finish();
   times_.FrameStarted(start, renderer_->stats().drawCalls);
+  sceneTimes_.FrameStarted(world.activeSceneName(), start, renderer_->stats().drawCalls);
   cpuMs_.push_back(renderer_->stats().cpuMs);
   triangles_ = renderer_->stats().triangles;
   if (!drawn_) firstFrameAt_ = SteadySeconds();

@@ -35,8 +35,11 @@ class SessionRenderer {
   int failedScreenshots() const { return failedScreenshots_; }
   const std::string& firstScreenshotFailure() const { return firstScreenshotFailure_; }
   const FrameTimes& frameTimes() const { return times_; }
+  const SceneFrameTimes& sceneFrameTimes() const { return sceneTimes_; }
   // Milliseconds of every frame's CPU side of drawing (culling, sorting, buffers, submission).
   const std::vector<double>& cpuMs() const { return cpuMs_; }
+  // The last drawn frame's figures.
+  const RenderStats& renderStats() const { return renderer_->stats(); }
   long long lastTriangles() const { return triangles_; }
   // When the first frame was finished, on the steady clock in seconds; negative before it.
   double firstFrameAt() const { return firstFrameAt_; }
@@ -49,6 +52,8 @@ class SessionRenderer {
   std::unique_ptr<Window> window_;
   std::unique_ptr<Renderer> renderer_;
   FrameTimes times_;
+  SceneFrameTimes sceneTimes_;
+  GraphicsQualityFollower quality_{false};
   std::vector<double> cpuMs_;
   long long triangles_ = 0;
   int width_ = 0, height_ = 0;

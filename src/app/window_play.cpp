@@ -88,6 +88,7 @@ std::unique_ptr<WindowGame> WindowGame::Open(SessionOptions options, const PlayW
 WindowGame::~WindowGame() = default;
 
 bool WindowGame::Frame() {
+  double workStart = SteadySeconds();
   World& world = session_->world();
   if (world.quitRequested()) return false;
   WindowActions actions = events_->Poll(world, *window_);
@@ -103,6 +104,9 @@ bool WindowGame::Frame() {
   world.Step(std::min(dt, 1.0 / 3));
 
   double start = SteadySeconds();
+  const GraphicsPreset& preset = quality_.Current(world);
+  renderer_->SetQuality(preset.render);
+  maxFps_ = preset.maxFps;
   int w = window_->width(), h = window_->height();
   if (showTimes_) BuildFrameTimeOverlay(times_, renderer_->stats().drawCalls, h, overlay_);
   DrawWorld(*renderer_, session_->world(), w, h, showTimes_ ? &overlay_ : nullptr);
@@ -110,6 +114,8 @@ bool WindowGame::Frame() {
   renderer_->Present(w, h);
   window_->Present();
   times_.FrameStarted(start, renderer_->stats().drawCalls);
+  sceneTimes_.FrameStarted(world.activeSceneName(), start, renderer_->stats().drawCalls);
+  quality_.AfterFrame(world, (SteadySeconds() - workStart) * 1000);
   if (drawn_ == 0 && play_.frameTimes)
     *err_ << fmt::format("first frame drawn {:.0f} ms after start\n",
                          (SteadySeconds() - play_.startedAt) * 1000);
@@ -120,8 +126,14 @@ int PlayWindow(SessionOptions options, const PlayWindowOptions& play, std::ostre
   auto game = WindowGame::Open(std::move(options), play, err);
   if (!game) return 2;
   FramePacer pacer(game->vsync());
-  while (game->Frame()) pacer.FramePresented();
-  if (play.frameTimes) out << game->times().Summary() << std::endl;
+  while (game->Frame()) {
+    pacer.SetMaxFps(game->maxFps());
+    pacer.FramePresented();
+  }
+  if (play.frameTimes) {
+    err << game->sceneTimes().Summary();
+    out << game->times().Summary() << std::endl;
+  }
   return 0;
 }
 

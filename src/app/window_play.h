@@ -39,6 +39,10 @@ class WindowGame {
   Session& session() { return *session_; }
   bool vsync() const { return window_->vsync(); }
   const FrameTimes& times() const { return times_; }
+  const SceneFrameTimes& sceneTimes() const { return sceneTimes_; }
+  const RenderStats& renderStats() const { return renderer_->stats(); }
+  // The frame cap of the graphics quality in force; 0 for none of its own.
+  int maxFps() const { return maxFps_; }
 
  private:
   WindowGame() = default;
@@ -50,6 +54,9 @@ class WindowGame {
   std::filesystem::path dataDir_;
   std::unique_ptr<Session> session_;
   FrameTimes times_;
+  SceneFrameTimes sceneTimes_;
+  GraphicsQualityFollower quality_{true};
+  int maxFps_ = 0;
   UiDrawList overlay_;
   bool showTimes_ = false;
   long long drawn_ = 0;

@@ -29,4 +29,19 @@ std::string FrameTimes::Summary() const {
                      NearestRank(intervalsMs_, 0.99), static_cast<int>(NearestRank(draws_, 0.5)));
 }
 
+void SceneFrameTimes::FrameStarted(const std::string& scene, double seconds, int drawCalls) {
+  size_t i = 0;
+  while (i < scenes_.size() && scenes_[i].first != scene) ++i;
+  if (i == scenes_.size()) scenes_.emplace_back(scene, FrameTimes{});
+  if (i != last_) scenes_[i].second.Resume();
+  last_ = i;
+  scenes_[i].second.FrameStarted(seconds, drawCalls);
+}
+
+std::string SceneFrameTimes::Summary() const {
+  std::string out;
+  for (auto& [scene, times] : scenes_) out += scene + ": " + times.Summary() + "\n";
+  return out;
+}
+
 }  // namespace freeride

@@ -1,7 +1,7 @@
 // The frame, from a World to pixels.
 //
 // Index of this file:
-//   [SECTION] Programs: the four shader programs; uniform locations found once, at creation
+//   [SECTION] Programs: the six shader programs; uniform locations found once, at creation
 //   [SECTION] Pipeline state: what each pass sets whole before it draws
 //   [SECTION] Uploads: meshes (with their instance attributes) and textures to the GPU
 //   [SECTION] Frame set-up: the main camera, the sun and their matrices (FrameView)
@@ -11,9 +11,9 @@
 //   [SECTION] Impl: creation: the shadow map, the UI's buffers
 //   [SECTION] Renderer: Create, DrawFrame (the stages in order), Present, read-back
 //
-// A frame runs: set-up -> collect -> DrawLists::Build -> shadow -> opaque -> sky -> transparent -> UI ->
-// overlay. Each pass binds its target, sets its pipeline state and program whole and leaves nothing the
-// next one relies on.
+// A frame runs: set-up -> collect -> DrawLists::Build -> shadow -> opaque -> sky -> transparent ->
+// (upscale, below full scale) -> UI -> overlay. Each pass binds its target, sets its pipeline state and
+// program whole and leaves nothing the next one relies on.
 #include "platform/render/renderer.h"
 
 #include <fmt/format.h>
@@ -94,11 +94,17 @@ struct UiProgram {
   GLint viewport = -1, mode = -1;
 };
 
+struct UpscaleProgram {
+  GLuint id = 0;
+};
+
 struct Programs {
   SceneProgram scene;
+  SceneProgram simpleScene;  // the cheaper shading of the lower presets
   ShadowProgram shadow;
   SkyProgram sky;
   UiProgram ui;
+  UpscaleProgram upscale;
 };
 
 // TRIM_n and GLOW_n for the scene shader, n = 2 to 5 as MeshPart numbers the trims. Floats print in
@@ -115,16 +121,13 @@ std::string TrimDefines() {
   return out;
 }
 
-// All four or none: false with the first failure's log in `error`.
-bool LinkPrograms(Programs& p, std::string* error) {
-  p.scene.id = LinkProgram(shaders::kSceneVertex, shaders::kSceneFragment, error, TrimDefines());
-  if (p.scene.id) p.shadow.id = LinkProgram(shaders::kShadowVertex, shaders::kShadowFragment, error);
-  if (p.shadow.id) p.sky.id = LinkProgram(shaders::kSkyVertex, shaders::kSkyFragment, error);
-  if (p.sky.id) p.ui.id = LinkProgram(shaders::kUiVertex, shaders::kUiFragment, error);
-  if (!p.ui.id) return false;
+GLint Loc(GLuint program, const char* name) {
+  return glGetUniformLocation(program, name);
+}
 
-  auto loc = [](GLuint program, const char* name) { return glGetUniformLocation(program, name); };
-  SceneProgram& s = p.scene;
+// A scene program's uniforms; its texture units never change: the texture on 0, the shadow map on 1.
+void FindSceneUniforms(SceneProgram& s) {
+  auto loc = Loc;
   s.viewProj = loc(s.id, "uViewProj");
   s.lightViewProj = loc(s.id, "uLightViewProj");
   s.toSun = loc(s.id, "uToSun");
@@ -135,6 +138,26 @@ bool LinkPrograms(Programs& p, std::string* error) {
   s.cameraPos = loc(s.id, "uCameraPos");
   s.useShadow = loc(s.id, "uUseShadow");
   s.useTexture = loc(s.id, "uUseTexture");
+  glUseProgram(s.id);
+  glUniform1i(loc(s.id, "uTexture"), 0);
+  glUniform1i(loc(s.id, "uShadowMap"), 1);
+}
+
+// All six or none: false with the first failure's log in `error`.
+bool LinkPrograms(Programs& p, std::string* error) {
+  p.scene.id = LinkProgram(shaders::kSceneVertex, shaders::kSceneFragment, error, TrimDefines());
+  if (p.scene.id)
+    p.simpleScene.id = LinkProgram(shaders::kSceneVertex, shaders::kSceneFragment, error,
+                                   TrimDefines() + "#define SIMPLE_SHADING\n");
+  if (p.simpleScene.id) p.shadow.id = LinkProgram(shaders::kShadowVertex, shaders::kShadowFragment, error);
+  if (p.shadow.id) p.sky.id = LinkProgram(shaders::kSkyVertex, shaders::kSkyFragment, error);
+  if (p.sky.id) p.ui.id = LinkProgram(shaders::kUiVertex, shaders::kUiFragment, error);
+  if (p.ui.id) p.upscale.id = LinkProgram(shaders::kUpscaleVertex, shaders::kUpscaleFragment, error);
+  if (!p.upscale.id) return false;
+
+  auto loc = Loc;
+  FindSceneUniforms(p.scene);
+  FindSceneUniforms(p.simpleScene);
   p.shadow.lightViewProj = loc(p.shadow.id, "uLightViewProj");
   p.sky.inverseViewProj = loc(p.sky.id, "uInverseViewProj");
   p.sky.cameraPos = loc(p.sky.id, "uCameraPos");
@@ -143,12 +166,10 @@ bool LinkPrograms(Programs& p, std::string* error) {
   p.ui.viewport = loc(p.ui.id, "uViewport");
   p.ui.mode = loc(p.ui.id, "uMode");
 
-  // Texture units never change: the scene's texture on 0 and its shadow map on 1, the UI's atlas on 0.
-  glUseProgram(s.id);
-  glUniform1i(loc(s.id, "uTexture"), 0);
-  glUniform1i(loc(s.id, "uShadowMap"), 1);
-  glUseProgram(p.ui.id);
+  glUseProgram(p.ui.id);  // the UI's atlas on unit 0
   glUniform1i(loc(p.ui.id, "uTexture"), 0);
+  glUseProgram(p.upscale.id);  // the scaled scene on unit 0
+  glUniform1i(loc(p.upscale.id, "uScene"), 0);
   glUseProgram(0);
   return true;
 }
@@ -360,11 +381,59 @@ FrameView SetUpFrame(World* world, int width, int height, SceneQueries& q) {
 
 }  // namespace
 
+// A framebuffer of colour (RGBA8) and depth; the colour a texture when it is to be sampled.
+struct Target {
+  bool sampled = false;
+  GLuint fbo = 0, colorRb = 0, depthRb = 0, colorTex = 0;
+  int width = 0, height = 0;
+
+  void Resize(int w, int h) {
+    if (w == width && h == height && fbo) return;
+    width = w;
+    height = h;
+    if (!fbo) {
+      glGenFramebuffers(1, &fbo);
+      glGenRenderbuffers(1, &colorRb);
+      glGenRenderbuffers(1, &depthRb);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, depthRb);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb);
+    if (sampled) {
+      if (!colorTex) glGenTextures(1, &colorTex);
+      glBindTexture(GL_TEXTURE_2D, colorTex);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTex, 0);
+    } else {
+      glBindRenderbuffer(GL_RENDERBUFFER, colorRb);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb);
+    }
+  }
+  void Delete() {
+    glDeleteTextures(1, &colorTex);
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteRenderbuffers(1, &colorRb);
+    glDeleteRenderbuffers(1, &depthRb);
+  }
+};
+
 struct Renderer::Impl {
   Programs programs;
-  GLuint fbo = 0, colorRb = 0, depthRb = 0;
-  int width = 0, height = 0;
+  const SceneProgram* sceneProgram = &programs.scene;  // this frame's shading
+  RenderQuality quality;
+  Target frame;                    // what screenshots read and the window shows, UI included
+  Target scaled{.sampled = true};  // the scene below full scale, upscaled into `frame` before the UI
+  bool upscale = false;            // this frame's scene is drawn into `scaled`
   GLuint shadowFbo = 0, shadowTex = 0;
+  // What the shadow map was last drawn from: the sun's matrix, then each caster's mesh and model matrix
+  // in draw order. A frame whose casters and sun are the same reuses the map (the same depths exactly).
+  std::vector<float> shadowDrawnFrom, shadowInputs;
   GLuint instanceVbo = 0;
   size_t instanceCapacity = 0;
   GLuint emptyVao = 0;
@@ -426,23 +495,15 @@ struct Renderer::Impl {
     return m;
   }
 
-  void EnsureFramebuffer(int w, int h) {
-    if (w == width && h == height && fbo) return;
-    width = w;
-    height = h;
-    if (!fbo) {
-      glGenFramebuffers(1, &fbo);
-      glGenRenderbuffers(1, &colorRb);
-      glGenRenderbuffers(1, &depthRb);
-    }
-    glBindRenderbuffer(GL_RENDERBUFFER, colorRb);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-    glBindRenderbuffer(GL_RENDERBUFFER, depthRb);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb);
+  // The frame at its size, and the scene's own target when the quality draws it smaller.
+  void EnsureFramebuffers(int w, int h) {
+    frame.Resize(w, h);
+    int sw = std::max(1, static_cast<int>(static_cast<float>(w) * quality.scale + 0.5f));
+    int sh = std::max(1, static_cast<int>(static_cast<float>(h) * quality.scale + 0.5f));
+    upscale = sw < w || sh < h;
+    if (upscale) scaled.Resize(sw, sh);
   }
+  const Target& SceneTarget() const { return upscale ? scaled : frame; }
 
   // -------------------------------------------------------------------------------------------------
   // [SECTION] Impl: collect
@@ -530,7 +591,7 @@ struct Renderer::Impl {
         boundTexture = first.texture;
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, first.texture);
-        glUniform1i(programs.scene.useTexture, first.texture != 0);
+        glUniform1i(sceneProgram->useTexture, first.texture != 0);
       }
       glDrawElementsInstanced(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_INT, nullptr,
                               static_cast<GLsizei>(end - start));
@@ -541,6 +602,19 @@ struct Renderer::Impl {
     }
     glBindVertexArray(0);
     return calls;
+  }
+
+  // Whether the shadow map already holds what this frame's casters and sun would draw; notes them.
+  bool ShadowMapCurrent(const FrameView& v) {
+    shadowInputs.assign(v.lightViewProj.m.begin(), v.lightViewProj.m.end());
+    for (size_t i : lists.casters()) {
+      shadowInputs.push_back(static_cast<float>(items[i].mesh));
+      shadowInputs.insert(shadowInputs.end(), std::begin(items[i].instance.model),
+                          std::end(items[i].instance.model));
+    }
+    if (shadowInputs == shadowDrawnFrom) return true;
+    shadowDrawnFrom.swap(shadowInputs);
+    return false;
   }
 
   // Depth only, from the sun, into the shadow map.
@@ -554,17 +628,17 @@ struct Renderer::Impl {
     return DrawRuns(lists.casters(), false);
   }
 
-  // The frame's own framebuffer, cleared to `clear` (opaque) and to the far plane.
-  void BeginFrameTarget(Color clear) {
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glViewport(0, 0, width, height);
+  // A framebuffer of the frame's, cleared to `clear` (opaque) and to the far plane.
+  void BeginTarget(const Target& t, Color clear) {
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glViewport(0, 0, t.width, t.height);
     Apply(kOpaquePipeline);
     glClearColor(clear.r, clear.g, clear.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
 
   void UseSceneProgram(const FrameView& v) {
-    const SceneProgram& p = programs.scene;
+    const SceneProgram& p = *sceneProgram;
     glUseProgram(p.id);
     glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, v.viewProj.m.data());
     glUniformMatrix4fv(p.lightViewProj, 1, GL_FALSE, v.lightViewProj.m.data());
@@ -581,7 +655,7 @@ struct Renderer::Impl {
 
   // Clears the frame to the horizon's (or the camera's flat) colour and draws the opaque runs.
   int OpaquePass(const FrameView& v) {
-    BeginFrameTarget(v.horizon);
+    BeginTarget(SceneTarget(), v.horizon);
     UseSceneProgram(v);
     return DrawRuns(lists.opaque(), true);
   }
@@ -623,13 +697,29 @@ struct Renderer::Impl {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   }
 
+  // The scene drawn below full scale, stretched over the whole frame (filtered). A triangle sampling it,
+  // not glBlitFramebuffer: llvmpipe's scaled blit took 5 to 6 ms a 720p frame, this draw about 1.
+  void UpscalePass() {
+    glBindFramebuffer(GL_FRAMEBUFFER, frame.fbo);
+    glViewport(0, 0, frame.width, frame.height);
+    Apply({.depthWrite = false});
+    glUseProgram(programs.upscale.id);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, scaled.colorTex);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+  }
+
   // A UI draw list over the frame, in window pixels.
   int UiPass(const UiDrawList& list) {
     if (list.commands.empty()) return 0;
     SyncFontAtlas();
+    glBindFramebuffer(GL_FRAMEBUFFER, frame.fbo);
+    glViewport(0, 0, frame.width, frame.height);
     Apply(kUiPipeline);
     glUseProgram(programs.ui.id);
-    glUniform2f(programs.ui.viewport, static_cast<float>(width), static_cast<float>(height));
+    glUniform2f(programs.ui.viewport, static_cast<float>(frame.width), static_cast<float>(frame.height));
     glBindVertexArray(uiVao);
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(UiVertex)),
@@ -709,11 +799,11 @@ Renderer::~Renderer() {
   }
   for (auto& [name, tex] : d.textures)
     if (tex) glDeleteTextures(1, &tex);
-  for (GLuint p : {d.programs.scene.id, d.programs.shadow.id, d.programs.sky.id, d.programs.ui.id})
+  for (GLuint p : {d.programs.scene.id, d.programs.simpleScene.id, d.programs.shadow.id, d.programs.sky.id,
+                   d.programs.ui.id, d.programs.upscale.id})
     if (p) glDeleteProgram(p);
-  glDeleteFramebuffers(1, &d.fbo);
-  glDeleteRenderbuffers(1, &d.colorRb);
-  glDeleteRenderbuffers(1, &d.depthRb);
+  d.frame.Delete();
+  d.scaled.Delete();
   glDeleteFramebuffers(1, &d.shadowFbo);
   glDeleteTextures(1, &d.shadowTex);
   glDeleteTextures(1, &d.atlasTex);
@@ -750,10 +840,21 @@ void Renderer::AddDrawableSource(DrawableSource source) {
 }
 
 int Renderer::frameWidth() const {
-  return impl_->width;
+  return impl_->frame.width;
 }
 int Renderer::frameHeight() const {
-  return impl_->height;
+  return impl_->frame.height;
+}
+
+void Renderer::SetQuality(const RenderQuality& quality) {
+  auto& d = *impl_;
+  d.quality = quality;
+  d.quality.scale = std::clamp(quality.scale, 0.25f, 1.f);
+  d.sceneProgram = quality.simpleShading ? &d.programs.simpleScene : &d.programs.scene;
+}
+
+const RenderQuality& Renderer::quality() const {
+  return impl_->quality;
 }
 
 void Renderer::DrawFrame(World* world, int width, int height, double realtimeNow, const UiDrawList* overlay) {
@@ -761,21 +862,31 @@ void Renderer::DrawFrame(World* world, int width, int height, double realtimeNow
   auto& d = *impl_;
   stats_.drawCalls = stats_.objects = stats_.culled = 0;
   d.triangles = 0;
-  d.EnsureFramebuffer(std::max(width, 1), std::max(height, 1));
+  stats_.shadowDrawCalls = 0;
+  stats_.shadows = false;
+  d.EnsureFramebuffers(std::max(width, 1), std::max(height, 1));
 
-  FrameView view = SetUpFrame(world, d.width, d.height, d.queries);
+  // The projection takes the frame's shape, whatever the scene's target's rounding.
+  FrameView view = SetUpFrame(world, d.frame.width, d.frame.height, d.queries);
+  stats_.sceneWidth = stats_.sceneHeight = 0;
   if (view.camera) {
+    view.shadows = view.shadows && d.quality.shadows;
     d.Collect(*world, view, stats_);
     d.lists.Build(d.items);
-    if (view.shadows) stats_.drawCalls += d.ShadowPass(view);
+    stats_.shadows = view.shadows;
+    if (view.shadows && !d.ShadowMapCurrent(view)) stats_.shadowDrawCalls = d.ShadowPass(view);
+    stats_.drawCalls += stats_.shadowDrawCalls;
     stats_.drawCalls += d.OpaquePass(view);
     if (view.sky) stats_.drawCalls += d.SkyPass(view);
     stats_.drawCalls += d.TransparentPass(view);
+    if (d.upscale) d.UpscalePass();
+    stats_.sceneWidth = d.SceneTarget().width;
+    stats_.sceneHeight = d.SceneTarget().height;
   } else {
-    d.BeginFrameTarget({0.07f, 0.08f, 0.1f, 1});  // scenes without a camera (splash, menu) are all UI
+    d.BeginTarget(d.frame, {0.07f, 0.08f, 0.1f, 1});  // scenes without a camera (splash, menu) are all UI
   }
-  SafeInsets insets = world ? Screen::safeInsetsAt(d.width, d.height) : SafeInsets{};
-  BuildUiDrawList(world, CanvasMapping::Fit(d.width, d.height, insets), realtimeNow, d.ui);
+  SafeInsets insets = world ? Screen::safeInsetsAt(d.frame.width, d.frame.height) : SafeInsets{};
+  BuildUiDrawList(world, CanvasMapping::Fit(d.frame.width, d.frame.height, insets), realtimeNow, d.ui);
   stats_.drawCalls += d.UiPass(d.ui);
   if (overlay) stats_.drawCalls += d.UiPass(*overlay);
   Apply({});  // the context as GL's defaults leave it: no depth test, culling or blending
@@ -786,27 +897,26 @@ void Renderer::DrawFrame(World* world, int width, int height, double realtimeNow
 
 void Renderer::Present(int windowWidth, int windowHeight) {
   auto& d = *impl_;
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, d.fbo);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, d.frame.fbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glViewport(0, 0, windowWidth, windowHeight);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glBlitFramebuffer(0, 0, d.width, d.height, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT,
-                    d.width == windowWidth && d.height == windowHeight ? GL_NEAREST : GL_LINEAR);
+  // The blit covers the whole window: no clear before it (a clear is a full-window pass on a software GL).
+  glBlitFramebuffer(0, 0, d.frame.width, d.frame.height, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT,
+                    d.frame.width == windowWidth && d.frame.height == windowHeight ? GL_NEAREST : GL_LINEAR);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void Renderer::Flush() {
-  glFlush();
+void Renderer::Finish() {
+  glFinish();
 }
 
 bool Renderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
   auto& d = *impl_;
-  if (!d.fbo) return false;
-  width = d.width;
-  height = d.height;
+  if (!d.frame.fbo) return false;
+  width = d.frame.width;
+  height = d.frame.height;
   std::vector<uint8_t> raw(static_cast<size_t>(width) * height * 4);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, d.fbo);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, d.frame.fbo);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

@@ -15,6 +15,7 @@
 
 #include "platform/engine/math.h"
 #include "platform/engine/world.h"
+#include "platform/render/graphics_quality.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/ui_draw_list.h"
 
@@ -22,11 +23,14 @@ namespace freeride {
 
 struct RenderStats {
   int drawCalls = 0;        // every draw call of the frame: shadow, scene, sky and UI
-  int objects = 0;          // mesh renderers drawn after culling
-  int culled = 0;           // mesh renderers outside the view
-  long long triangles = 0;  // in the view (the shadow pass not counted)
-  double cpuMs = 0;         // culling, sorting, buffer updates and submission
-  std::string glRenderer;   // GL_RENDERER, for reference images
+  bool shadows = false;     // the sun's shadows drawn this frame
+  int shadowDrawCalls = 0;  // of the draw calls, the shadow map's: 0 when its casters and sun had not moved
+  int sceneWidth = 0, sceneHeight = 0;  // the pixels the scene was drawn at; 0 without a camera
+  int objects = 0;                      // mesh renderers drawn after culling
+  int culled = 0;                       // mesh renderers outside the view
+  long long triangles = 0;              // in the view (the shadow pass not counted)
+  double cpuMs = 0;                     // culling, sorting, buffer updates and submission
+  std::string glRenderer;               // GL_RENDERER, for reference images
 };
 
 // What a renderer outside the platform (the character's skinned meshes) adds to the frame.
@@ -39,13 +43,18 @@ using DrawableSource = std::function<void(World&, std::vector<ExtraDrawable>&)>;
 
 class Renderer {
  public:
-  // Compiles and links four shader programs: once per context. Null, with the reason, when the context
+  // Compiles and links five shader programs: once per context. Null, with the reason, when the context
   // is older than 3.3 or a shader fails to build. Materials come from `assetsDir`/materials.json;
   // problems with it are logged and the rest load.
   static std::unique_ptr<Renderer> Create(const std::filesystem::path& assetsDir, std::string* error);
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
+
+  // How the next frames' scenes are drawn (High's by default); a scale is kept within 0.25 to 1. Cheap:
+  // both shadings are linked at creation, and a smaller target is made once on the next frame.
+  void SetQuality(const RenderQuality& quality);
+  const RenderQuality& quality() const;
 
   // Called every frame, after the World's mesh renderers are collected.
   void AddDrawableSource(DrawableSource source);
@@ -59,9 +68,10 @@ class Renderer {
                  const UiDrawList* overlay = nullptr);
   // The finished frame onto the window's framebuffer (one blit), scaled to fit when sizes differ.
   void Present(int windowWidth, int windowHeight);
-  // Sends the frame to the GPU, as presenting would (offscreen frames are never presented); reading
-  // pixels waits for it.
-  void Flush();
+  // Waits until the frame is drawn, as presenting does (offscreen frames are never presented). On
+  // llvmpipe, letting the next frame's CPU work run beside the last one's rasterising (a flush) cost a
+  // fifth of the median and made the frame times bunch (p99) on two cores.
+  void Finish();
   // The last frame, RGBA, top row first; waits for the GPU to finish it. False before the first frame.
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
   // The last frame as a PNG; false with the reason before the first frame or when the file cannot be

@@ -95,14 +95,18 @@ void main() {
   float ndl = max(dot(n, uToSun), 0.0);
   float sun = ndl;
   if (uUseShadow != 0) sun *= SunVisibility(ndl);
+  // Light from the sky above and a little bounced from the ground below.
+  vec3 ambient = uAmbient * (0.75 + 0.25 * n.y);
+  vec3 lit = albedo.rgb * (ambient + uSunColor * sun);
+#ifndef SIMPLE_SHADING  // the lower presets go without the highlight: a sixth of a frame on a software GL
   vec3 view = normalize(uCameraPos - vWorld);
   vec3 h = normalize(view + uToSun);
   // A highlight of power 48 by squaring, far cheaper than pow() on a software rasteriser.
   float s1 = max(dot(n, h), 0.0), s2 = s1 * s1, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s32 = s16 * s16;
   float highlight = s32 * s16 * vShine * sun;
-  // Light from the sky above and a little bounced from the ground below.
-  vec3 ambient = uAmbient * (0.75 + 0.25 * n.y);
-  vec3 color = albedo.rgb * (ambient + uSunColor * sun) + uSunColor * highlight + vEmission;
+  lit = lit + uSunColor * highlight;
+#endif
+  vec3 color = lit + vEmission;
   // Per pixel: the ground is a few huge triangles, whose far corners would fog it all if done per vertex.
   float fog = clamp(1.0 - exp(-uFogDensity * length(uCameraPos - vWorld)), 0.0, 1.0);
   outColor = vec4(mix(color, uFogColor, fog), albedo.a);
@@ -179,6 +183,24 @@ void main() {
   vec4 c = vColor;
   if (uMode == 1) c.a *= texture(uTexture, vUv).r;
   outColor = c;
+}
+)";
+
+// The scene drawn below full scale, over the whole frame: one triangle past the screen's corners.
+const char* const kUpscaleVertex = R"(
+out vec2 vUv;
+void main() {
+  vUv = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  gl_Position = vec4(vUv * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kUpscaleFragment = R"(
+in vec2 vUv;
+uniform sampler2D uScene;
+layout(location = 0) out vec4 outColor;
+void main() {
+  outColor = texture(uScene, vUv);  // the scene is opaque: its alpha is 1 throughout
 }
 )";
 

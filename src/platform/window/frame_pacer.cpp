@@ -1,5 +1,6 @@
 #include "platform/window/frame_pacer.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace freeride {
@@ -13,11 +14,23 @@ void FramePacer::FramePresented() {
     if (++measured_ == 60 && fast_ > 45) vsync_ = false;
   }
   last_ = now;
-  if (vsync_) return;
-  if (next_ == Clock::time_point{} || now > next_ + kFrame) next_ = now;  // after a stall, start afresh
-  next_ += kFrame;
+  if (!ownPacing()) return;
+  next_ = NextFrameAt(next_, now, interval_);
+  if (next_ <= now) return;
   std::this_thread::sleep_until(next_);
   last_ = Clock::now();
+}
+
+FramePacer::Clock::time_point FramePacer::NextFrameAt(Clock::time_point last, Clock::time_point now,
+                                                      std::chrono::nanoseconds interval) {
+  if (last == Clock::time_point{}) return now + interval;
+  // A frame that took longer than the interval is followed at once: sleeping to the next whole interval
+  // after it (as this once did) turned 26 ms frames into 33 to 40 ms ones. No catching up either.
+  return std::max(last + interval, now);
+}
+
+void FramePacer::SetMaxFps(int fps) {
+  interval_ = fps > 0 && fps < 60 ? std::chrono::nanoseconds(1'000'000'000 / fps) : kFrame;
 }
 
 }  // namespace freeride

@@ -130,6 +130,32 @@ TEST_F(RendererTest, ShadersThatDoNotBuildNameTheFailingStep) {
 }
 
 // Once its meshes, textures and lists have grown, a frame reuses them: drawing allocates nothing.
+// The shadow map is drawn again only when its casters or the sun moved; reused, it gives the same
+// picture, and after a move the same picture as a renderer drawing it afresh.
+TEST_F(RendererTest, TheShadowMapIsReusedUntilACasterMoves) {
+  World world;
+  world.LoadSceneFromJson("Test", Scene(""), "Test.json");
+  Draw(world);
+  EXPECT_TRUE(renderer->stats().shadows);
+  EXPECT_GT(renderer->stats().shadowDrawCalls, 0);
+  std::vector<uint8_t> first = pixels;
+  Draw(world);
+  EXPECT_EQ(renderer->stats().shadowDrawCalls, 0) << "nothing moved";
+  EXPECT_TRUE(pixels == first) << "the reused map casts the same shadows";
+
+  world.Find("Box")->transform()->SetPosition({1.5f, 1, 0});
+  Draw(world);
+  EXPECT_GT(renderer->stats().shadowDrawCalls, 0) << "the box moved";
+  std::vector<uint8_t> moved = pixels;
+  std::string error;
+  auto fresh = Renderer::Create(FREERIDE_ASSETS_DIR, &error);
+  ASSERT_NE(fresh, nullptr) << error;
+  fresh->DrawFrame(&world, kW, kH, 0);
+  int w = 0, h = 0;
+  ASSERT_TRUE(fresh->ReadPixels(pixels, w, h));
+  EXPECT_TRUE(pixels == moved) << "the shadow follows the box";
+}
+
 TEST_F(RendererTest, AWarmFrameAllocatesNothing) {
   std::string more;
   for (int i = 0; i < 12; ++i)
