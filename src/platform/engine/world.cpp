@@ -227,7 +227,7 @@ void World::Destroy(GameObject* object) {
     g->destroyRequested_ = true;
     for (auto* c : g->transform()->children()) stack.push_back(c->gameObject());
   }
-  pendingDestroy_.push_back(object);
+  pendingDestroy_.push_back(object->GetInstanceID());
 }
 
 void World::Destroy(Component* component) {
@@ -239,7 +239,7 @@ void World::Destroy(Component* component) {
     return;
   }
   component->destroyRequested_ = true;
-  pendingDestroy_.push_back(component);
+  pendingDestroy_.push_back(component->GetInstanceID());
 }
 
 void World::DontDestroyOnLoad(GameObject* object) {
@@ -443,7 +443,8 @@ void World::StepSeconds(double seconds) {
 void World::EndOfFrame() {
   while (!pendingDestroy_.empty()) {
     auto batch = std::exchange(pendingDestroy_, {});
-    for (Object* o : batch) {
+    for (uint64_t id : batch) {
+      Object* o = Lookup(id);
       if (auto* g = dynamic_cast<GameObject*>(o)) {
         if (owned_.count(g)) Teardown(*g, true);
       } else if (auto* c = dynamic_cast<Component*>(o)) {

@@ -239,7 +239,8 @@ class World {
   std::vector<Component*> behaviours_;  // every component, creation order
   std::vector<Component*> ticked_;      // those with per-frame hooks, creation order
   std::vector<uint64_t> startQueue_;
-  std::vector<Object*> pendingDestroy_;
+  // By id, as the start queue: an immediate scene load may free a queued object before the frame ends.
+  std::vector<uint64_t> pendingDestroy_;
   bool purgeNeeded_ = false;
 
   // By system slot. A fixed table, so that a thread the game started may find a system that exists while

@@ -5,11 +5,20 @@
 #include "platform/ui/pointer_events.h"
 
 namespace freeride {
+namespace {
+
+// In the background, or behind a full-screen ad even once the app is in front again, the game takes no
+// input: what covers it does.
+bool GameBehind(const World& world) {
+  return world.background() || world.screenCovered();
+}
+
+}  // namespace
 
 bool FeedPointer(World& world, const CanvasMapping& mapping, UiPointerEvent kind, float windowX,
                  float windowY, int pointerId) {
   bool taken = UiPointer(world, mapping, kind, windowX, windowY, pointerId);
-  if (world.background()) return taken;  // the game behind an ad sees no input
+  if (GameBehind(world)) return taken;
   Vector2 screen{windowX, static_cast<float>(mapping.windowHeight) - windowY};
   if (pointerId == kMousePointerId) {
     Input::SetMousePosition(screen);
@@ -26,7 +35,7 @@ bool FeedPointer(World& world, const CanvasMapping& mapping, UiPointerEvent kind
 }
 
 void FeedKey(World& world, std::string_view name, bool down) {
-  if (down && world.background()) {
+  if (down && GameBehind(world)) {
     if (auto* ad = world.FindSystem<AdDisplay>(); ad && name == "Escape") ad->Back(world.time().realtime);
     return;
   }

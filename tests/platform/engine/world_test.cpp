@@ -345,6 +345,37 @@ TEST_F(WorldTest, DeferredSceneLoadWaitsForTheEndOfTheFrame) {
   std::filesystem::remove_all(dir);
 }
 
+// Objects and components destroyed in the frame of an immediate scene load go with the old scene; the
+// end of the frame then finds nothing left to destroy, and the new scene is untouched.
+TEST_F(WorldTest, DestroyedThenUnloadedInTheSameFrameEndsOnce) {
+  world.LoadSceneFromJson("One", R"({"objects": [
+    {"name": "Gone", "components": [{"type": "Probe", "tag": "gone"}]},
+    {"name": "Holder", "components": [{"type": "Probe", "tag": "held"}]}
+  ]})",
+                          "One.json");
+  Probe* loader = MakeProbe("Loader");
+  world.DontDestroyOnLoad(loader->gameObject());
+  loader->onUpdate = [this](Probe& self) {
+    self.onUpdate = nullptr;
+    world.Destroy(world.Find("Gone"));
+    world.Destroy(world.Find("Holder")->GetComponent<Probe>());
+    world.LoadSceneFromJson("Two", R"({"objects": [
+      {"name": "Fresh", "components": [{"type": "Probe", "tag": "fresh"}]},
+      {"name": "Other", "components": [{"type": "Probe", "tag": "other"}]}
+    ]})",
+                            "Two.json");
+  };
+  world.Step();
+  world.Step();
+  auto count = [](const std::string& e) { return std::count(g_events.begin(), g_events.end(), e); };
+  EXPECT_EQ(count("gone:OnDestroy"), 1);
+  EXPECT_EQ(count("held:OnDestroy"), 1);
+  EXPECT_EQ(count("fresh:OnDestroy") + count("other:OnDestroy"), 0);
+  ASSERT_NE(world.Find("Fresh"), nullptr);
+  EXPECT_NE(world.Find("Fresh")->GetComponent<Probe>(), nullptr);
+  EXPECT_NE(world.Find("Other")->GetComponent<Probe>(), nullptr);
+}
+
 TEST_F(WorldTest, BadSceneDataNamesFilePathAndField) {
   struct Case {
     const char* json;

@@ -7,6 +7,7 @@
 #include "app/registration.h"
 #include "garage/car_repositioner.h"
 #include "helpers/driving_scene.h"
+#include "helpers/rotation_angles.h"
 #include "platform/engine/world.h"
 #include "platform/packages/character/character_body.h"
 #include "platform/packages/character/character_controller.h"
@@ -357,6 +358,40 @@ TEST_F(DrivingTest, PedalsGearboxHandbrakeAndTheParkedCar) {
   car->SetThrottle(1);  // nobody drives it
   Steps(50);
   EXPECT_TRUE(body->IsSleeping());
+}
+
+// A locked wheel on a car still rolling forwards stays locked: the brake never turns it backwards, however
+// fast the car was going when the handbrake went on.
+TEST_F(DrivingTest, TheHandbrakeLocksTheRearWheelsWithoutTurningThemBackwards) {
+  Vehicle* car = Load("Car0");
+  std::vector<Transform*> rear;
+  for (auto* w : car->AllWheelColliders())
+    if (car->transform()->InverseTransformPoint(w->transform()->position()).z < 0 && w->wheelModel)
+      rear.push_back(w->wheelModel.get());
+  ASSERT_EQ(rear.size(), 2u);
+  // The model's turn about the car's right axis since the last step, degrees (forwards positive).
+  std::vector<Quaternion> last(rear.size());
+  auto turned = [&](size_t i) {
+    const Quaternion now = car->transform()->rotation().Inverse() * rear[i]->rotation();
+    const float degrees = AngleAbout(now * last[i].Inverse(), Vector3::right());
+    last[i] = now;
+    return degrees;
+  };
+  for (float kmh : {8.f, 30.f, 60.f, 100.f}) {
+    SCOPED_TRACE(kmh);
+    ASSERT_GT(Accelerate(car, kmh), 0);
+    car->SetThrottle(0);
+    car->SetHandbrake(true);
+    for (size_t i = 0; i < rear.size(); ++i) turned(i);
+    float backwards = 0;  // the most a rear wheel turned back in one step
+    for (int step = 0; step < 600; ++step) {
+      Steps(1);
+      for (size_t i = 0; i < rear.size(); ++i) backwards = std::max(backwards, -turned(i));
+    }
+    EXPECT_LT(backwards, 0.01f);
+    EXPECT_NEAR(car->speed(), 0, 0.05f);  // slid to a stop on the locked wheels
+    car->SetHandbrake(false);
+  }
 }
 
 TEST_F(DrivingTest, SteeringIsBoundedByThePresetAndItsHelpersShapeTheTurn) {

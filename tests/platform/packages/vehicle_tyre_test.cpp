@@ -91,6 +91,11 @@ TEST(TyreTest, ABrakeSlowsTheWheelButNeverTurnsItBack) {
   skid.load = 0;
   skid.brakeImpulse = 80;
   EXPECT_EQ(SolveTyre(skid).spin, 0);
+  // Locked under a car still sliding forwards, it stays locked: the brake holds it against the road and
+  // does not wind it backwards.
+  TyreInput locked = Tyre(20, 0);
+  locked.brakeImpulse = 80;
+  EXPECT_EQ(SolveTyre(locked).spin, 0);
   EXPECT_EQ(SpinInAir(-2, 80, 0.9f), 0);
   EXPECT_NEAR(SpinInAir(30, 9, 0.9f), 20, 1e-4f);  // a weak one slows it by its impulse over the inertia
 }

@@ -41,17 +41,24 @@ TyreOutput SolveTyre(const TyreInput& in) {
   const float limit = in.grip * in.load * in.dt;
   float jAcross = -in.vAcross * m * kLateralRelaxation;
   const float j = std::sqrt(jAlong * jAlong + jAcross * jAcross);
-  if (j > limit) {
+  const bool atLimit = j > limit;
+  if (atLimit) {
     jAlong *= limit / j;
     jAcross *= limit / j;
-    brake = std::copysign(in.brakeImpulse, brakeNeeded);  // the tyre slides: the brake pulls fully
   }
 
   TyreOutput out;
   out.along = jAlong;
   out.across = jAcross;
-  out.spin = in.spin + (brake - jAlong * r) / inertia;
-  if (in.brakeImpulse > 0 && in.spin * out.spin < 0) out.spin = 0;
+  if (atLimit) {
+    // The road turns the wheel by what the tyre passes; the brake pulls with all it has against that
+    // turning, down to standing and never beyond: a locked wheel under a car still sliding forwards stays
+    // locked rather than being wound backwards.
+    out.spin = SpinInAir(in.spin - jAlong * r / inertia, in.brakeImpulse, inertia);
+  } else {
+    out.spin = in.spin + (brake - jAlong * r) / inertia;
+    if (in.brakeImpulse > 0 && in.spin * out.spin < 0) out.spin = 0;
+  }
   out.longSlip = out.spin * r - (in.vAlong + jAlong / m);
   const float sliding = std::max(0.f, std::abs(in.vAcross) - std::abs(jAcross) / (m * kLateralRelaxation));
   out.slip = std::sqrt(out.longSlip * out.longSlip + sliding * sliding);
