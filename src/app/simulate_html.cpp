@@ -110,7 +110,10 @@ void PolicySection(HtmlPage& page, const ReportHeader& header, const std::vector
     return;
   }
   json chart = BarChart("Policy breaches per hour of play, by check", labels, series, "per hour");
+  // Bars across, the checks' names down the side: the value axis is x.
   chart["options"]["indexAxis"] = "y";
+  chart["options"]["scales"]["x"] = chart["options"]["scales"]["y"];
+  chart["options"]["scales"].erase("y");
   page.Chart(chart, t, 120 + 30 * static_cast<int>(labels.size() * runs.size()));
 }
 
