@@ -152,6 +152,18 @@ TEST(SimulateShardTest, ShardsOfTwoConfigurationsMergeAndShardsOfDifferentRunsAr
     EXPECT_EQ(text, "");
   }
 
+  // A page that would overwrite a shard or the JSON report is refused before anything is merged.
+  for (auto& [html, says] : std::vector<std::pair<fs::path, std::string>>{
+           {three[1], "three-1.json: is also the page to write"},
+           {dir.path() / "merged.json", "merged.json: is also the JSON report"}}) {
+    std::string before = Read(three[1]);
+    std::ostringstream mo, me;
+    EXPECT_EQ(RunSimulateMerge({three, dir.path() / "merged.json", html, {}}, mo, me), 2) << html;
+    EXPECT_NE(me.str().find(says), std::string::npos) << me.str();
+    EXPECT_EQ(mo.str(), "");
+    EXPECT_EQ(Read(three[1]), before);
+  }
+
   SimulateOptions o = shards.base;
   o.shard = "3/3";
   o.json = dir.path() / "x.json";
