@@ -31,6 +31,10 @@ bool KnownCheck(const std::string& key) {
 
 }  // namespace
 
+const char* PolicyLevelName(PolicyLevel level) {
+  return level == PolicyLevel::Fail ? "fail" : "warn";
+}
+
 const std::vector<PolicyCheckInfo>& PolicyChecks() {
   static const std::vector<PolicyCheckInfo> checks{
       {kMoving, "Full-screen ad while the car moves or a control is held"},
@@ -58,7 +62,7 @@ bool PolicyOptions::operator==(const PolicyOptions& other) const {
 
 json PolicyOptions::ToJson() const {
   json checks = json::object();
-  for (auto& c : PolicyChecks()) checks[c.key] = Level(c.key) == PolicyLevel::Fail ? "fail" : "warn";
+  for (auto& c : PolicyChecks()) checks[c.key] = PolicyLevelName(Level(c.key));
   return {{"minSecondsBetweenAds", minSecondsBetweenAds}, {"checks", checks}};
 }
 

@@ -19,6 +19,9 @@ struct PolicyCheckInfo {
   const char* label;
 };
 
+// "warn" or "fail", as options files and reports name them.
+const char* PolicyLevelName(PolicyLevel level);
+
 // Every check, in report order.
 const std::vector<PolicyCheckInfo>& PolicyChecks();
 

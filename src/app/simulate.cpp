@@ -187,19 +187,67 @@ bool RunThreads(int threads, std::deque<SimTask> tasks, const std::vector<SimJob
   return !failed && !Interrupt::Signal();
 }
 
-// Whether two paths name the same file (one that does not exist yet is compared by its absolute path).
-bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+std::string ShownPath(const std::filesystem::path& p) {
+  return p.string();
+}
+
+// A run's scratch directory: every session plays under it, and it goes when the run ends. Named after this
+// process, so that what a run left behind can be told apart.
+std::unique_ptr<TempDir> RunScratch() {
+  return std::make_unique<TempDir>(fmt::format("freeride-sim-{}", ::getpid()), ScratchBase());
+}
+
+}  // namespace
+
+bool NamesSameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
   std::error_code ec, ea, eb;
   if (std::filesystem::equivalent(a, b, ec)) return true;
   auto ca = std::filesystem::weakly_canonical(a, ea), cb = std::filesystem::weakly_canonical(b, eb);
   return !ea && !eb && ca == cb;
 }
 
-std::string ShownPath(const std::filesystem::path& p) {
-  return p.string();
+std::optional<std::vector<SimJob>> RunJobs(const RunIdentity& identity, const std::filesystem::path& assets,
+                                           const std::filesystem::path& trails, std::string* error) {
+  auto parsed = ParsePlayerModel(identity.model, json(), error);
+  if (!parsed) return std::nullopt;
+  std::vector<SimJob> jobs(identity.configs.size());
+  for (size_t c = 0; c < jobs.size(); ++c) {
+    jobs[c].config = identity.configs[c];
+    jobs[c].model = *parsed;
+    jobs[c].minutes = identity.header.minutes;
+    jobs[c].seed = identity.header.seed;
+    jobs[c].assetsDir = assets;
+    jobs[c].trails = trails.empty() ? std::filesystem::path() : std::filesystem::absolute(trails);
+    jobs[c].label = c == 0 ? "A" : "B";
+    jobs[c].minSecondsBetweenAds = identity.header.policy.minSecondsBetweenAds;
+  }
+  return jobs;
 }
 
-}  // namespace
+std::optional<std::string> RunPage(const ReportHeader& header, const std::vector<ConfigRun>& runs,
+                                   const std::vector<SimJob>& jobs, int threads, std::string* error) {
+  // The timeline: each run's median session played again, noting when each figure grew.
+  std::deque<SimTask> again;
+  std::vector<SimJob> timed = jobs;
+  for (size_t c = 0; c < runs.size(); ++c) {
+    timed[c].timeline = true;
+    timed[c].trails.clear();
+    again.push_back({static_cast<int>(c), MedianSessionIndex(runs[c])});
+  }
+  std::vector<SessionResult> medians(runs.size());
+  auto keep = [&](const SimTask& t, const SessionResult& r) { medians[static_cast<size_t>(t.config)] = r; };
+  int n = static_cast<int>(again.size());
+  std::unique_ptr<TempDir> scratch;
+  try {
+    scratch = RunScratch();
+  } catch (const std::exception& e) {
+    *error = e.what();
+    return std::nullopt;
+  }
+  if (!RunThreads(std::max(1, std::min(threads, n)), std::move(again), timed, scratch->path(), keep, error))
+    return std::nullopt;
+  return SimulateHtml(header, runs, medians);
+}
 
 int RunSimulate(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
   auto bad = [&](const std::string& why) {
@@ -245,7 +293,7 @@ int RunSimulate(const SimulateOptions& o, std::ostream& out, std::ostream& err) 
     return bad(o.json.string() + ": cannot write the report: " + why);
   if (!o.html.empty()) {
     for (auto& other : {o.config, o.versus, o.players, o.json})
-      if (!other.empty() && SameFile(o.html, other))
+      if (!other.empty() && NamesSameFile(o.html, other))
         return bad(o.html.string() + ": is also an input or the JSON report");
     if (!page.Open(o.html, &why)) return bad(o.html.string() + ": cannot write the page: " + why);
   }
@@ -275,20 +323,11 @@ int RunSimulate(const SimulateOptions& o, std::ostream& out, std::ostream& err) 
   int total = static_cast<int>(indices.size() * configs.size());
   threads = std::max(1, std::min(threads, total));
 
-  // What every session of a configuration shares.
-  auto parsed = ParsePlayerModel(model, json(), &why);
-  if (!parsed) return bad(modelPath.string() + ": " + why);
-  std::vector<SimJob> jobs(configs.size());
-  for (size_t c = 0; c < configs.size(); ++c) {
-    jobs[c].config = configs[c];
-    jobs[c].model = *parsed;
-    jobs[c].minutes = o.minutes;
-    jobs[c].seed = o.seed;
-    jobs[c].assetsDir = assets;
-    jobs[c].trails = o.trails.empty() ? std::filesystem::path() : std::filesystem::absolute(o.trails);
-    jobs[c].label = c == 0 ? "A" : "B";
-    jobs[c].minSecondsBetweenAds = policy.minSecondsBetweenAds;
-  }
+  RunIdentity identity{{o.sessions, o.minutes, o.seed, ShownPath(modelPath), policy}, model, configs};
+  const ReportHeader& header = identity.header;
+  auto made = RunJobs(identity, assets, o.trails, &why);
+  if (!made) return bad(modelPath.string() + ": " + why);
+  const std::vector<SimJob>& jobs = *made;
 
   // A thread takes the next session when it is done with one, so that long and short sessions even out to
   // the end of the run (chunks of a hundred left one thread playing its last alone for seconds); which
@@ -303,11 +342,9 @@ int RunSimulate(const SimulateOptions& o, std::ostream& out, std::ostream& err) 
     runs[c].path = ShownPath(configPaths[c]);
     runs[c].sessions.resize(indices.size());
   }
-  // The run's scratch directory: every session plays under it, and it goes when the run ends.
   std::unique_ptr<TempDir> scratch;
   try {
-    // Named after this process, so that what a run left behind can be told apart.
-    scratch = std::make_unique<TempDir>(fmt::format("freeride-sim-{}", ::getpid()), ScratchBase());
+    scratch = RunScratch();
   } catch (const std::exception& e) {
     err << "freeride simulate: " << e.what() << "\n";
     return 1;
@@ -335,11 +372,10 @@ int RunSimulate(const SimulateOptions& o, std::ostream& out, std::ostream& err) 
   if (!RunThreads(threads, std::move(tasks), jobs, scratch->path(), sink, &why)) return failed();
   progress.Clear();
 
-  ReportHeader header{o.sessions, o.minutes, o.seed, ShownPath(modelPath), policy};
   std::string timing = fmt::format("{} sessions in {:.1f} s on {} thread{}\n", total, progress.Seconds(),
                                    threads, threads == 1 ? "" : "s");
   if (shard) {
-    if (!report.Write(ShardFile(*shard, {header, model, configs}, runs).dump() + "\n"))
+    if (!report.Write(ShardFile(*shard, identity, runs).dump() + "\n"))
       return bad(o.json.string() + ": cannot write the shard file");
     out << fmt::format("shard {}/{}: ", shard->index, shard->count) << timing;
     return 0;
@@ -348,22 +384,9 @@ int RunSimulate(const SimulateOptions& o, std::ostream& out, std::ostream& err) 
                             out, err, "freeride simulate");
   if (status == 2) return status;
   if (!o.html.empty()) {
-    // The page's timeline: each run's median session played again, noting when each figure grew. A
-    // session's result depends only on its job and index, so it is the same session.
-    std::deque<SimTask> again;
-    std::vector<SimJob> timed = jobs;
-    for (size_t c = 0; c < runs.size(); ++c) {
-      timed[c].timeline = true;
-      timed[c].trails.clear();
-      again.push_back({static_cast<int>(c), MedianSessionIndex(runs[c])});
-    }
-    std::vector<SessionResult> medians(runs.size());
-    auto keep = [&](const SimTask& t, const SessionResult& r) { medians[static_cast<size_t>(t.config)] = r; };
-    int n = static_cast<int>(again.size());
-    if (!RunThreads(std::min(threads, n), std::move(again), timed, scratch->path(), keep, &why))
-      return failed();
-    if (!page.Write(SimulateHtml(header, runs, medians)))
-      return bad(o.html.string() + ": cannot write the page");
+    auto html = RunPage(header, runs, jobs, threads, &why);
+    if (!html) return failed();
+    if (!page.Write(*html)) return bad(o.html.string() + ": cannot write the page");
   }
   return status;
 }

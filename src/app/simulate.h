@@ -6,6 +6,10 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
+
+#include "app/simulate_session.h"
+#include "app/simulate_shard.h"
 
 namespace CLI {
 class App;
@@ -37,6 +41,22 @@ struct SimulateOptions {
 // the reports (in `json`) and the policy is judged when the shards are merged. Either way the threads have
 // ended and the scratch directory is removed before it returns.
 int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream& err);
+
+// What every session of a configuration shares, A then B, for a run of `identity` played with the assets in
+// `assets`, each session's trail into `trails` when set. None, with the reason, when the player model does
+// not parse.
+std::optional<std::vector<SimJob>> RunJobs(const RunIdentity& identity, const std::filesystem::path& assets,
+                                           const std::filesystem::path& trails, std::string* error);
+
+// The page of a run whose reports were written (WriteReports found each run's policy breaches): each
+// configuration's median session is played again from `jobs` for the timeline, on up to `threads` threads.
+// A session's result depends only on its job and index, so the page is the same whether the run was played
+// here or merged from shards. None, with the reason, when a session failed or a signal stopped them.
+std::optional<std::string> RunPage(const ReportHeader& header, const std::vector<ConfigRun>& runs,
+                                   const std::vector<SimJob>& jobs, int threads, std::string* error);
+
+// Whether two paths name the same file (one that does not exist yet is compared by its absolute path).
+bool NamesSameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 
 // The host's `simulate` subcommand: added to its command line before parsing; after parsing,
 // DispatchSimulate runs it when it was chosen (nothing otherwise).

@@ -77,6 +77,46 @@ void SummarySection(HtmlPage& page, const ReportHeader& header, const std::vecto
   page.Table(t);
 }
 
+// Each check of each configuration with its count, rate, first breach, level and verdict; a breach of a
+// check set to fail is the row that stands out. The chart only when something was breached: bars of zeros
+// say nothing the table does not.
+void PolicySection(HtmlPage& page, const ReportHeader& header, const std::vector<ConfigRun>& runs) {
+  page.Section(
+      "Policy checks",
+      fmt::format("What the ad networks' policies forbid or warn against, counted from each session's "
+                  "own events; full-screen ads at least {} s apart. A breached check set to fail "
+                  "fails the run (exit status 3).",
+                  header.policy.minSecondsBetweenAds));
+  HtmlTable t{{"Configuration", "Check", "Level", "Breaches", "Per hour", "Result", "First breach"}};
+  std::vector<std::string> labels;
+  std::vector<BarSeries> series;
+  bool any = false;
+  for (auto& run : runs) {
+    BarSeries& s = series.emplace_back(BarSeries{run.label, {}, {}});
+    for (auto& f : run.policy) {
+      if (&run == &runs.front()) labels.push_back(f.label);
+      s.values.push_back(f.perHour);
+      any = any || f.breached;
+      t.Add({run.label, f.label, PolicyLevelName(f.level), std::to_string(f.count),
+             fmt::format("{:.2f}", f.perHour), PolicyVerdict(f), PolicyExample(f)},
+            !f.breached                    ? ""
+            : f.level == PolicyLevel::Fail ? "fail"
+                                           : "warn");
+    }
+  }
+  if (!any) {
+    page.Paragraph("No check was breached.");
+    page.Table(t);
+    return;
+  }
+  json chart = BarChart("Policy breaches per hour of play, by check", labels, series, "per hour");
+  // Bars across, the checks' names down the side: the value axis is x.
+  chart["options"]["indexAxis"] = "y";
+  chart["options"]["scales"]["x"] = chart["options"]["scales"]["y"];
+  chart["options"]["scales"].erase("y");
+  page.Chart(chart, t, 120 + 30 * static_cast<int>(labels.size() * runs.size()));
+}
+
 struct Figure {
   const char* key;
   bool perHour;
@@ -329,6 +369,7 @@ std::string SimulateHtml(const ReportHeader& header, const std::vector<ConfigRun
   HtmlPage page(runs.size() == 2 ? "What B does to players, against A"
                                  : "What the configuration does to players");
   SummarySection(page, header, runs);
+  PolicySection(page, header, runs);
   FiguresSection(page, runs);
   DistributionSection(page, runs);
   TimelineSection(page, runs, medians);

@@ -291,6 +291,14 @@ std::vector<PolicyFinding> FindPolicyBreaches(const std::vector<SessionResult>& 
   return findings;
 }
 
+const char* PolicyVerdict(const PolicyFinding& f) {
+  return !f.breached ? "ok" : f.level == PolicyLevel::Fail ? "FAILED" : "breached";
+}
+
+std::string PolicyExample(const PolicyFinding& f) {
+  return f.exampleSession ? fmt::format("session {} at {:.1f} s", *f.exampleSession, f.exampleSeconds) : "";
+}
+
 // ---- the text report
 
 namespace {
@@ -390,20 +398,13 @@ void WriteComparison(std::ostream& out, const ConfigRun& a, const ConfigRun& b) 
   }
 }
 
-const char* LevelName(PolicyLevel level) {
-  return level == PolicyLevel::Fail ? "fail" : "warn";
-}
-
 void WritePolicy(std::ostream& out, const ReportHeader& header, const ConfigRun& run) {
   out << fmt::format("\nAd policy, {}: full-screen ads at least {} s apart, from each session's own events\n",
                      run.label, header.policy.minSecondsBetweenAds);
   out << fmt::format("{:58}{:>6}{:>10}{:>10}   {:10}{}\n", "", "level", "breaches", "per hour", "", "first");
   for (auto& f : run.policy) {
-    std::string first =
-        f.exampleSession ? fmt::format("session {} at {:.1f} s", *f.exampleSession, f.exampleSeconds) : "";
-    const char* verdict = !f.breached ? "ok" : f.level == PolicyLevel::Fail ? "FAILED" : "breached";
-    std::string line = fmt::format("{:58}{:>6}{:>10}{:>10.2f}   {:10}{}", f.label, LevelName(f.level),
-                                   f.count, f.perHour, verdict, first);
+    std::string line = fmt::format("{:58}{:>6}{:>10}{:>10.2f}   {:10}{}", f.label, PolicyLevelName(f.level),
+                                   f.count, f.perHour, PolicyVerdict(f), PolicyExample(f));
     line.erase(line.find_last_not_of(' ') + 1);
     out << line << "\n";
   }
@@ -466,7 +467,7 @@ nlohmann::json ReportJson(const ReportHeader& header, const std::vector<ConfigRu
                                       : json(nullptr);
       policy.push_back({{"check", f.check},
                         {"label", f.label},
-                        {"level", LevelName(f.level)},
+                        {"level", PolicyLevelName(f.level)},
                         {"count", f.count},
                         {"perHour", f.perHour},
                         {"example", example},

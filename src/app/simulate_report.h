@@ -58,6 +58,11 @@ struct PolicyFinding {
   bool breached = false;
 };
 
+// How a check came out: "ok", "breached" (a check that warns), "FAILED" (one set to fail).
+const char* PolicyVerdict(const PolicyFinding& finding);
+// "session 4 at 71.0 s": where the check was first breached; empty when it never was.
+std::string PolicyExample(const PolicyFinding& finding);
+
 struct ConfigRun {
   std::string label;  // "A", "B"
   std::string path;

@@ -12,6 +12,7 @@
 
 #include "app/player_model.h"
 #include "app/report_file.h"
+#include "app/simulate.h"
 
 namespace freeride {
 
@@ -201,21 +202,23 @@ std::optional<MergedRun> MergeShardFiles(const std::vector<std::filesystem::path
 
   const json& run = shards.front().run;
   MergedRun merged;
-  merged.header.sessions = run.at("sessions").get<int>();
-  merged.header.minutes = run.at("minutes").get<double>();
-  merged.header.seed = run.at("seed").get<unsigned long long>();
-  merged.header.players = run.at("players").get<std::string>();
+  merged.identity.header.sessions = run.at("sessions").get<int>();
+  merged.identity.header.minutes = run.at("minutes").get<double>();
+  merged.identity.header.seed = run.at("seed").get<unsigned long long>();
+  merged.identity.header.players = run.at("players").get<std::string>();
   std::string why;
   auto policy = ParsePolicyOptions(run.at("policy"), &why);
   if (!policy) return fail(names[0] + ": policy: " + why);
-  merged.header.policy = *policy;
+  merged.identity.header.policy = *policy;
+  merged.identity.model = run.at("model");
   const json& configs = run.at("configurations");
   for (size_t c = 0; c < configs.size(); ++c) {
+    merged.identity.configs.push_back(configs[c].at("config"));
     ConfigRun r;
     r.label = configs[c].at("label").get<std::string>();
     r.path = configs[c].at("path").get<std::string>();
     // Session i is in shard i mod N, at place i / N there.
-    for (int i = 0; i < merged.header.sessions; ++i)
+    for (int i = 0; i < merged.identity.header.sessions; ++i)
       r.sessions.push_back(
           std::move(shards[byIndex.at(i % count)].sessions[c][static_cast<size_t>(i / count)]));
     merged.runs.push_back(std::move(r));
@@ -230,17 +233,34 @@ int RunSimulateMerge(const SimulateMergeOptions& o, std::ostream& out, std::ostr
   };
   std::string why;
   for (auto& path : o.files) {
-    std::error_code ec;
-    if (!o.json.empty() && std::filesystem::equivalent(path, o.json, ec))
+    if (!o.json.empty() && NamesSameFile(path, o.json))
       return bad(path.string() + ": is also the report to write");
+    if (!o.html.empty() && NamesSameFile(path, o.html))
+      return bad(path.string() + ": is also the page to write");
   }
-  ReportFile report;
+  if (!o.html.empty() && !o.json.empty() && NamesSameFile(o.html, o.json))
+    return bad(o.html.string() + ": is also the JSON report");
+  ReportFile report, page;
   if (!o.json.empty() && !report.Open(o.json, &why))
     return bad(o.json.string() + ": cannot write the report: " + why);
+  if (!o.html.empty() && !page.Open(o.html, &why))
+    return bad(o.html.string() + ": cannot write the page: " + why);
   auto merged = MergeShardFiles(o.files, &why);
   if (!merged) return bad(why);
-  return WriteReports(merged->header, merged->runs, "", o.json.empty() ? nullptr : &report, o.json.string(),
-                      out, err, kCommand);
+  int status = WriteReports(merged->identity.header, merged->runs, "", o.json.empty() ? nullptr : &report,
+                            o.json.string(), out, err, kCommand);
+  if (status == 2 || o.html.empty()) return status;
+  auto jobs = RunJobs(merged->identity,
+                      o.assets.empty() ? std::filesystem::path(FREERIDE_ASSETS_DIR) : o.assets, {}, &why);
+  if (!jobs) return bad(o.files.front().string() + ": player model: " + why);
+  int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  auto html = RunPage(merged->identity.header, merged->runs, *jobs, threads, &why);
+  if (!html) {
+    err << kCommand << ": " << why << "\n";
+    return 1;
+  }
+  if (!page.Write(*html)) return bad(o.html.string() + ": cannot write the page");
+  return status;
 }
 
 void AddSimulateMergeCommand(CLI::App& app, SimulateMergeCommand& c) {
@@ -248,6 +268,9 @@ void AddSimulateMergeCommand(CLI::App& app, SimulateMergeCommand& c) {
       "simulate-merge", "the report of a simulation from its shard files (simulate --shard K/N --json FILE)");
   c.merge->add_option("files", c.options.files, "the N shard files of one run")->required();
   c.merge->add_option("--json", c.options.json, "also write the report as JSON to FILE");
+  c.merge->add_option("--html", c.options.html,
+                      "also write the report as a page of charts to FILE (its median sessions played again)");
+  c.merge->add_option("--assets", c.options.assets, "assets directory (default: the build's)");
 }
 
 std::optional<int> DispatchSimulateMerge(SimulateMergeCommand& c) {

@@ -39,10 +39,11 @@ struct RunIdentity {
 nlohmann::json ShardFile(const ShardSpec& shard, const RunIdentity& identity,
                          const std::vector<ConfigRun>& runs);
 
-// The whole run back from its shard files: the report's header and runs, every session in index order.
-// None, with the reason naming the file, when the files are not the N shards of one run.
+// The whole run back from its shard files: its identity (the report's header among it) and runs, every
+// session in index order. None, with the reason naming the file, when the files are not the N shards of one
+// run.
 struct MergedRun {
-  ReportHeader header;
+  RunIdentity identity;
   std::vector<ConfigRun> runs;
 };
 std::optional<MergedRun> MergeShardFiles(const std::vector<std::filesystem::path>& files, std::string* error);
@@ -50,9 +51,12 @@ std::optional<MergedRun> MergeShardFiles(const std::vector<std::filesystem::path
 struct SimulateMergeOptions {
   std::vector<std::filesystem::path> files;
   std::filesystem::path json;
+  std::filesystem::path html;    // optional page of charts, as `simulate --html` writes it
+  std::filesystem::path assets;  // for the page's median sessions, played again; empty: the build's
 };
 
-// Exit status as `simulate`'s: 0 the report was written, 3 a check set to fail is breached, 2 bad files.
+// Exit status as `simulate`'s: 0 the report was written, 3 a check set to fail is breached, 2 bad files,
+// 1 a session played again for the page failed.
 int RunSimulateMerge(const SimulateMergeOptions& options, std::ostream& out, std::ostream& err);
 
 struct SimulateMergeCommand {

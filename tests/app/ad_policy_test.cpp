@@ -1,5 +1,6 @@
 #include "app/ad_policy.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -135,9 +136,9 @@ TEST(AdPolicyTest, OptionsChooseTheLevelPerCheckAndTheGapAndRefuseWhatTheyDoNotK
 using Dir = test::SimScratch;
 
 // The shipped configuration shows an app-open ad at the start and an interstitial on the menu's Play
-// seconds later: with that check set to fail, the run fails with status 3 and names it; with every ad
-// switched off nothing is breached.
-TEST(AdPolicyTest, ACheckSetToFailThatIsBreachedGivesStatusThreeAndTheReportNamesIt) {
+// seconds later: with that check set to fail, the run fails with status 3 and names it, in the reports and
+// on the page; with every ad switched off nothing is breached.
+TEST(AdPolicyTest, ACheckSetToFailThatIsBreachedGivesStatusThreeAndTheReportsNameIt) {
   Dir dir;
   SimulateOptions o;
   o.config = dir.Write("shipped.json", test::ShippedRemoteConfig());
@@ -146,6 +147,11 @@ TEST(AdPolicyTest, ACheckSetToFailThatIsBreachedGivesStatusThreeAndTheReportName
   o.sessions = 4;
   o.minutes = 1;
   o.json = dir.path() / "report.json";
+  o.html = dir.path() / "report.html";
+  auto page = [&] {
+    std::ifstream in(o.html);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
   std::ostringstream out, err;
   EXPECT_EQ(RunSimulate(o, out, err), 3) << err.str();
   EXPECT_NE(err.str().find("A breaches a check set to fail: Full-screen ad too soon after another"),
@@ -161,6 +167,14 @@ TEST(AdPolicyTest, ACheckSetToFailThatIsBreachedGivesStatusThreeAndTheReportName
   EXPECT_GT(finding["perHour"].get<double>(), 0);
   EXPECT_TRUE(finding["example"]["session"].is_number()) << finding.dump();
   EXPECT_NE(out.str().find("FAILED"), std::string::npos) << out.str();
+  // The page is written all the same, for the operator to see why: the failed check's row stands out.
+  std::string html = page();
+  EXPECT_NE(
+      html.find(fmt::format("<tr class=\"fail\"><td class=\"text\">A</td><td class=\"text\">Full-screen ad "
+                            "too soon after another</td><td class=\"text\">fail</td><td>{}</td>",
+                            finding["count"].get<int>())),
+      std::string::npos)
+      << html.substr(html.find("<h2>Policy checks"), 3000);
 
   json hidden = test::ShippedRemoteConfig();
   hidden["HideAllAds"] = true;
@@ -169,6 +183,8 @@ TEST(AdPolicyTest, ACheckSetToFailThatIsBreachedGivesStatusThreeAndTheReportName
   EXPECT_EQ(RunSimulate(o, out2, err2), 0) << err2.str();
   json quiet = json::parse(std::ifstream(o.json));
   for (auto& f : quiet["configurations"][0]["policy"]) EXPECT_FALSE(f["breached"].get<bool>()) << f.dump();
+  EXPECT_NE(page().find("No check was breached."), std::string::npos);
+  EXPECT_EQ(page().find("<tr class=\"fail\">"), std::string::npos);
 
   o.policy = dir.Write("bad.json", json::parse(R"({"checks": {"too_son": "fail"}})"));
   std::ostringstream out3, err3;

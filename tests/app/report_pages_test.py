@@ -107,6 +107,21 @@ def check_page(binary, page, out, legends):
     print(f"{page.name}: {len(charts)} charts drawn; screenshot {shot}")
 
 
+def check_policy_table(page):
+    """The policy section's table: every check of A and of B, the failed one's row marked."""
+    text = page.read_text()
+    start = text.find("<h2>Policy checks</h2>")
+    if start < 0:
+        raise AssertionError(f"{page.name}: no policy checks section")
+    section = text[start:text.find("<h2>", start + 1)]
+    table = section[section.find("<table>"):section.find("</table>")]
+    rows = re.findall(r'<tr(?: class="(\w+)")?><td class="text">([AB])</td>', table)
+    if sorted({config for _, config in rows}) != ["A", "B"] or len(rows) % 2:
+        raise AssertionError(f"{page.name}: the policy table has not every check of A and B: {rows}")
+    if not re.search(r'<tr class="fail"><td class="text">A</td><td class="text">Full-screen ad too soon', table):
+        raise AssertionError(f"{page.name}: the failed check is not marked in the policy table")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--freeride", required=True)
@@ -124,11 +139,18 @@ def main():
         config = json.loads((assets / "remote-config.json").read_text())
         config["GamesAdTimer"] = 30
         other.write_text(json.dumps(config))
+        # Ads closer than a minute apart fail the run: the shipped configuration's menu interstitial
+        # follows its app-open ad within seconds.
+        policy = pathlib.Path(tmp) / "policy.json"
+        policy.write_text(json.dumps({"checks": {"too_soon": "fail"}}))
         sim = out / "simulate.html"
-        subprocess.run([a.freeride, "simulate", "--config", str(assets / "remote-config.json"), "--vs", str(other),
-                        "--sessions", "12", "--minutes", "3", "--jobs", "4", "--html", str(sim)],
-                       check=True, stdout=subprocess.DEVNULL, timeout=300)
+        run = subprocess.run([a.freeride, "simulate", "--config", str(assets / "remote-config.json"), "--vs",
+                              str(other), "--sessions", "12", "--minutes", "3", "--jobs", "4", "--policy",
+                              str(policy), "--html", str(sim)], stdout=subprocess.DEVNULL, timeout=300)
+        if run.returncode != 3:
+            raise AssertionError(f"simulate exited {run.returncode}, not 3 for a breached check set to fail")
     check_page(binary, sim, out, ["A", "B", "A: session", "B: session"])
+    check_policy_table(sim)
 
     players = out / "players.html"
     records = HERE / "player_records"

@@ -47,20 +47,25 @@ struct Shards {
     }
     return files;
   }
-  // The merge's status; its text in `out`, its JSON report as text in `report`.
-  int Merge(const std::vector<fs::path>& files, std::string* out, std::string* report, std::string* err) {
-    SimulateMergeOptions m{files, dir.path() / "merged.json"};
+  // The merge's status; its text in `out`, its JSON report as text in `report`, its page in `page` when
+  // asked for one.
+  int Merge(const std::vector<fs::path>& files, std::string* out, std::string* report, std::string* err,
+            std::string* page = nullptr) {
+    SimulateMergeOptions m{
+        files, dir.path() / "merged.json", page ? dir.path() / "merged.html" : fs::path(), {}};
     fs::remove(m.json);
+    if (page) fs::remove(m.html);
     std::ostringstream o, e;
     int status = RunSimulateMerge(m, o, e);
     *out = o.str();
     *err = e.str();
     if (report) *report = fs::exists(m.json) ? Read(m.json) : "";
+    if (page) *page = fs::exists(m.html) ? Read(m.html) : "";
     return status;
   }
 };
 
-TEST(SimulateShardTest, AThousandSessionsInOneThreeOrEightShardsMergeToTheReportOfOneRun) {
+TEST(SimulateShardTest, AThousandSessionsInOneThreeOrEightShardsMergeToTheReportAndPageOfOneRun) {
   Dir dir;
   Shards shards{dir, {}};
   shards.base.config = dir.Write("config.json", test::ShippedRemoteConfig());
@@ -71,16 +76,27 @@ TEST(SimulateShardTest, AThousandSessionsInOneThreeOrEightShardsMergeToTheReport
 
   SimulateOptions whole = shards.base;
   whole.json = dir.path() / "whole.json";
+  whole.html = dir.path() / "whole.html";
   std::ostringstream wholeOut, wholeErr;
   ASSERT_EQ(RunSimulate(whole, wholeOut, wholeErr), 0) << wholeErr.str();
-  std::string wantText = WithoutTiming(wholeOut.str()), wantJson = Read(whole.json);
+  std::string wantText = WithoutTiming(wholeOut.str()), wantJson = Read(whole.json),
+              wantPage = Read(whole.html);
   ASSERT_NE(wantText.find("Ad policy, A"), std::string::npos) << wantText;
+  // The merge's page has its median session played again too, not "no session was played again".
+  ASSERT_NE(wantPage.find("A: session "), std::string::npos);
 
   for (int n : {1, 3, 8}) {
-    std::string text, report, err;
-    ASSERT_EQ(shards.Merge(shards.Play(n, "s" + std::to_string(n)), &text, &report, &err), 0) << err;
+    std::string text, report, err, page;
+    // The page costs a merge two sessions more; two shard counts show it is the same page.
+    ASSERT_EQ(
+        shards.Merge(shards.Play(n, "s" + std::to_string(n)), &text, &report, &err, n < 8 ? &page : nullptr),
+        0)
+        << err;
     EXPECT_EQ(text, wantText) << n << " shards";
     EXPECT_EQ(report, wantJson) << n << " shards";
+    if (n < 8) {
+      EXPECT_TRUE(page == wantPage) << n << " shards: the page differs";
+    }
   }
 }
 
@@ -134,6 +150,18 @@ TEST(SimulateShardTest, ShardsOfTwoConfigurationsMergeAndShardsOfDifferentRunsAr
     EXPECT_EQ(shards.Merge(b.files, &text, nullptr, &err), 2) << b.reason;
     EXPECT_NE(err.find(b.reason), std::string::npos) << err;
     EXPECT_EQ(text, "");
+  }
+
+  // A page that would overwrite a shard or the JSON report is refused before anything is merged.
+  for (auto& [html, says] : std::vector<std::pair<fs::path, std::string>>{
+           {three[1], "three-1.json: is also the page to write"},
+           {dir.path() / "merged.json", "merged.json: is also the JSON report"}}) {
+    std::string before = Read(three[1]);
+    std::ostringstream mo, me;
+    EXPECT_EQ(RunSimulateMerge({three, dir.path() / "merged.json", html, {}}, mo, me), 2) << html;
+    EXPECT_NE(me.str().find(says), std::string::npos) << me.str();
+    EXPECT_EQ(mo.str(), "");
+    EXPECT_EQ(Read(three[1]), before);
   }
 
   SimulateOptions o = shards.base;
