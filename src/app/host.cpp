@@ -18,6 +18,7 @@
 #include "app/monkey.h"
 #include "app/render_host.h"
 #include "app/replay.h"
+#include "app/replay_watch.h"
 #include "app/session.h"
 #include "app/simulate.h"
 #include "app/window_play.h"
@@ -167,6 +168,18 @@ int HostMain(int argc, char** argv) {
                       "play it on the virtual clock as fast as it goes; exit 1 where it diverges");
   replayCmd->add_option("--trail", replayTrail, "write the replay's trail to FILE");
   replayCmd->add_option("--assets", replayAssets, "assets directory (default: the build's)");
+  WatchOptions watch;
+  std::string watchShot;
+  replayCmd->add_option("--size", replaySize, "window size WxH (default: the recording's)");
+  replayCmd->add_flag("--fullscreen", watch.fullscreen, "start full screen (F11 toggles)");
+  replayCmd->add_option("--from", watch.from, "start at this many seconds of game time")
+      ->check(CLI::NonNegativeNumber);
+  replayCmd->add_flag("--paused", watch.paused, "start paused");
+  replayCmd->add_option("--camera", watch.camera, "chase, orbit or free (C cycles them)")
+      ->check(CLI::IsMember({"chase", "orbit", "free"}));
+  replayCmd->add_option("--frames", watch.frames, "close the window after N drawn frames")
+      ->check(CLI::NonNegativeNumber);
+  replayCmd->add_option("--screenshot", watchShot, "write the last frame drawn to FILE.png");
 
   std::string scene;
   int frames = 60;
@@ -333,6 +346,14 @@ int HostMain(int argc, char** argv) {
         return 2;
       }
       options.trailOut = &trailOut;
+    }
+    if (!replayCheck) {
+      if (!ParseSize(replaySize, watch.width, watch.height)) {
+        std::cerr << "--size: expected WxH, e.g. 1280x720, got '" << replaySize << "'\n";
+        return 2;
+      }
+      watch.screenshot = watchShot;
+      return WatchReplay(replayFile, options, watch, std::cerr);
     }
     Interrupt::Catch();
     int status = CheckReplay(replayFile, options, std::cout, std::cerr);

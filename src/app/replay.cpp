@@ -9,6 +9,7 @@
 
 #include "app/interrupt.h"
 #include "platform/device/device.h"
+#include "platform/device/screen.h"
 #include "platform/engine/transform.h"
 #include "platform/packages/character/character_controller.h"
 #include "platform/packages/vehicle/vehicle.h"
@@ -219,6 +220,14 @@ void ReplayRecorder::AfterCommand() {
 
 void ReplayRecorder::BeforeStep() {
   state_.Begin();
+  // The cameras map screen points on the size of the last frame drawn: a replay needs it, not its own.
+  if (Screen::width() != screenWidth_ || Screen::height() != screenHeight_) {
+    WindowInput screen;
+    screen.kind = WindowInput::Kind::Screen;
+    screen.width = screenWidth_ = Screen::width();
+    screen.height = screenHeight_ = Screen::height();
+    writer_.Input(EncodeWindowInput(screen));
+  }
 }
 
 void ReplayRecorder::AfterStep(double dt) {
@@ -311,6 +320,10 @@ void ReplayPlayer::Apply(const ReplayRecord& r) {
     case ReplayRecord::Kind::Input:
       if (auto in = DecodeWindowInput(r.text)) {
         inputs_->Apply(session_->world(), *in);
+        if (in->kind == WindowInput::Kind::Screen) {
+          screenWidth_ = in->width;
+          screenHeight_ = in->height;
+        }
       } else {
         Diverged("the recording holds an input this build does not know: " + r.text);
       }
@@ -321,6 +334,10 @@ void ReplayPlayer::Apply(const ReplayRecord& r) {
     default:
       break;  // a checkpoint whose frame was not played as recorded: already reported
   }
+}
+
+void ReplayPlayer::RestoreScreen() {
+  if (screenWidth_ > 0) Screen::SetSize(screenWidth_, screenHeight_);
 }
 
 void ReplayPlayer::Diverged(const std::string& what) {

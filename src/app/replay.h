@@ -90,6 +90,7 @@ class ReplayRecorder final : public SessionHooks {
   ReplayState state_;
   std::vector<long long> secondStarts_;  // the first frame of each second of game time
   long long followedAt_ = 0;
+  int screenWidth_ = 0, screenHeight_ = 0;  // as last recorded
 };
 
 struct ReplayOptions {
@@ -114,6 +115,8 @@ class ReplayPlayer final : public SessionHooks {
   double time() const { return state_.time(); }
   // The first difference from the recording, empty while every frame matched.
   const std::string& divergence() const { return divergence_; }
+  // The screen size the recording's game had, again after a frame drawn at the watcher's own size.
+  void RestoreScreen();
   Session& session() { return *session_; }
   const Replay& replay() const { return replay_; }
 
@@ -136,6 +139,7 @@ class ReplayPlayer final : public SessionHooks {
   ReplayState state_;
   size_t next_ = 0;
   std::string divergence_;
+  int screenWidth_ = 0, screenHeight_ = 0;  // as the recording last set it
 };
 
 // `freeride replay FILE --check`: 0 when it matched to its last whole frame, 1 at the first divergence,

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <utility>
 
+#include "platform/device/screen.h"
 #include "platform/input/input.h"
 #include "platform/render/canvas_mapping.h"
 #include "platform/window/pointer_input.h"
@@ -49,6 +50,8 @@ std::string EncodeWindowInput(const WindowInput& in) {
       return fmt::format("a {} {}", in.value, in.name);
     case WindowInput::Kind::Focus:
       return fmt::format("f {}", in.down ? 1 : 0);
+    case WindowInput::Kind::Screen:
+      return fmt::format("s {} {}", in.width, in.height);
   }
   return {};
 }
@@ -70,6 +73,9 @@ std::optional<WindowInput> DecodeWindowInput(std::string_view text) {
   } else if (tag == "a") {
     in.kind = WindowInput::Kind::PadAxis;
     ok = Number(Field(text), in.value) && !(in.name = Field(text, true)).empty();
+  } else if (tag == "s") {
+    in.kind = WindowInput::Kind::Screen;
+    ok = Number(Field(text), in.width) && Number(Field(text), in.height) && text.empty();
   } else if (tag == "f") {
     in.kind = WindowInput::Kind::Focus;
     ok = Flag(Field(text), in.down) && text.empty();
@@ -101,6 +107,9 @@ void WindowInputs::Apply(World& world, const WindowInput& in) {
       } else if (std::exchange(away_, false)) {
         world.SetBackground(false);  // the return, with its app-open ad
       }
+      break;
+    case WindowInput::Kind::Screen:
+      Screen::SetSize(in.width, in.height);
       break;
   }
 }

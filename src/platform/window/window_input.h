@@ -12,9 +12,11 @@
 namespace freeride {
 
 struct WindowInput {
-  enum class Kind { Pointer, Key, PadButton, PadAxis, Focus };
+  // Screen: the size the game's cameras map screen points on (Screen::SetSize), as the last frame drawn.
+  enum class Kind { Pointer, Key, PadButton, PadAxis, Focus, Screen };
   Kind kind = Kind::Key;
-  // Pointer: window pixels from the top left, its id (kMousePointerId or a finger's), the window's size.
+  // Pointer: window pixels from the top left, its id (kMousePointerId or a finger's), the window's size
+  // (Screen: the size alone).
   UiPointerEvent pointer = UiPointerEvent::Move;
   float x = 0, y = 0;
   int id = 0;
