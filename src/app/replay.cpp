@@ -200,7 +200,7 @@ void ReplayRecorder::FollowDevice() {
 }
 
 std::string ReplayRecorder::LastSeconds(double seconds) const {
-  double from = std::floor(state_.time() - seconds);
+  double from = std::floor(state_.time() - seconds + 1e-6);  // a sum of steps falls a hair short
   size_t second = from <= 0 ? 0 : std::min(secondStarts_.size() - 1, static_cast<size_t>(from));
   return writer_.Closed(secondStarts_[second]);
 }

@@ -89,7 +89,7 @@ class Watch {
   Watch(const Replay& replay, const ReplayOptions& options, const WatchOptions& watch)
       : replay_(replay), watch_(watch), ends_(FrameEnds(replay)), player_(replay, options) {
     paused_ = watch.paused;
-    camera_ = watch.camera == "orbit" ? CameraMode::Orbit
+    camera_ = watch.camera == "orbit"  ? CameraMode::Orbit
               : watch.camera == "free" ? CameraMode::Free
                                        : CameraMode::Chase;
     player_.Seek(watch.from >= 0 ? FrameAtTime(ends_, watch.from) : replay.watchFrom);
@@ -153,7 +153,8 @@ class Watch {
 
   bool OnBar(float x, float yFromTop) const {
     float y = static_cast<float>(window_->height()) - yFromTop;
-    return x >= BarLeft() - 4 && x <= BarRight() + 4 && y >= BarBottom() - 8 && y <= BarBottom() + kBarHeight + 8;
+    return x >= BarLeft() - 4 && x <= BarRight() + 4 && y >= BarBottom() - 8 &&
+           y <= BarBottom() + kBarHeight + 8;
   }
   void ScrubTo(float x) {
     float f = std::clamp((x - BarLeft()) / std::max(1.f, BarRight() - BarLeft()), 0.f, 1.f);
@@ -290,9 +291,10 @@ class Watch {
     // Free: W/S along the view, A/D sideways, Q/E down and up; Shift for speed.
     const Uint8* keys = SDL_GetKeyboardState(nullptr);
     float speed = (keys[SDL_SCANCODE_LSHIFT] ? 40.f : 10.f) * dt;
-    Vector3 move = look * Vector3::forward() * static_cast<float>(keys[SDL_SCANCODE_W] - keys[SDL_SCANCODE_S]) +
-                   look * Vector3::right() * static_cast<float>(keys[SDL_SCANCODE_D] - keys[SDL_SCANCODE_A]) +
-                   Vector3::up() * static_cast<float>(keys[SDL_SCANCODE_E] - keys[SDL_SCANCODE_Q]);
+    Vector3 move =
+        look * Vector3::forward() * static_cast<float>(keys[SDL_SCANCODE_W] - keys[SDL_SCANCODE_S]) +
+        look * Vector3::right() * static_cast<float>(keys[SDL_SCANCODE_D] - keys[SDL_SCANCODE_A]) +
+        Vector3::up() * static_cast<float>(keys[SDL_SCANCODE_E] - keys[SDL_SCANCODE_Q]);
     freePos_ = freePos_ + move * speed;
     renderer_->SetViewPose(Renderer::ViewPose{freePos_, look});
   }
@@ -321,9 +323,10 @@ class Watch {
     float knob = x0 + (x1 - x0) * filled;
     p.Box(knob - 4, y0 - 5, knob + 4, y1 + 5, 0xFFFFFFFFu);
     std::string state = paused_ ? "paused" : fmt::format("playing {}x", kSpeeds[speed_]);
-    p.Text(fmt::format("{}   {} / {}   frame {} / {}   camera: {}", state, Clock(player_.time()), Clock(total),
-                       player_.frame(), player_.frames(), kCameraNames[static_cast<int>(camera_)]),
-           x0, 14, 16, 0xFFFFFFFFu);
+    p.Text(
+        fmt::format("{}   {} / {}   frame {} / {}   camera: {}", state, Clock(player_.time()), Clock(total),
+                    player_.frame(), player_.frames(), kCameraNames[static_cast<int>(camera_)]),
+        x0, 14, 16, 0xFFFFFFFFu);
     std::string help = "Space pause   Right frame   Left -5 s   PgDn -1 min   Up/Down speed   C camera";
     p.Text(help, width - 16 - static_cast<float>(help.size()) * 6.2f, 14, 13, 0xFFB0B0B0u);
     if (!player_.divergence().empty()) {

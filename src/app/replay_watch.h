@@ -14,10 +14,10 @@ namespace freeride {
 struct WatchOptions {
   int width = 0, height = 0;  // 0: the recording's window size
   bool fullscreen = false;
-  long long frames = -1;      // quit after this many drawn frames; -1 watches until the window closes
-  double from = -1;           // seconds of game time to start at; -1: where the recording says
+  long long frames = -1;  // quit after this many drawn frames; -1 watches until the window closes
+  double from = -1;       // seconds of game time to start at; -1: where the recording says
   bool paused = false;
-  std::string camera = "chase";   // chase (the game's own), orbit or free
+  std::string camera = "chase";      // chase (the game's own), orbit or free
   std::filesystem::path screenshot;  // the last frame drawn, as a PNG, when the window closes
 };
 

@@ -11,6 +11,7 @@
 
 #include "app/console.h"
 #include "app/monkey.h"
+#include "app/replay_watch.h"
 #include "platform/engine/temp_dir.h"
 #include "platform/window/window_input.h"
 
@@ -32,14 +33,13 @@ int Host(const std::string& args, std::string* out = nullptr) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Ten minutes of game time: into the car, and round and round with the throttle, steering both ways.
+// Ten minutes of game time: into the car, then circles with the throttle down, one way and the other.
 std::string TenMinutesOfDriving() {
   std::string s =
       "fill mediation interstitial off\nwait 5\ntap PlayButton\nwait 3\nkey D down\nwait 1.2\nkey D up\n"
-      "key E down\nframes 1\nkey E up\nkey W down\n";
-  for (int lap = 0; lap < 11; ++lap)
-    s += "wait 20\nkey A down\nwait 4\nkey A up\nwait 25\nkey D down\nwait 3\nkey D up\n";
-  return s + "key W up\nwait 18.8\n";
+      "key E down\nframes 1\nkey E up\nkey W down\nwait 2\n";
+  for (int lap = 0; lap < 7; ++lap) s += "key A down\nwait 40\nkey A up\nkey D down\nwait 40\nkey D up\n";
+  return s + "key W up\nwait 28.8\n";
 }
 
 // One recording of the ten minutes for the tests that play it back.
@@ -225,6 +225,30 @@ TEST(ReplayTest, TheStoredChoicesAtTheStartComeBackInTheReplay) {
   }
   std::ostringstream out, err;
   EXPECT_EQ(CheckReplay(file, {}, out, err), 0) << err.str();
+}
+
+// F9's bug report: the whole recording (a replay starts at the boot), watched from five minutes before
+// its end.
+TEST(ReplayTest, ABugReportIsWatchedFromItsLastFiveMinutes) {
+  TempDir dir("freeride-replay-report");
+  SessionOptions options;
+  options.dataDir = dir.path();
+  Session session(options);
+  ReplayRecorder recorder(session, nullptr, true, "script");
+  session.Boot();
+  session.AdvanceFrames(400 * 60);
+  auto report = ParseReplay(recorder.LastSeconds(300), nullptr);
+  ASSERT_TRUE(report);
+  EXPECT_TRUE(report->ended);
+  EXPECT_EQ(report->frames, 400 * 60);
+  EXPECT_NEAR(report->watchFrom, 100 * 60, 1);
+  EXPECT_EQ(ParseReplay(recorder.LastSeconds(500), nullptr)->watchFrom, 0) << "shorter than asked: all of it";
+}
+
+TEST(ReplayTest, TheFrameAtATimeIsTheLastOneEndedByThen) {
+  const std::vector<double> ends = {0.5, 1.0, 1.5};
+  const std::pair<double, long long> cases[] = {{-1, 0}, {0.4, 0}, {0.5, 1}, {1.2, 2}, {1.5, 3}, {9, 3}};
+  for (auto [seconds, frame] : cases) EXPECT_EQ(FrameAtTime(ends, seconds), frame) << seconds;
 }
 
 TEST(WindowInputTest, EveryInputReadsBackExactly) {
