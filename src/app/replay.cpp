@@ -386,14 +386,17 @@ void ReplayPlayer::AfterStep(double dt) {
   }
 }
 
-int CheckReplay(const std::filesystem::path& file, const ReplayOptions& options, std::ostream& out,
-                std::ostream& err) {
+std::optional<Replay> ReadReplayFor(const std::filesystem::path& file, std::ostream& err) {
   std::string error;
   auto replay = ReadReplay(file, &error);
-  if (!replay) {
-    err << "replay: " << error << "\n";
-    return 2;
-  }
+  if (!replay) err << "replay: " << error << "\n";
+  return replay;
+}
+
+int CheckReplay(const std::filesystem::path& file, const ReplayOptions& options, std::ostream& out,
+                std::ostream& err) {
+  auto replay = ReadReplayFor(file, err);
+  if (!replay) return 2;
   std::unique_ptr<ReplayPlayer> player;
   try {
     player = std::make_unique<ReplayPlayer>(*replay, options);

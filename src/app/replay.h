@@ -142,6 +142,9 @@ class ReplayPlayer final : public SessionHooks {
   int screenWidth_ = 0, screenHeight_ = 0;  // as the recording last set it
 };
 
+// ReadReplay for the `replay` command: the reason on `err` when it cannot be read.
+std::optional<Replay> ReadReplayFor(const std::filesystem::path& file, std::ostream& err);
+
 // `freeride replay FILE --check`: 0 when it matched to its last whole frame, 1 at the first divergence,
 // 2 for a file that is no recording.
 int CheckReplay(const std::filesystem::path& file, const ReplayOptions& options, std::ostream& out,

@@ -374,12 +374,9 @@ long long FrameAtTime(const std::vector<double>& ends, double seconds) {
 
 int WatchReplay(const std::filesystem::path& file, const ReplayOptions& options, const WatchOptions& watch,
                 std::ostream& err) {
+  auto replay = ReadReplayFor(file, err);
+  if (!replay) return 2;
   std::string error;
-  auto replay = ReadReplay(file, &error);
-  if (!replay) {
-    err << "replay: " << error << "\n";
-    return 2;
-  }
   try {
     Watch w(*replay, options, watch);
     if (!w.Open(err)) return 2;

@@ -23,11 +23,11 @@ std::string Slurp(const std::filesystem::path& file) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// Runs the host with `args`; its exit status, with what it printed in `out`.
+// Runs the host with `args` (a window drawn offscreen); its exit status, with what it printed in `out`.
 int Host(const std::string& args, std::string* out = nullptr) {
   TempDir dir("freeride-replay-host");
-  std::string cmd =
-      std::string(FREERIDE_BINARY) + " " + args + " >" + (dir.path() / "out").string() + " 2>&1";
+  std::string cmd = "SDL_VIDEODRIVER=offscreen " + std::string(FREERIDE_BINARY) + " " + args + " >" +
+                    (dir.path() / "out").string() + " 2>&1";
   int status = std::system(cmd.c_str());
   if (out) *out = Slurp(dir.path() / "out");
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -70,6 +70,20 @@ TEST(ReplayTest, ATenMinuteDrivingSessionReplaysToTheSameTrailAndCheckpoints) {
   EXPECT_NE(out.find("matched the recording"), std::string::npos) << out;
   EXPECT_EQ(Slurp(replayTrail), Slurp(drive.trail));
   EXPECT_NE(Slurp(drive.trail).find("log info Player entered"), std::string::npos) << "the drive was driven";
+}
+
+// Watching, drawn offscreen: from a point in the middle, with the orbit camera, to a last frame on file.
+TEST(ReplayTest, WatchingDrawsTheRecordingFromAnyPoint) {
+  auto& drive = Drive();
+  auto shot = drive.dir.path() / "watched.png";
+  std::string out;
+  EXPECT_EQ(Host(fmt::format("replay {} --from 300 --camera orbit --frames 20 --screenshot {}",
+                             drive.file.string(), shot.string()),
+                 &out),
+            0)
+      << out;
+  EXPECT_GT(std::filesystem::file_size(shot), 10000u) << out;
+  EXPECT_EQ(Host(fmt::format("replay {} --camera sideways", drive.file.string()), &out), 2) << out;
 }
 
 // A kill leaves a file cut anywhere: every whole frame before the cut replays, and the end is named.
