@@ -5,7 +5,7 @@ set(APP_DIR ${CMAKE_CURRENT_SOURCE_DIR}/app)
 set(WEB_APP_SOURCES
   ${APP_DIR}/boot.cpp ${APP_DIR}/controls.cpp ${APP_DIR}/registration.cpp ${APP_DIR}/render_host.cpp
   ${APP_DIR}/script.cpp ${APP_DIR}/session.cpp ${APP_DIR}/session_controls.cpp ${APP_DIR}/session_driving.cpp
-  ${APP_DIR}/session_platform.cpp ${APP_DIR}/window_play.cpp)
+  ${APP_DIR}/session_platform.cpp ${APP_DIR}/window_play.cpp ${APP_DIR}/replay.cpp ${APP_DIR}/replay_file.cpp)
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS ${APP_DIR}/web/*.cpp)
 add_executable(freeride ${WEB_APP_SOURCES} ${WEB_SOURCES})
 target_link_libraries(freeride PRIVATE freeride_game)
