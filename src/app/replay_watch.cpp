@@ -323,16 +323,23 @@ class Watch {
     float knob = x0 + (x1 - x0) * filled;
     p.Box(knob - 4, y0 - 5, knob + 4, y1 + 5, 0xFFFFFFFFu);
     std::string state = paused_ ? "paused" : fmt::format("playing {}x", kSpeeds[speed_]);
-    p.Text(
+    std::string status =
         fmt::format("{}   {} / {}   frame {} / {}   camera: {}", state, Clock(player_.time()), Clock(total),
-                    player_.frame(), player_.frames(), kCameraNames[static_cast<int>(camera_)]),
-        x0, 14, 16, 0xFFFFFFFFu);
-    std::string help = "Space pause   Right frame   Left -5 s   PgDn -1 min   Up/Down speed   C camera";
-    p.Text(help, width - 16 - static_cast<float>(help.size()) * 6.2f, 14, 13, 0xFFB0B0B0u);
+                    player_.frame(), player_.frames(), kCameraNames[static_cast<int>(camera_)]);
+    p.Text(status, x0, 14, 16, 0xFFFFFFFFu);
+    // The keys, on the right where there is room beside the status.
+    const std::string help = "Space pause   Right frame   Left -5 s   PgDn -1 min   Up/Down speed   C camera";
+    float helpWidth = TextWidth(help, 13), helpX = width - kMargin - helpWidth;
+    if (helpX > x0 + TextWidth(status, 16) + 24) p.Text(help, helpX, 14, 13, 0xFFB0B0B0u);
     if (!player_.divergence().empty()) {
       p.Box(0, kPanelHeight, width, kPanelHeight + 28, 0xE00020A0u);
       p.Text("diverged at " + player_.divergence(), x0, kPanelHeight + 9, 15, 0xFFFFFFFFu);
     }
+  }
+
+  static float TextWidth(const std::string& text, float size) {
+    auto lines = UiLayoutLines(text, size, false, 0);
+    return lines.empty() ? 0 : lines[0].width;
   }
 
   static std::string Clock(double seconds) {
