@@ -276,7 +276,7 @@ int HostMain(int argc, char** argv) {
     options.attach = [&](Session& session, std::string& error) {
       audio.Observe(session);
       if (recordOut.is_open())
-        recorder = std::make_unique<ReplayRecorder>(session, &recordOut, false, "script");
+        recorder = std::make_unique<ReplayRecorder>(session, &recordOut, false, "script", render);
       if (!render) return true;
       rendering = SessionRenderer::Attach(session, &error);
       if (rendering && !screensDir.empty()) rendering->ScreenshotEveryScreen(session, screensDir);

@@ -161,9 +161,11 @@ std::map<std::string, std::string> SnapshotDataDir(const std::filesystem::path& 
 
 // ---- recording
 
-ReplayRecorder::ReplayRecorder(Session& session, std::ofstream* file, bool keep, const std::string& mode)
+ReplayRecorder::ReplayRecorder(Session& session, std::ofstream* file, bool keep, const std::string& mode,
+                               bool drawn)
     : session_(&session), writer_(file, keep) {
   ReplayStart start = RecordingStart(session, mode, session.options().seed);
+  start.drawn = drawn;
   start.files = SnapshotDataDir(session.options().dataDir);
   writer_.Start(start);
   state_.Bind(session);
@@ -280,6 +282,7 @@ void ReplayPlayer::NewSession() {
   inputs_ = std::make_unique<WindowInputs>();
   state_.Bind(*session_);
   session_->SetHooks(this);
+  if (options_.attach) options_.attach(*session_);
   session_->Boot();
 }
 
@@ -383,6 +386,11 @@ void ReplayPlayer::AfterStep(double dt) {
       Diverged(fmt::format("the trail differs from the recording's checkpoint ({} lines, the recording {})",
                            state_.trailLines(), k.trailLines));
     }
+  }
+  if (replay_.start.drawn) {
+    World& world = session_->world();
+    BuildUiDrawList(&world, CanvasMapping::Fit(Screen::width(), Screen::height()), world.time().realtime,
+                    ui_);
   }
 }
 

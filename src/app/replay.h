@@ -12,6 +12,7 @@
 #include "app/replay_file.h"
 #include "app/session.h"
 #include "platform/engine/temp_dir.h"
+#include "platform/render/ui_draw_list.h"
 
 namespace freeride {
 
@@ -65,8 +66,10 @@ std::map<std::string, std::string> SnapshotDataDir(const std::filesystem::path& 
 // Writes everything a session does into a recording; hooks itself into the session.
 class ReplayRecorder final : public SessionHooks {
  public:
-  // `mode` as in ReplayStart. The device's figures stay as they are now until FollowDevice changes them.
-  ReplayRecorder(Session& session, std::ofstream* file, bool keep, const std::string& mode);
+  // `mode` as in ReplayStart; `drawn` when the host draws every frame after its step. The device's
+  // figures stay as they are now until FollowDevice changes them.
+  ReplayRecorder(Session& session, std::ofstream* file, bool keep, const std::string& mode,
+                 bool drawn = false);
   ~ReplayRecorder() override;
   // The monkey's next process on the same data.
   void NewSession(Session& session);
@@ -96,6 +99,8 @@ class ReplayRecorder final : public SessionHooks {
 struct ReplayOptions {
   std::filesystem::path assetsDir = FREERIDE_ASSETS_DIR;
   std::ostream* trailOut = nullptr;
+  // Runs for each game the replay starts, before it boots (the browser gives the page a turn there).
+  std::function<void(Session&)> attach;
 };
 
 // Plays a recording back in a fresh game on a temporary copy of its data directory (the player's own
@@ -140,6 +145,7 @@ class ReplayPlayer final : public SessionHooks {
   size_t next_ = 0;
   std::string divergence_;
   int screenWidth_ = 0, screenHeight_ = 0;  // as the recording last set it
+  UiDrawList ui_;  // the UI built after a drawn frame, only for what its overlays note
 };
 
 // ReadReplay for the `replay` command: the reason on `err` when it cannot be read.

@@ -60,9 +60,9 @@ struct Cursor {
 };
 
 std::string StartText(const ReplayStart& s) {
-  return fmt::format("seed {}\nmode {}\nsize {} {}\nmemory {} {}\nheap {} {}\nsdk {}\nnetwork {}\n", s.seed,
-                     s.mode, s.width, s.height, s.systemMemoryMB, s.availableBytes, s.heapUsedBytes,
-                     s.heapMaxBytes, s.sdkLevel, s.reachability);
+  return fmt::format("seed {}\nmode {}\nsize {} {}\nmemory {} {}\nheap {} {}\nsdk {}\nnetwork {}\ndrawn {}\n",
+                     s.seed, s.mode, s.width, s.height, s.systemMemoryMB, s.availableBytes, s.heapUsedBytes,
+                     s.heapMaxBytes, s.sdkLevel, s.reachability, s.drawn ? 1 : 0);
 }
 
 bool ParseStart(const std::string& text, ReplayStart& s) {
@@ -83,6 +83,8 @@ bool ParseStart(const std::string& text, ReplayStart& s) {
       in >> s.sdkLevel;
     else if (key == "network")
       in >> s.reachability;
+    else if (key == "drawn")
+      in >> s.drawn;
     else
       return false;
     if (!in) return false;

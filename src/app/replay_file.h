@@ -23,6 +23,9 @@ struct ReplayStart {
   int64_t availableBytes = 0, heapUsedBytes = 0, heapMaxBytes = 0;
   int sdkLevel = 0;
   int reachability = 0;  // NetworkReachability
+  // Every frame was drawn after its step: the UI's overlays noted it (a full-screen ad counts down only
+  // while it is drawn), so a replay notes it too.
+  bool drawn = false;
   // The data directory's files by name (the preference store, the configuration cache, the records).
   std::map<std::string, std::string> files;
 };

@@ -112,7 +112,7 @@ std::unique_ptr<WindowGame> WindowGame::Open(SessionOptions options, const PlayW
   game->events_ = std::make_unique<WindowEvents>();
   game->dataDir_ = options.dataDir;
   game->session_ = std::make_unique<Session>(std::move(options));
-  game->recorder_ = std::make_unique<ReplayRecorder>(*game->session_, play.record, true, "window");
+  game->recorder_ = std::make_unique<ReplayRecorder>(*game->session_, play.record, true, "window", true);
   game->events_->SetInputObserver(
       [recorder = game->recorder_.get()](const WindowInput& in) { recorder->Input(EncodeWindowInput(in)); });
   try {

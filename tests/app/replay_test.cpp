@@ -24,10 +24,10 @@ std::string Slurp(const std::filesystem::path& file) {
 }
 
 // Runs the host with `args` (a window drawn offscreen); its exit status, with what it printed in `out`.
-int Host(const std::string& args, std::string* out = nullptr) {
+int Host(const std::string& args, std::string* out = nullptr, const std::filesystem::path& cwd = ".") {
   TempDir dir("freeride-replay-host");
-  std::string cmd = "SDL_VIDEODRIVER=offscreen " + std::string(FREERIDE_BINARY) + " " + args + " >" +
-                    (dir.path() / "out").string() + " 2>&1";
+  std::string cmd = "cd " + cwd.string() + " && SDL_VIDEODRIVER=offscreen " + std::string(FREERIDE_BINARY) +
+                    " " + args + " >" + (dir.path() / "out").string() + " 2>&1";
   int status = std::system(cmd.c_str());
   if (out) *out = Slurp(dir.path() / "out");
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -84,6 +84,20 @@ TEST(ReplayTest, WatchingDrawsTheRecordingFromAnyPoint) {
       << out;
   EXPECT_GT(std::filesystem::file_size(shot), 10000u) << out;
   EXPECT_EQ(Host(fmt::format("replay {} --camera sideways", drive.file.string()), &out), 2) << out;
+}
+
+// A full-screen ad counts down only while it is drawn: a recording of drawn frames replays the same
+// countdown, and the reward at its end, without drawing.
+TEST(ReplayTest, AnAdDrawnWhileRecordedCountsDownTheSameInTheReplay) {
+  TempDir dir("freeride-replay-drawn");
+  auto file = dir.path() / "ads.replay";
+  std::string out;
+  ASSERT_EQ(Host(fmt::format("run {}/scenarios/render/full_screen_ads.frs --render --record {}",
+                             FREERIDE_TESTS_DIR, file.string()),
+                 &out, dir.path()),
+            0)
+      << out;
+  EXPECT_EQ(Host("replay " + file.string() + " --check", &out), 0) << out;
 }
 
 // A kill leaves a file cut anywhere: every whole frame before the cut replays, and the end is named.
