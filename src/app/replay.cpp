@@ -321,6 +321,7 @@ void ReplayPlayer::Apply(const ReplayRecord& r) {
       }
       break;
     case ReplayRecord::Kind::Input:
+      state_.Begin();  // what the game makes of an input is its own, as the recorder counted it
       if (auto in = DecodeWindowInput(r.text)) {
         inputs_->Apply(session_->world(), *in);
         if (in->kind == WindowInput::Kind::Screen) {

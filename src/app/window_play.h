@@ -42,6 +42,8 @@ class WindowGame {
   Session& session() { return *session_; }
   bool vsync() const { return window_->vsync(); }
   const FrameTimes& times() const { return times_; }
+  // The session so far as a closed recording, watched from its start (the page's download).
+  std::string Recording() const { return recorder_->LastSeconds(1e18); }
 
  private:
   WindowGame() = default;

@@ -13,6 +13,9 @@
 #include "app/monkey.h"
 #include "app/replay_watch.h"
 #include "platform/engine/temp_dir.h"
+#include "platform/render/canvas_mapping.h"
+#include "platform/ui/pointer_events.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/window/window_input.h"
 
 namespace freeride {
@@ -277,6 +280,46 @@ TEST(ReplayTest, TheFrameAtATimeIsTheLastOneEndedByThen) {
   const std::vector<double> ends = {0.5, 1.0, 1.5};
   const std::pair<double, long long> cases[] = {{-1, 0}, {0.4, 0}, {0.5, 1}, {1.2, 2}, {1.5, 3}, {9, 3}};
   for (auto [seconds, frame] : cases) EXPECT_EQ(FrameAtTime(ends, seconds), frame) << seconds;
+}
+
+// What the game makes of a window's input is its own: a click on Play that shows the menu's interstitial
+// replays with the ad, its lines counted with the click's frame on both sides.
+TEST(ReplayTest, AWindowClickThatShowsAnAdReplays) {
+  TempDir dir("freeride-replay-click");
+  auto file = dir.path() / "click.replay";
+  {
+    SessionOptions options;
+    options.dataDir = dir.path() / "data";
+    std::filesystem::create_directories(options.dataDir);
+    std::ofstream record(file, std::ios::binary);
+    Session session(options);
+    ReplayRecorder recorder(session, &record, false, "window");
+    session.Boot();
+    session.AdvanceFrames(6 * 60);
+    ASSERT_EQ(session.world().activeSceneName(), "Menu");
+    GameObject* play = session.world().Find("PlayButton", true);
+    ASSERT_NE(play, nullptr);
+    Vector2 at = CanvasMapping::Fit(1280, 720).CanvasToWindow(
+        play->GetComponent<RectTransform>()->screenRect().center());
+    WindowInputs inputs;
+    for (UiPointerEvent kind : {UiPointerEvent::Down, UiPointerEvent::Up}) {
+      WindowInput click;
+      click.kind = WindowInput::Kind::Pointer;
+      click.pointer = kind;
+      click.x = at.x;
+      click.y = 720 - at.y;
+      click.id = kMousePointerId;
+      click.width = 1280;
+      click.height = 720;
+      recorder.Input(EncodeWindowInput(click));
+      inputs.Apply(session.world(), click);
+    }
+    session.AdvanceFrames(60);
+    const auto& trail = session.trail();
+    ASSERT_NE(std::find(trail.begin(), trail.end(), "ad mediation interstitial show"), trail.end());
+  }
+  std::ostringstream out, err;
+  EXPECT_EQ(CheckReplay(file, {}, out, err), 0) << err.str();
 }
 
 TEST(WindowInputTest, EveryInputReadsBackExactly) {

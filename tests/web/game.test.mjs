@@ -196,10 +196,24 @@ function touchTest(ctx) {
       await page.screenshot({ path: file });
       throw new Error(`${problems.join('\n')}\n(the screen is in ${file})`);
     }
+
+    // The page's recording of all of it (fingers, full screen, the canvas's size, Play's interstitial), as
+    // F9 downloads it, given back to the page, plays back frame for frame.
+    const bytes = await page.evaluate(() => Array.from(window.Module.freerideRecording() || []));
+    const file = path.join(ctx.scratch, 'touch.replay');
+    fs.writeFileSync(file, Buffer.from(bytes));
+    const got = await pageTrail(ctx, ctx.browser, 'scratch/touch.replay', { param: 'replay' });
+    await got.page.closeAll();
+    const verdict = got.lines.find((l) => l.startsWith('replay: ')) || '(none)';
+    if (got.status !== 0 || !/matched the recording$/.test(verdict)) {
+      throw new Error(`the page's recording (${bytes.length} bytes) did not play back in the page: exit ${
+        got.status}: ${verdict}\n  ${got.errors.slice(0, 10).join('\n  ')}`);
+    }
   });
 }
 
-// A recording made on the desktop, given to the page, plays back there frame for frame.
+// A recording made on the desktop, given to the page, plays back there frame for frame (this one: its
+// maths libraries agree with the desktop's on everything driving.frs computes).
 function replayTest(ctx) {
   return {
     name: 'replay: a desktop recording given to the page plays back there frame for frame',

@@ -11,6 +11,7 @@
 #include <emscripten/html5.h>
 
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -119,6 +120,17 @@ int PlayInPage(const std::string& dataDir, const std::string& remoteConfig) {
 
 }  // namespace
 }  // namespace freeride
+
+// For the page's download: the recording of the game being played, written to a file of the page's own
+// memory; its path, or an empty text while no game plays.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* freeride_recording() {
+  static std::string path;
+  using freeride::g_playing;
+  if (!g_playing || !g_playing->game) return "";
+  path = "/tmp/freeride.replay";
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << g_playing->game->Recording();
+  return path.c_str();
+}
 
 int main(int argc, char** argv) {
   std::string mode = argc > 1 ? argv[1] : "";

@@ -92,6 +92,24 @@
   Module.onRuntimeInitialized = function () {
     if (Module.freerideArguments) callMain(Module.freerideArguments);
   };
+  // The recording of the game being played (the whole session so far), as bytes; null when none plays.
+  Module.freerideRecording = function () {
+    var file = UTF8ToString(Module._freeride_recording());
+    return file ? FS.readFile(file) : null;
+  };
+  // F9 (the game's bug report, into /data) also downloads the recording, for `freeride replay` or ?replay=.
+  Module.freerideDownloadRecording = function () {
+    var bytes = Module.freerideRecording();
+    if (!bytes || typeof document === 'undefined') return;
+    var link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
+    link.download = 'freeride-' + new Date().toISOString().replace(/[:.]/g, '-') + '.replay';
+    document.body.appendChild(link);
+    link.click();
+    setTimeout(function () { URL.revokeObjectURL(link.href); link.remove(); }, 1000);
+  };
+  if (typeof window !== 'undefined' && !script && !replay)
+    window.addEventListener('keydown', function (e) { if (e.key === 'F9') Module.freerideDownloadRecording(); });
   // For the browser tests: what the game shows now, as JSON.
   Module.freerideState = function () {
     return UTF8ToString(Module._freeride_state());

@@ -19,7 +19,7 @@ target_link_options(freeride PRIVATE
   -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 -Wl,--wrap=pthread_cond_wait
   --js-library ${APP_DIR}/web/library.js -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=freeride_sdl_audio_helpers
   -sFETCH=1 -lidbfs.js -sFORCE_FILESYSTEM=1 -sEXIT_RUNTIME=0
-  "-sEXPORTED_FUNCTIONS=_main,_freeride_state,_htons,_ntohs"
+  "-sEXPORTED_FUNCTIONS=_main,_freeride_state,_freeride_recording,_htons,_ntohs"
   "-sEXPORTED_RUNTIME_METHODS=FS,IDBFS,callMain,ccall,UTF8ToString"
   --pre-js ${APP_DIR}/web/pre.js
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
