@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/controls.h"
+#include "app/replay.h"
 
 namespace freeride {
 namespace {
@@ -32,7 +33,7 @@ struct ConsoleInput {
 
 }  // namespace
 
-int PlayConsole(SessionOptions options, std::istream& in, std::ostream& out) {
+int PlayConsole(SessionOptions options, std::istream& in, std::ostream& out, std::ofstream* record) {
   auto input = std::make_shared<ConsoleInput>();
   // The console is read on its own thread so the game keeps running while the player types.
   std::thread reader([input, &in] {
@@ -47,6 +48,8 @@ int PlayConsole(SessionOptions options, std::istream& in, std::ostream& out) {
   reader.detach();  // blocked in getline until the console closes; the process exits around it
 
   Session session(std::move(options));
+  std::unique_ptr<ReplayRecorder> recorder;
+  if (record) recorder = std::make_unique<ReplayRecorder>(session, record, false, "console");
   try {
     session.Boot();
   } catch (const std::exception& e) {
@@ -105,7 +108,8 @@ int PlayConsole(SessionOptions options, std::istream& in, std::ostream& out) {
     auto now = Clock::now();
     double dt = std::chrono::duration<double>(now - last).count();
     last = now;
-    session.world().Step(std::min(dt, 1.0 / 3));  // a long stall counts as at most a third of a second
+    if (recorder) recorder->FollowDevice();
+    session.Step(std::min(dt, 1.0 / 3));  // a long stall counts as at most a third of a second
     std::string controls = DescribeControls(session.world());
     if (controls != shown) {
       shown = controls;

@@ -1,6 +1,7 @@
 // `freeride play`: the frame loop on the real clock while commands arrive from the console.
 #pragma once
 
+#include <fstream>
 #include <istream>
 #include <ostream>
 
@@ -8,6 +9,7 @@
 
 namespace freeride {
 
-int PlayConsole(SessionOptions options, std::istream& in, std::ostream& out);
+// With `record`, the session is recorded into it as it is played.
+int PlayConsole(SessionOptions options, std::istream& in, std::ostream& out, std::ofstream* record = nullptr);
 
 }  // namespace freeride

@@ -18,6 +18,8 @@
 #include "app/monkey.h"
 #include "app/player_report.h"
 #include "app/render_host.h"
+#include "app/replay.h"
+#include "app/replay_watch.h"
 #include "app/session.h"
 #include "app/simulate.h"
 #include "app/simulate_shard.h"
@@ -61,6 +63,23 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
   // Devices and pipes (/dev/null for both, say) are no file to be cut short.
   return !a.empty() && !b.empty() && ::stat(a.c_str(), &sa) == 0 && S_ISREG(sa.st_mode) &&
          ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool OpenRecording(const std::string& file, std::ofstream& out) {
+  if (file.empty()) return true;
+  out.open(file, std::ios::binary | std::ios::trunc);
+  if (!out) std::cerr << "--record: cannot write " << file << "\n";
+  return static_cast<bool>(out);
+}
+
+// Ends the recording (its end record written) and says whether every byte reached the file.
+bool CloseRecording(const std::string& file, std::unique_ptr<ReplayRecorder>& recorder, std::ofstream& out) {
+  if (file.empty()) return true;
+  recorder.reset();
+  out.close();
+  if (out) return true;
+  std::cerr << "--record: " << file << " could not be written in full\n";
+  return false;
 }
 
 }  // namespace
@@ -125,6 +144,8 @@ int HostMain(int argc, char** argv) {
                   "write a PNG of every screen the session passes into DIR (with --render)");
   std::string runAudioOut, playAudioOut;
   AddAudioOutOption(*run, runAudioOut, true);
+  std::string runRecord, playRecord;
+  run->add_option("--record", runRecord, "record the session into FILE (see `freeride replay`)");
 
   std::string playDir, playSize;
   bool console = false;
@@ -139,6 +160,28 @@ int HostMain(int argc, char** argv) {
   play->add_flag("--fullscreen", playWindow.fullscreen, "start full screen (F11 toggles)");
   play->add_option("--frames", playWindow.frames, "quit after N drawn frames")->check(CLI::NonNegativeNumber);
   play->add_flag("--frame-times", playWindow.frameTimes, "print frame times and draw calls last");
+  play->add_option("--record", playRecord, "record the session into FILE as it is played");
+
+  std::string replayFile, replayTrail, replayAssets, replaySize;
+  bool replayCheck = false;
+  auto* replayCmd = app.add_subcommand("replay", "play a recording back: watch it, or check it headless");
+  replayCmd->add_option("FILE", replayFile, "the recording (from --record, F9 or the monkey)")->required();
+  replayCmd->add_flag("--check", replayCheck,
+                      "play it on the virtual clock as fast as it goes; exit 1 where it diverges");
+  replayCmd->add_option("--trail", replayTrail, "write the replay's trail to FILE");
+  replayCmd->add_option("--assets", replayAssets, "assets directory (default: the build's)");
+  WatchOptions watch;
+  std::string watchShot;
+  replayCmd->add_option("--size", replaySize, "window size WxH (default: the recording's)");
+  replayCmd->add_flag("--fullscreen", watch.fullscreen, "start full screen (F11 toggles)");
+  replayCmd->add_option("--from", watch.from, "start at this many seconds of game time")
+      ->check(CLI::NonNegativeNumber);
+  replayCmd->add_flag("--paused", watch.paused, "start paused");
+  replayCmd->add_option("--camera", watch.camera, "chase, orbit or free (C cycles them)")
+      ->check(CLI::IsMember({"chase", "orbit", "free"}));
+  replayCmd->add_option("--frames", watch.frames, "close the window after N drawn frames")
+      ->check(CLI::NonNegativeNumber);
+  replayCmd->add_option("--screenshot", watchShot, "write the last frame drawn to FILE.png");
 
   std::string scene;
   int frames = 60;
@@ -190,8 +233,9 @@ int HostMain(int argc, char** argv) {
       return 2;
     }
     // Opening an output truncates it: one that is also an input would be read empty (or half written).
-    for (auto& [option, output] : {std::pair{"--trail", &trailFile}, std::pair{"--audio-out", &runAudioOut}})
-      for (const std::string* input : {&script, &remoteConfig, &trailFile})
+    for (auto& [option, output] : {std::pair{"--trail", &trailFile}, std::pair{"--audio-out", &runAudioOut},
+                                   std::pair{"--record", &runRecord}})
+      for (const std::string* input : {&script, &remoteConfig, &trailFile, &runAudioOut})
         if (input != output && SameFile(*output, *input)) {
           std::cerr << option << ": " << *output << " is also "
                     << (input == &trailFile ? "the trail" : "an input") << "; name another file\n";
@@ -234,8 +278,13 @@ int HostMain(int argc, char** argv) {
     std::unique_ptr<SessionRenderer> rendering;
     SessionAudioFile audio;
     if (!audio.Open(runAudioOut, std::cerr)) return 2;
+    std::ofstream recordOut;
+    if (!OpenRecording(runRecord, recordOut)) return 2;
+    std::unique_ptr<ReplayRecorder> recorder;  // outlives the session it hooks
     options.attach = [&](Session& session, std::string& error) {
       audio.Observe(session);
+      if (recordOut.is_open())
+        recorder = std::make_unique<ReplayRecorder>(session, &recordOut, false, "script", render);
       if (!render) return true;
       rendering = SessionRenderer::Attach(session, &error);
       if (rendering && !screensDir.empty()) rendering->ScreenshotEveryScreen(session, screensDir);
@@ -243,6 +292,7 @@ int HostMain(int argc, char** argv) {
     };
     int status = RunScriptFile(script, std::move(options), std::cerr);
     if (!audio.Close(std::cerr)) status = std::max(status, 2);
+    if (!CloseRecording(runRecord, recorder, recordOut)) status = std::max(status, 2);
     if (rendering && rendering->failedScreenshots() > 0) {
       std::cerr << "--screenshots: " << rendering->failedScreenshots() << " could not be written ("
                 << rendering->firstScreenshotFailure() << ")\n";
@@ -279,10 +329,44 @@ int HostMain(int argc, char** argv) {
     }
     auto sound = StartPlayAudio(playAudioOut);
     if (!sound) return 2;
+    std::ofstream recordOut;
+    if (!OpenRecording(playRecord, recordOut)) return 2;
     playWindow.startedAt = startedAt;
-    int status = console ? PlayConsole(std::move(options), std::cin, std::cout)
+    playWindow.record = recordOut.is_open() ? &recordOut : nullptr;
+    int status = console ? PlayConsole(std::move(options), std::cin, std::cout, playWindow.record)
                          : PlayWindow(std::move(options), playWindow, std::cout, std::cerr);
     if (!sound->Finish()) status = std::max(status, 2);
+    std::unique_ptr<ReplayRecorder> none;
+    if (!CloseRecording(playRecord, none, recordOut)) status = std::max(status, 2);
+    return status;
+  }
+  if (*replayCmd) {
+    ReplayOptions options;
+    if (!replayAssets.empty()) options.assetsDir = replayAssets;
+    std::ofstream trailOut;
+    if (!replayTrail.empty()) {
+      if (SameFile(replayTrail, replayFile)) {
+        std::cerr << "--trail: " << replayTrail << " is also the recording; name another file\n";
+        return 2;
+      }
+      trailOut.open(replayTrail);
+      if (!trailOut) {
+        std::cerr << replayTrail << ": cannot write the trail\n";
+        return 2;
+      }
+      options.trailOut = &trailOut;
+    }
+    if (!replayCheck) {
+      if (!ParseSize(replaySize, watch.width, watch.height)) {
+        std::cerr << "--size: expected WxH, e.g. 1280x720, got '" << replaySize << "'\n";
+        return 2;
+      }
+      watch.screenshot = watchShot;
+      return WatchReplay(replayFile, options, watch, std::cerr);
+    }
+    Interrupt::Catch();
+    int status = CheckReplay(replayFile, options, std::cout, std::cerr);
+    Interrupt::EndIfNoted();
     return status;
   }
   if (*sceneCmd) return RunScene(scene, frames, sceneDir);

@@ -17,6 +17,7 @@
 #include <random>
 
 #include "app/interrupt.h"
+#include "app/replay.h"
 #include "app/session.h"
 #include "platform/device/device.h"
 #include "platform/engine/trail.h"
@@ -426,12 +427,15 @@ class Monkey {
       return 128 + e.signal;
     } catch (const Breach& b) {
       Report(b.what, during);
+      EndRecording(true);
       return 1;
     } catch (const std::exception& e) {
       Report(std::string("the game threw: ") + e.what(), during);
+      EndRecording(true);
       return 1;
     }
     session_.reset();
+    EndRecording(false);
     if (options_.terminal) out_ << "\r\x1b[K";
     out_ << fmt::format(
         "monkey: seed {}: {} simulated minutes clean: {} actions, {} ads shown, {} restarts ({:.1f} s)\n",
@@ -454,6 +458,13 @@ class Monkey {
     so.trailOut = options_.trail;
     so.seed = options_.seed;
     session_ = std::make_unique<Session>(std::move(so));
+    // Recorded as it goes, so that a crash leaves its replay too; the data directory's start comes first.
+    if (!recorder_) {
+      record_.open(ReplayFile(), std::ios::binary | std::ios::trunc);
+      recorder_ = std::make_unique<ReplayRecorder>(*session_, &record_, false, "script");
+    } else {
+      recorder_->NewSession(*session_);
+    }
     auto names = session_->CommandNames();
     known_ = {names.begin(), names.end()};
     remoteFail_ = false;
@@ -519,7 +530,7 @@ class Monkey {
     if (session_->trail().size() > kTrailLimit) {
       NewSession();
     } else {
-      session_->Restart();
+      session_->Execute({0, {"restart"}, "restart"});  // a command, so that the recording has it
     }
     mouseDown_ = false;
     AfterBoot(before);
@@ -818,13 +829,32 @@ class Monkey {
       if (value.is_boolean() || value.is_number_integer()) remoteKeys_.push_back({name, value});
   }
 
+  // ---- the recording
+
+  std::filesystem::path ReplayFile() const {
+    return dataDir_ / "monkey.replay";
+  }
+
+  // A failing run keeps its recording and says how to watch it; a clean one has no use for it.
+  void EndRecording(bool failed) {
+    recorder_.reset();
+    record_.close();
+    std::error_code ec;
+    if (!failed) {
+      std::filesystem::remove(ReplayFile(), ec);
+    } else if (record_) {
+      err_ << "  watch it: freeride replay " << ReplayFile().string() << "\n";
+    }
+  }
+
   // ---- reporting
 
   std::string Note(const std::string& during) const {
     return fmt::format(
         "monkey: the game crashed at step {} (seed {}, {} simulated minutes), during: {}\n  data directory: "
-        "{}\n",
-        step_, options_.seed, Num(frames_ / double(kFramesPerMinute)), during, dataDir_.string());
+        "{}\n  watch it: freeride replay {}\n",
+        step_, options_.seed, Num(frames_ / double(kFramesPerMinute)), during, dataDir_.string(),
+        ReplayFile().string());
   }
 
   void Remember(const std::string& text) {
@@ -876,6 +906,8 @@ class Monkey {
   std::mt19937_64 rng_;
   TrailWatch trail_;
   std::unique_ptr<Session> session_;
+  std::ofstream record_;
+  std::unique_ptr<ReplayRecorder> recorder_;  // after the session, so it ends first
   std::set<std::string> known_, disabled_;
   std::vector<RemoteKey> remoteKeys_;
   bool remoteFail_ = false;

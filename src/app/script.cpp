@@ -46,6 +46,24 @@ std::vector<std::string> TokenizeLine(std::string_view line, int number) {
   return tokens;
 }
 
+std::string JoinTokens(const std::vector<std::string>& tokens) {
+  std::string line;
+  for (auto& token : tokens) {
+    if (!line.empty()) line += ' ';
+    if (!token.empty() && token.find_first_of(" \t\r\"\\#") == std::string::npos) {
+      line += token;
+      continue;
+    }
+    line += '"';
+    for (char c : token) {
+      if (c == '"' || c == '\\') line += '\\';
+      line += c;
+    }
+    line += '"';
+  }
+  return line;
+}
+
 std::vector<ScriptLine> ParseScript(std::string_view text) {
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   std::vector<ScriptLine> lines;

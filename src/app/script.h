@@ -23,6 +23,9 @@ struct ScriptError : std::runtime_error {
 // Splits one line into tokens; throws ScriptError for an unterminated quote or a bad escape.
 std::vector<std::string> TokenizeLine(std::string_view line, int number);
 
+// Tokens as one line that TokenizeLine reads back to the same tokens (quoted where they need it).
+std::string JoinTokens(const std::vector<std::string>& tokens);
+
 // Parses a whole script; lines without tokens are skipped, and so is a UTF-8 byte-order mark at the start
 // (editors on some systems write one).
 std::vector<ScriptLine> ParseScript(std::string_view text);

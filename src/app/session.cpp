@@ -12,6 +12,7 @@
 
 #include "app/boot.h"
 #include "app/interrupt.h"
+#include "app/replay_file.h"
 #include "platform/device/device.h"
 #include "platform/engine/log.h"
 #include "platform/engine/main_thread.h"
@@ -136,9 +137,16 @@ void Session::AdvanceFrames(long long frames) {
   for (long long i = 0; i < frames; ++i) {
     if (world_->quitRequested()) return;
     Interrupt::Check();
-    world_->Step();
-    for (auto& observe : frameObservers_) observe(*world_);
+    Step(1.0 / 60);
   }
+}
+
+void Session::Step(double dt) {
+  dt = StepSeconds(StepCode(dt));  // whole microseconds, so that a recording holds the step exactly
+  if (hooks_) hooks_->BeforeStep();
+  world_->Step(dt);
+  if (hooks_) hooks_->AfterStep(dt);
+  for (auto& observe : frameObservers_) observe(*world_);
 }
 
 GameObject& Session::Object(const ScriptLine& line, const std::string& name) {
@@ -157,6 +165,14 @@ void Session::Execute(const ScriptLine& line) {
   auto it = commands_.find(line.tokens[0]);
   if (it == commands_.end())
     throw ScriptError(line.number, "unknown command '" + Excerpt(line.tokens[0]) + "'");
+  if (hooks_) hooks_->BeforeCommand(line);
+  // The recorder hears the end of every command it heard begin, the failed ones too.
+  struct Ended {
+    SessionHooks* hooks;
+    ~Ended() {
+      if (hooks) hooks->AfterCommand();
+    }
+  } ended{hooks_};
   it->second(line);
   for (auto& observe : commandObservers_) observe(*world_);
 }

@@ -23,6 +23,18 @@ struct ExpectationFailed : std::runtime_error {
   ExpectationFailed(int line_, const std::string& what) : std::runtime_error(what), line(line_) {}
 };
 
+// What a recorder (or a replay checking one) hears of a session: each command before it runs and after
+// it ends (also by an exception), each frame's step around it, and each window input before it applies.
+class SessionHooks {
+ public:
+  virtual ~SessionHooks() = default;
+  virtual void BeforeCommand(const ScriptLine& line) = 0;
+  virtual void AfterCommand() = 0;
+  virtual void BeforeStep() = 0;
+  virtual void AfterStep(double dt) = 0;
+  virtual void Input(const std::string& text) = 0;
+};
+
 struct SessionOptions {
   std::filesystem::path dataDir;  // required
   std::filesystem::path assetsDir = FREERIDE_ASSETS_DIR;
@@ -56,6 +68,10 @@ class Session {
   // Runs one command. Throws ScriptError for a bad line, ExpectationFailed for a failed expectation.
   void Execute(const ScriptLine& line);
   void AdvanceFrames(long long frames);
+  // One frame of `dt` seconds of the real clock (play's loops), with the frame observers.
+  void Step(double dt);
+  void SetHooks(SessionHooks* hooks) { hooks_ = hooks; }
+  SessionHooks* hooks() const { return hooks_; }
   // Runs after every frame the session advances (a renderer drawing it, the mix written to a file).
   using FrameObserver = std::function<void(World&)>;
   void AddFrameObserver(FrameObserver observer) { frameObservers_.push_back(std::move(observer)); }
@@ -92,6 +108,7 @@ class Session {
   int trailSink_ = 0;
   int logSink_ = 0;
   std::vector<FrameObserver> frameObservers_;
+  SessionHooks* hooks_ = nullptr;
   std::vector<FrameObserver> commandObservers_;
   std::map<std::string, Handler, std::less<>> commands_;
   std::map<std::string, Handler, std::less<>> expectations_;  // `expect WHAT …` beyond the engine's own

@@ -29,10 +29,27 @@ void SaveScreenshot(Renderer& renderer, const std::filesystem::path& dataDir) {
 
 }  // namespace
 
+void WindowGame::SaveBugReport() {
+  constexpr double kLastSeconds = 5 * 60;
+  std::string error;
+  auto file = WriteBugReport(dataDir_, recorder_->LastSeconds(kLastSeconds), session_->trail(), &error);
+  if (file) {
+    Log::Info("Bug report saved to {} (watch it: freeride replay {})", file->string(), file->string());
+  } else {
+    Log::Error("Bug report: {}", error);
+  }
+}
+
 std::optional<std::filesystem::path> NewScreenshotFile(const std::filesystem::path& dataDir,
                                                        std::string* error) {
+  return NewDataFile(dataDir, "screenshots", ".png", error);
+}
+
+std::optional<std::filesystem::path> NewDataFile(const std::filesystem::path& dataDir,
+                                                 const std::string& folder, const std::string& extension,
+                                                 std::string* error) {
   std::error_code made, looked;
-  std::filesystem::path dir = dataDir / "screenshots";
+  std::filesystem::path dir = dataDir / folder;
   std::filesystem::create_directory(dir, made);  // a link there counts as existing: it is looked at below
   auto status = std::filesystem::symlink_status(dir, looked);
   if (looked || !std::filesystem::is_directory(status)) {
@@ -43,9 +60,29 @@ std::optional<std::filesystem::path> NewScreenshotFile(const std::filesystem::pa
     return std::nullopt;
   }
   auto now = std::chrono::system_clock::now();
-  std::filesystem::path file = dir / fmt::format("freeride-{:%Y%m%d-%H%M%S}.png", fmt::gmtime(now));
+  std::filesystem::path file = dir / fmt::format("freeride-{:%Y%m%d-%H%M%S}{}", fmt::gmtime(now), extension);
   for (int i = 2; std::filesystem::exists(std::filesystem::symlink_status(file)); ++i)
-    file = dir / fmt::format("freeride-{:%Y%m%d-%H%M%S}-{}.png", fmt::gmtime(now), i);
+    file = dir / fmt::format("freeride-{:%Y%m%d-%H%M%S}-{}{}", fmt::gmtime(now), i, extension);
+  return file;
+}
+
+std::optional<std::filesystem::path> WriteBugReport(const std::filesystem::path& dataDir,
+                                                    const std::string& recording,
+                                                    const std::vector<std::string>& trail,
+                                                    std::string* error) {
+  auto file = NewDataFile(dataDir, "bugreports", ".replay", error);
+  if (!file) return std::nullopt;
+  std::ofstream out(*file, std::ios::binary);
+  out << recording;
+  std::filesystem::path logFile = std::filesystem::path(*file).replace_extension(".log");
+  std::ofstream log(logFile);
+  for (auto& line : trail) log << line << '\n';
+  out.close();
+  log.close();
+  if (!out || !log) {
+    if (error) *error = (!out ? *file : logFile).string() + ": could not be written in full";
+    return std::nullopt;
+  }
   return file;
 }
 
@@ -75,6 +112,9 @@ std::unique_ptr<WindowGame> WindowGame::Open(SessionOptions options, const PlayW
   game->events_ = std::make_unique<WindowEvents>();
   game->dataDir_ = options.dataDir;
   game->session_ = std::make_unique<Session>(std::move(options));
+  game->recorder_ = std::make_unique<ReplayRecorder>(*game->session_, play.record, true, "window", true);
+  game->events_->SetInputObserver(
+      [recorder = game->recorder_.get()](const WindowInput& in) { recorder->Input(EncodeWindowInput(in)); });
   try {
     game->session_->Boot();
   } catch (const std::exception& e) {
@@ -85,7 +125,9 @@ std::unique_ptr<WindowGame> WindowGame::Open(SessionOptions options, const PlayW
   return game;
 }
 
-WindowGame::~WindowGame() = default;
+WindowGame::~WindowGame() {
+  recorder_.reset();  // closes the recording while the session it hooks still exists
+}
 
 bool WindowGame::Frame() {
   double workStart = SteadySeconds();
@@ -101,7 +143,9 @@ bool WindowGame::Frame() {
   auto now = std::chrono::steady_clock::now();
   double dt = std::chrono::duration<double>(now - last_).count();
   last_ = now;
-  world.Step(std::min(dt, 1.0 / 3));
+  recorder_->FollowDevice();
+  session_->Step(std::min(dt, 1.0 / 3));
+  if (actions.bugReport) SaveBugReport();
 
   double start = SteadySeconds();
   const GraphicsPreset& preset = quality_.Current(world);

@@ -27,7 +27,10 @@ TEST(ScriptTest, TokensSplitAtBlanksWithQuotesAndComments) {
       {R"(x "" y)", {"x", "", "y"}},
       {"# only a comment", {}},
   };
-  for (auto& c : cases) EXPECT_EQ(TokenizeLine(c.line, 1), c.tokens) << c.line;
+  for (auto& c : cases) {
+    EXPECT_EQ(TokenizeLine(c.line, 1), c.tokens) << c.line;
+    EXPECT_EQ(TokenizeLine(JoinTokens(c.tokens), 1), c.tokens) << "joined back: " << c.line;
+  }
   for (const char* bad : {R"(x "open)", R"(x "a"b)", R"(x a"b)", R"(x "\n")"})
     EXPECT_THROW(TokenizeLine(bad, 7), ScriptError) << bad;
   auto lines = ParseScript("wait 1\n\n# c\ntap A\n");

@@ -116,6 +116,8 @@ TEST(WindowXvfbTest, WithoutAGlDriverPlaySaysSoAndExits2) {
   fs::remove_all(dir);
 }
 
+// Also recorded, with F9's bug report on the way: both play back headless to what the window did, the
+// recording cut where the game was stopped.
 TEST(WindowXvfbTest, ClickingPlayOnTheMenuShowsTheGameplayScene) {
   if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool (scripts/deps)";
   // Where the menu's Play button is, from the scene itself, in the window's pixels.
@@ -147,9 +149,10 @@ TEST(WindowXvfbTest, ClickingPlayOnTheMenuShowsTheGameplayScene) {
   pid_t xvfb = StartXvfb(dir, name);
   ASSERT_FALSE(name.empty()) << Read(dir / "xvfb.txt");
   std::vector<std::string> env = {"DISPLAY=" + name, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"};
-  pid_t game = Spawn({FREERIDE_BINARY, "play", "--data-dir", (dir / "data").string(), "--assets",
-                      (dir / "assets").string(), "--size", "1280x720"},
-                     dir / "trail.txt", env);
+  pid_t game =
+      Spawn({FREERIDE_BINARY, "play", "--data-dir", (dir / "data").string(), "--assets",
+             (dir / "assets").string(), "--size", "1280x720", "--record", (dir / "play.replay").string()},
+            dir / "trail.txt", env);
 
   auto trailHas = [&](const std::string& line) {
     return Read(dir / "trail.txt").find(line) != std::string::npos;
@@ -171,6 +174,9 @@ TEST(WindowXvfbTest, ClickingPlayOnTheMenuShowsTheGameplayScene) {
                  return !shot.empty() && fs::file_size(shot) > 0;
                });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the PNG is complete
+  int reported =
+      gameplay ? std::system((display_ + "xdotool keydown w sleep 0.5 keyup w key F9").c_str()) : -1;
+  bool bugReport = gameplay && WaitFor(10, [&] { return trailHas("Bug report saved to"); });
   Stop(game);
   Stop(xvfb);
 
@@ -188,6 +194,21 @@ TEST(WindowXvfbTest, ClickingPlayOnTheMenuShowsTheGameplayScene) {
   const unsigned char* top = px + (2 * w + w / 2) * 4;
   EXPECT_GT(top[2], top[0] + 20) << int(top[0]) << "," << int(top[1]) << "," << int(top[2]);
   stbi_image_free(px);
+
+  EXPECT_EQ(reported, 0);
+  ASSERT_TRUE(bugReport) << Read(dir / "trail.txt");
+  fs::path report;
+  for (auto& e : fs::directory_iterator(dir / "data" / "bugreports"))
+    if (e.path().extension() == ".replay") report = e.path();
+  EXPECT_TRUE(fs::exists(fs::path(report).replace_extension(".log")));
+  for (const fs::path& file : {dir / "play.replay", report}) {
+    std::string check = std::string(FREERIDE_BINARY) + " replay " + file.string() + " --check --assets " +
+                        (dir / "assets").string() + " >" + (dir / "check.txt").string() + " 2>&1";
+    int status = std::system(check.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << file << "\n" << Read(dir / "check.txt");
+    EXPECT_NE(Read(dir / "check.txt").find("matched the recording"), std::string::npos)
+        << Read(dir / "check.txt");
+  }
   fs::remove_all(dir);
 }
 

@@ -29,10 +29,12 @@ function desktopTrail(ctx, script) {
 
 // Runs a script in the page; resolves with its console lines (log = trail, error = stderr) and status.
 // remoteConfig: the configuration server's address for ?remote-config=.
-export async function pageTrail(ctx, browser, scriptUrl, { render = false, remoteConfig = null, timeout = 300000 } = {}) {
+// param: 'replay' gives the page a recording instead.
+export async function pageTrail(ctx, browser, scriptUrl, { render = false, remoteConfig = null, timeout = 300000,
+                                                          param = 'script' } = {}) {
   const page = await phonePage(browser);
   try {
-    await page.goto(`${ctx.url}index.html?script=${encodeURIComponent(scriptUrl)}${render ? '&render=1' : ''}${
+    await page.goto(`${ctx.url}index.html?${param}=${encodeURIComponent(scriptUrl)}${render ? '&render=1' : ''}${
       remoteConfig ? `&remote-config=${encodeURIComponent(remoteConfig)}` : ''}`);
     const exit = await until(() => page.consoleLines.find((l) => l.type === 'log' && EXIT_LINE.test(l.text)),
                              { timeout, every: 200,
@@ -194,7 +196,41 @@ function touchTest(ctx) {
       await page.screenshot({ path: file });
       throw new Error(`${problems.join('\n')}\n(the screen is in ${file})`);
     }
+
+    // The page's recording of all of it (fingers, full screen, the canvas's size, Play's interstitial), as
+    // F9 downloads it, given back to the page, plays back frame for frame.
+    const bytes = await page.evaluate(() => Array.from(window.Module.freerideRecording() || []));
+    const file = path.join(ctx.scratch, 'touch.replay');
+    fs.writeFileSync(file, Buffer.from(bytes));
+    const got = await pageTrail(ctx, ctx.browser, 'scratch/touch.replay', { param: 'replay' });
+    await got.page.closeAll();
+    const verdict = got.lines.find((l) => l.startsWith('replay: ')) || '(none)';
+    if (got.status !== 0 || !/matched the recording$/.test(verdict)) {
+      throw new Error(`the page's recording (${bytes.length} bytes) did not play back in the page: exit ${
+        got.status}: ${verdict}\n  ${got.errors.slice(0, 10).join('\n  ')}`);
+    }
   });
+}
+
+// A recording made on the desktop, given to the page, plays back there frame for frame (this one: its
+// maths libraries agree with the desktop's on everything driving.frs computes).
+function replayTest(ctx) {
+  return {
+    name: 'replay: a desktop recording given to the page plays back there frame for frame',
+    async run({ browser }) {
+      needBuild(ctx);
+      const file = path.join(ctx.scratch, 'driving.replay');
+      const rec = spawnSync(ctx.freeride, ['run', path.join(ctx.repo, 'tests', 'scenarios', 'driving.frs'), '--record',
+                                           file], { encoding: 'utf8' });
+      if (rec.status !== 0) throw new Error(`${ctx.freeride} run --record: exit ${rec.status}\n${rec.stderr}`);
+      const got = await pageTrail(ctx, browser, 'scratch/driving.replay', { param: 'replay' });
+      await got.page.closeAll();
+      const verdict = got.lines.find((l) => l.startsWith('replay: ')) || '(none)';
+      if (got.status !== 0 || !/matched the recording$/.test(verdict)) {
+        throw new Error(`exit ${got.status}: ${verdict}\n  ${got.errors.slice(0, 10).join('\n  ')}`);
+      }
+    },
+  };
 }
 
 function progressTests(ctx) {
@@ -251,5 +287,5 @@ function progressTests(ctx) {
 }
 
 export function gameTests(ctx) {
-  return [touchTest(ctx), ...progressTests(ctx), ...scenarioTests(ctx)];
+  return [touchTest(ctx), replayTest(ctx), ...progressTests(ctx), ...scenarioTests(ctx)];
 }

@@ -45,6 +45,7 @@ async function main() {
     { prefix: '/scenarios/', dir: path.join(repo, 'tests', 'scenarios') },
     { prefix: '/fixtures/', dir: path.join(here, 'fixtures') },
     { prefix: '/stand-in/', dir: standInDir },
+    { prefix: '/scratch/', dir: scratch },  // files a test makes (a recording for the page)
     remoteConfig.mount,
   ]);
   const browser = await launch();

@@ -4,17 +4,20 @@
 //                           the trail goes to the console and, last, "freeride: exit N"
 //   play DATA_DIR [--remote-config URL]
 //                           the game on the canvas, its data directory on IndexedDB
+//   replay FILE             a recording played headless and checked, as `freeride replay FILE --check`
 // --remote-config takes the remote values from a configuration server instead of the settings' source.
 // The browser drives the frames: nothing here blocks the page for long.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
 
 #include "app/render_host.h"
+#include "app/replay.h"
 #include "app/session.h"
 #include "app/window_play.h"
 #include "platform/audio/audio_device.h"
@@ -32,6 +35,19 @@ namespace {
 // stays responsive; drawn runs give it every frame, so each frame shows.
 constexpr double kSliceSeconds = 0.030;
 
+// Gives the page a turn between frames: every frame when they are drawn, else every kSliceSeconds.
+void YieldBetweenFrames(Session& session, bool everyFrame) {
+  double sliceStart = emscripten_get_now() / 1000;
+  session.AddFrameObserver([everyFrame, sliceStart](World&) mutable {
+    web::RunCooperativeThreads();
+    double now = emscripten_get_now() / 1000;
+    if (everyFrame || now - sliceStart >= kSliceSeconds) {
+      emscripten_sleep(0);
+      sliceStart = emscripten_get_now() / 1000;
+    }
+  });
+}
+
 int RunInPage(const std::string& script, bool render, const std::string& remoteConfig) {
   std::unique_ptr<TempDir> temp;
   SessionOptions options;
@@ -46,15 +62,7 @@ int RunInPage(const std::string& script, bool render, const std::string& remoteC
   options.trailOut = &std::cout;
   std::unique_ptr<SessionRenderer> rendering;
   options.attach = [&](Session& session, std::string& error) {
-    double sliceStart = emscripten_get_now() / 1000;
-    session.AddFrameObserver([&, sliceStart](World&) mutable {
-      web::RunCooperativeThreads();
-      double now = emscripten_get_now() / 1000;
-      if (render || now - sliceStart >= kSliceSeconds) {
-        emscripten_sleep(0);
-        sliceStart = emscripten_get_now() / 1000;
-      }
-    });
+    YieldBetweenFrames(session, render);
     if (!render) return true;
     rendering = SessionRenderer::Attach(session, &error);
     return rendering != nullptr;
@@ -96,7 +104,9 @@ void PlayFrame() {
 
 // A hidden tab is the game in the background, as a phone's home button; coming back shows its app-open ad.
 EM_BOOL VisibilityChanged(int, const EmscriptenVisibilityChangeEvent* e, void*) {
-  g_playing->game->session().world().SetBackground(e->hidden != 0);
+  // As the session's own command, so that a recording has it.
+  std::string command = e->hidden ? "background" : "foreground";
+  g_playing->game->session().Execute({0, {command}, command});
   return EM_FALSE;
 }
 
@@ -150,10 +160,21 @@ int PlayInPage(const std::string& dataDir, const std::string& remoteConfig) {
 }  // namespace
 }  // namespace freeride
 
+// For the page's download: the recording of the game being played, written to a file of the page's own
+// memory; its path, or an empty text while no game plays.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* freeride_recording() {
+  static std::string path;
+  using freeride::g_playing;
+  if (!g_playing || !g_playing->game) return "";
+  path = "/tmp/freeride.replay";
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << g_playing->game->Recording();
+  return path.c_str();
+}
+
 int main(int argc, char** argv) {
   std::string mode = argc > 1 ? argv[1] : "";
   std::string target = argc > 2 ? argv[2] : "";
-  bool render = false, bad = target.empty() || (mode != "run" && mode != "play");
+  bool render = false, bad = target.empty() || (mode != "run" && mode != "play" && mode != "replay");
   std::string remoteConfig;
   for (int i = 3; i < argc && !bad; ++i) {
     std::string a = argv[i];
@@ -167,10 +188,19 @@ int main(int argc, char** argv) {
   if (bad) {
     std::fprintf(stderr,
                  "freeride: expected `run SCRIPT [--render] [--remote-config URL]` or "
-                 "`play DATA_DIR [--remote-config URL]`\n");
+                 "`play DATA_DIR [--remote-config URL]` or `replay FILE`\n");
     return 2;
   }
   if (mode == "play") return freeride::PlayInPage(target, remoteConfig);
+  if (mode == "replay") {
+    freeride::ReplayOptions options;
+    options.attach = [](freeride::Session& session) { freeride::YieldBetweenFrames(session, false); };
+    int status = freeride::CheckReplay(target, options, std::cout, std::cerr);
+    std::cout << std::flush;
+    std::printf("freeride: exit %d\n", status);
+    std::fflush(stdout);
+    return status;
+  }
   int status = freeride::RunInPage(target, render, remoteConfig);
   std::cout << std::flush;
   std::printf("freeride: exit %d\n", status);

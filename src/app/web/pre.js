@@ -1,6 +1,8 @@
 // Runs before the game: chooses its mode from the page's address and prepares the file system.
 //   ?script=PATH[&render=1]  fetches PATH (relative to the page) and runs it as `freeride run` would, on a
 //                            fresh store in memory; the trail goes to the console, then "freeride: exit N".
+//   ?replay=PATH             fetches the recording at PATH and plays it headless, checking it, as
+//                            `freeride replay PATH --check`; its verdict, then "freeride: exit N".
 //   (no script)              the game plays, its data directory /data on IndexedDB, written through
 //                            after each save; where IndexedDB is refused it says so once and plays on.
 //   &remote-config=URL       in either mode: the remote values come from the configuration server at URL
@@ -8,6 +10,7 @@
 (function () {
   var params = new URLSearchParams(typeof location !== 'undefined' ? location.search : '');
   var script = params.get('script');
+  var replay = params.get('replay');
   var dataDir = '/data';
   var remote = params.get('remote-config');
   // Made absolute here; the game's own checks of the address (https, or http to a loopback host) apply.
@@ -17,6 +20,21 @@
   Module.preRun = Module.preRun || [];
   Module.preRun.push(function () {
     addRunDependency('freeride-start');
+    if (replay) {
+      fetch(replay, {cache: 'no-store'}).then(function (r) {
+        if (!r.ok) throw new Error(replay + ': HTTP ' + r.status);
+        return r.arrayBuffer();
+      }).then(function (bytes) {
+        FS.mkdirTree('/replays');
+        FS.writeFile('/replays/given.replay', new Uint8Array(bytes));
+        Module.freerideArguments = ['replay', '/replays/given.replay'];
+        removeRunDependency('freeride-start');
+      }).catch(function (e) {
+        err('freeride: cannot fetch the recording: ' + e.message);
+        out('freeride: exit 2');
+      });
+      return;
+    }
     if (script) {
       fetch(script, {cache: 'no-store'}).then(function (r) {
         if (!r.ok) throw new Error(script + ': HTTP ' + r.status);
@@ -74,6 +92,24 @@
   Module.onRuntimeInitialized = function () {
     if (Module.freerideArguments) callMain(Module.freerideArguments);
   };
+  // The recording of the game being played (the whole session so far), as bytes; null when none plays.
+  Module.freerideRecording = function () {
+    var file = UTF8ToString(Module._freeride_recording());
+    return file ? FS.readFile(file) : null;
+  };
+  // F9 (the game's bug report, into /data) also downloads the recording, for `freeride replay` or ?replay=.
+  Module.freerideDownloadRecording = function () {
+    var bytes = Module.freerideRecording();
+    if (!bytes || typeof document === 'undefined') return;
+    var link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
+    link.download = 'freeride-' + new Date().toISOString().replace(/[:.]/g, '-') + '.replay';
+    document.body.appendChild(link);
+    link.click();
+    setTimeout(function () { URL.revokeObjectURL(link.href); link.remove(); }, 1000);
+  };
+  if (typeof window !== 'undefined' && !script && !replay)
+    window.addEventListener('keydown', function (e) { if (e.key === 'F9') Module.freerideDownloadRecording(); });
   // For the browser tests: what the game shows now, as JSON.
   Module.freerideState = function () {
     return UTF8ToString(Module._freeride_state());

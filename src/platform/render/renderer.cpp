@@ -299,6 +299,7 @@ GLuint UploadTexture(const std::string& name) {
 struct FrameView {
   Camera* camera = nullptr;  // null: a scene without a camera, all UI
   Vector3 cameraPos;
+  Quaternion cameraRot;
   Mat4 viewProj, lightViewProj;
   Vector3 toSun;
   Vector3 sunColor, ambient;  // times their intensities
@@ -331,9 +332,7 @@ Camera* MainCamera(World* world, SceneQueries& q) {
 // map on the same.
 void ViewFromCamera(FrameView& v, float aspect) {
   const Camera& camera = *v.camera;
-  Transform* ct = camera.transform();
-  v.cameraPos = ct->position();
-  Mat4 view = Mat4::View(v.cameraPos, ct->rotation());
+  Mat4 view = Mat4::View(v.cameraPos, v.cameraRot);
   float nearZ = std::max(camera.nearClipPlane, 0.01f), farZ = std::max(camera.farClipPlane, nearZ + 0.1f);
   Mat4 proj = camera.orthographic
                   ? Mat4::Orthographic(camera.orthographicSize * aspect, camera.orthographicSize, nearZ, farZ)
@@ -361,8 +360,7 @@ void ViewFromSun(FrameView& v, World& world, SceneQueries& q) {
   v.sunColor = {sun.color.r * sun.intensity, sun.color.g * sun.intensity, sun.color.b * sun.intensity};
   v.ambient = {sun.ambientColor.r * sun.ambientIntensity, sun.ambientColor.g * sun.ambientIntensity,
                sun.ambientColor.b * sun.ambientIntensity};
-  Quaternion camRot = v.camera->transform()->rotation();
-  Vector3 focus = v.cameraPos + camRot * Vector3::forward() * (kShadowRadius * 0.6f);
+  Vector3 focus = v.cameraPos + v.cameraRot * Vector3::forward() * (kShadowRadius * 0.6f);
   Quaternion sunRot =
       Quaternion::LookRotation(sunDir, std::abs(sunDir.y) > 0.99f ? Vector3::forward() : Vector3::up());
   Mat4 lightView = Mat4::View(focus - sunDir * (kShadowRadius * 2), sunRot);
@@ -370,10 +368,13 @@ void ViewFromSun(FrameView& v, World& world, SceneQueries& q) {
   v.lightViewProj = lightProj * lightView;
 }
 
-FrameView SetUpFrame(World* world, int width, int height, SceneQueries& q) {
+FrameView SetUpFrame(World* world, int width, int height, SceneQueries& q,
+                     const std::optional<Renderer::ViewPose>& pose) {
   FrameView v;
   v.camera = MainCamera(world, q);
   if (!v.camera) return v;
+  v.cameraPos = pose ? pose->position : v.camera->transform()->position();
+  v.cameraRot = pose ? pose->rotation : v.camera->transform()->rotation();
   ViewFromCamera(v, static_cast<float>(width) / static_cast<float>(height));
   ViewFromSun(v, *world, q);
   return v;
@@ -445,6 +446,7 @@ struct Renderer::Impl {
   MaterialLibrary materials;
   std::set<std::string> missingMaterials;  // warned of once each
   std::vector<DrawableSource> sources;
+  std::optional<Renderer::ViewPose> pose;
   long long triangles = 0;  // drawn in the scene's passes this frame
 
   // Kept across frames, so that a frame reuses their storage.
@@ -857,6 +859,10 @@ const RenderQuality& Renderer::quality() const {
   return impl_->quality;
 }
 
+void Renderer::SetViewPose(std::optional<ViewPose> pose) {
+  impl_->pose = pose;
+}
+
 void Renderer::DrawFrame(World* world, int width, int height, double realtimeNow, const UiDrawList* overlay) {
   double started = ThreadCpuMs();
   auto& d = *impl_;
@@ -867,7 +873,7 @@ void Renderer::DrawFrame(World* world, int width, int height, double realtimeNow
   d.EnsureFramebuffers(std::max(width, 1), std::max(height, 1));
 
   // The projection takes the frame's shape, whatever the scene's target's rounding.
-  FrameView view = SetUpFrame(world, d.frame.width, d.frame.height, d.queries);
+  FrameView view = SetUpFrame(world, d.frame.width, d.frame.height, d.queries, d.pose);
   stats_.sceneWidth = stats_.sceneHeight = 0;
   if (view.camera) {
     view.shadows = view.shadows && d.quality.shadows;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,14 @@ class Renderer {
 
   // Called every frame, after the World's mesh renderers are collected.
   void AddDrawableSource(DrawableSource source);
+
+  // Draws from this place instead of the main camera's (its lens stays the main camera's): a replay's
+  // orbit and free cameras, which must not move anything of the World they look at. Nothing: the camera's.
+  struct ViewPose {
+    Vector3 position;
+    Quaternion rotation;
+  };
+  void SetViewPose(std::optional<ViewPose> pose);
 
   // The frame: the scene (or a plain colour without a camera), the UI over it and then `overlay` (the
   // window's own, such as frame times). `world` may be null. Costs about one draw call per distinct

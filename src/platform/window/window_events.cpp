@@ -5,10 +5,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/device/screen.h"
 #include "platform/engine/log.h"
 #include "platform/input/input.h"
-#include "platform/ui/event_system.h"
 #include "platform/ui/pointer_events.h"
 #include "platform/window/pointer_input.h"
 
@@ -71,22 +69,29 @@ int WindowEvents::FingerPointer(long long fingerId, bool add) {
   return id;
 }
 
-void WindowEvents::Focus(World& world, bool focused) {
-  if (!focused) {
-    // Already in the background behind an ad: the ad's end brings the game back, not the focus.
-    if (away_ || world.background()) return;
-    away_ = true;
-    world.SetBackground(true);
-  } else if (std::exchange(away_, false)) {
-    world.SetBackground(false);  // the return, with its app-open ad
-  }
-}
-
 WindowActions WindowEvents::Poll(World& world, const Window& window) {
   WindowActions actions;
-  CanvasMapping mapping = CanvasMapping::Fit(window.width(), window.height(),
-                                             Screen::safeInsetsAt(window.width(), window.height()));
   float scale = window.pointScale();
+  polled_.clear();
+  auto pointer = [&](UiPointerEvent kind, float x, float y, int id) {
+    WindowInput in;
+    in.kind = WindowInput::Kind::Pointer;
+    in.pointer = kind;
+    in.x = x;
+    in.y = y;
+    in.id = id;
+    in.width = window.width();
+    in.height = window.height();
+    polled_.push_back(std::move(in));
+  };
+  auto named = [&](WindowInput::Kind kind, std::string name, bool down, float value = 0) {
+    WindowInput in;
+    in.kind = kind;
+    in.name = std::move(name);
+    in.down = down;
+    in.value = value;
+    polled_.push_back(std::move(in));
+  };
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
@@ -95,25 +100,22 @@ WindowActions WindowEvents::Poll(World& world, const Window& window) {
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
-          Focus(world, false);
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Focus(world, true);
+          named(WindowInput::Kind::Focus, "", false);
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) named(WindowInput::Kind::Focus, "", true);
         // The mouse left the window: nothing stays hovered (a drag held outside goes on).
-        if (e.window.event == SDL_WINDOWEVENT_LEAVE &&
-            !world.System<EventSystem>().IsPressed(kMousePointerId))
-          world.System<EventSystem>().PointerLeave(kMousePointerId);
+        if (e.window.event == SDL_WINDOWEVENT_LEAVE) named(WindowInput::Kind::Leave, "", false);
         break;
       case SDL_MOUSEMOTION:
         if (e.motion.which != SDL_TOUCH_MOUSEID)
-          FeedPointer(world, mapping, UiPointerEvent::Move, static_cast<float>(e.motion.x) * scale,
-                      static_cast<float>(e.motion.y) * scale, kMousePointerId);
+          pointer(UiPointerEvent::Move, static_cast<float>(e.motion.x) * scale,
+                  static_cast<float>(e.motion.y) * scale, kMousePointerId);
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-          FeedPointer(world, mapping,
-                      e.type == SDL_MOUSEBUTTONDOWN ? UiPointerEvent::Down : UiPointerEvent::Up,
-                      static_cast<float>(e.button.x) * scale, static_cast<float>(e.button.y) * scale,
-                      kMousePointerId);
+          pointer(e.type == SDL_MOUSEBUTTONDOWN ? UiPointerEvent::Down : UiPointerEvent::Up,
+                  static_cast<float>(e.button.x) * scale, static_cast<float>(e.button.y) * scale,
+                  kMousePointerId);
         break;
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
@@ -124,8 +126,8 @@ WindowActions WindowEvents::Poll(World& world, const Window& window) {
         UiPointerEvent kind = down                         ? UiPointerEvent::Down
                               : e.type == SDL_FINGERMOTION ? UiPointerEvent::Move
                                                            : UiPointerEvent::Up;
-        FeedPointer(world, mapping, kind, e.tfinger.x * static_cast<float>(window.width()),
-                    e.tfinger.y * static_cast<float>(window.height()), id);
+        pointer(kind, e.tfinger.x * static_cast<float>(window.width()),
+                e.tfinger.y * static_cast<float>(window.height()), id);
         if (e.type == SDL_FINGERUP) fingers_.erase(static_cast<long long>(e.tfinger.fingerId));
         break;
       }
@@ -133,17 +135,18 @@ WindowActions WindowEvents::Poll(World& world, const Window& window) {
       case SDL_KEYUP: {
         bool down = e.type == SDL_KEYDOWN;
         SDL_Keycode key = e.key.keysym.sym;
-        if (key == SDLK_F11 || key == SDLK_F12 || key == SDLK_F3) {
+        if (key == SDLK_F11 || key == SDLK_F12 || key == SDLK_F3 || key == SDLK_F9) {
           if (down && !e.key.repeat) {
             if (key == SDLK_F11) actions.toggleFullscreen = true;
             if (key == SDLK_F12) actions.screenshot = true;
             if (key == SDLK_F3) actions.toggleFrameTimes = true;
+            if (key == SDLK_F9) actions.bugReport = true;
           }
           break;
         }
         if (e.key.repeat) break;
         const char* name = SDL_GetKeyName(key);
-        if (name && *name) FeedKey(world, name, down);
+        if (name && *name) named(WindowInput::Kind::Key, name, down);
         break;
       }
       case SDL_CONTROLLERDEVICEADDED:
@@ -167,21 +170,27 @@ WindowActions WindowEvents::Poll(World& world, const Window& window) {
       case SDL_CONTROLLERBUTTONUP:
         if (const char* name =
                 SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(e.cbutton.button)))
-          Input::SetPadButton(name, e.type == SDL_CONTROLLERBUTTONDOWN);
+          named(WindowInput::Kind::PadButton, name, e.type == SDL_CONTROLLERBUTTONDOWN);
         break;
       case SDL_CONTROLLERAXISMOTION:
         if (const char* name =
                 SDL_GameControllerGetStringForAxis(static_cast<SDL_GameControllerAxis>(e.caxis.axis)))
-          Input::SetPadAxis(name, static_cast<float>(e.caxis.value) / 32767.f);
+          named(WindowInput::Kind::PadAxis, name, false, static_cast<float>(e.caxis.value) / 32767.f);
         break;
       case SDL_SENSORUPDATE:
         if (accelerometer_ &&
             e.sensor.which == SDL_SensorGetInstanceID(static_cast<SDL_Sensor*>(accelerometer_)))
-          Input::SetAcceleration(ScreenAcceleration(e.sensor.data));
+          polled_.push_back(WindowInput::Tilt(ScreenAcceleration(e.sensor.data)));
         break;
       default:
         break;
     }
+  }
+  // Applied after the queue is drained, so what the window itself logs (a controller plugged in) comes
+  // before the game's response to the frame's input.
+  for (auto& in : polled_) {
+    if (observer_) observer_(in);
+    inputs_.Apply(world, in);
   }
   return actions;
 }

@@ -5,10 +5,13 @@
 // the game to the background, as a phone's home button does, and brings it back with the focus.
 #pragma once
 
+#include <functional>
 #include <map>
+#include <vector>
 
 #include "platform/engine/world.h"
 #include "platform/window/window.h"
+#include "platform/window/window_input.h"
 
 namespace freeride {
 
@@ -17,6 +20,7 @@ struct WindowActions {
   bool toggleFullscreen = false;  // F11
   bool screenshot = false;        // F12
   bool toggleFrameTimes = false;  // F3
+  bool bugReport = false;         // F9
 };
 
 class WindowEvents {
@@ -28,16 +32,18 @@ class WindowEvents {
 
   // Drains the event queue into `world`.
   WindowActions Poll(World& world, const Window& window);
+  // Hears each input just before the game gets it (a recorder).
+  void SetInputObserver(std::function<void(const WindowInput&)> observer) { observer_ = std::move(observer); }
 
  private:
   int FingerPointer(long long fingerId, bool add);
   void OpenAccelerometer();
-  void Focus(World& world, bool focused);
 
   std::map<int, void*> pads_;  // joystick instance id -> SDL_GameController
   std::map<long long, int> fingers_;
-  // The game went to the background because the window lost the focus (not because an ad covers it).
-  bool away_ = false;
+  WindowInputs inputs_;
+  std::vector<WindowInput> polled_;
+  std::function<void(const WindowInput&)> observer_;
   bool controllers_ = false;
   bool sensors_ = false;
   void* accelerometer_ = nullptr;  // SDL_Sensor

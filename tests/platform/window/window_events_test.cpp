@@ -90,6 +90,7 @@ TEST(WindowEventsTest, PointerKeysAndPadsReachTheGame) {
   Push(Key(SDL_KEYDOWN, SDLK_F12));
   Push(Key(SDL_KEYDOWN, SDLK_F11));
   Push(Key(SDL_KEYDOWN, SDLK_F3));
+  Push(Key(SDL_KEYDOWN, SDLK_F9));
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   Push(quit);
@@ -100,6 +101,7 @@ TEST(WindowEventsTest, PointerKeysAndPadsReachTheGame) {
   EXPECT_TRUE(actions.screenshot);
   EXPECT_TRUE(actions.toggleFullscreen);
   EXPECT_TRUE(actions.toggleFrameTimes);
+  EXPECT_TRUE(actions.bugReport);
   EXPECT_TRUE(actions.quit);
 }
 
