@@ -11,6 +11,7 @@
 #include "app/render_host.h"
 #include "platform/engine/log.h"
 #include "platform/engine/transform.h"
+#include "platform/packages/character/camera_clearance.h"
 #include "platform/packages/character/player_character.h"
 #include "platform/packages/vehicle/vehicle.h"
 #include "platform/render/renderer.h"
@@ -165,6 +166,9 @@ class Watch {
     float scale = window_->pointScale();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+      if (e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEWHEEL ||
+          e.type == SDL_KEYDOWN)
+        stirred_ = std::chrono::steady_clock::now();
       switch (e.type) {
         case SDL_QUIT:
           return false;
@@ -285,7 +289,11 @@ class Watch {
       GameObject* subject = Subject(world);
       Vector3 centre = subject ? subject->transform()->position() + Vector3::up() * 1.2f : Vector3{};
       if (!looking_) yaw_ += dt * 12;  // a slow turn while nobody steers it
-      renderer_->SetViewPose(Renderer::ViewPose{centre - look * Vector3::forward() * distance_, look});
+      // Kept out of walls as the game's own cameras are; only the free camera goes anywhere.
+      constexpr float kCameraRadius = 0.3f;  // m
+      Vector3 at =
+          clearance_.Spot(centre, centre - look * Vector3::forward() * distance_, kCameraRadius, subject);
+      renderer_->SetViewPose(Renderer::ViewPose{at, look});
       return;
     }
     // Free: W/S along the view, A/D sideways, Q/E down and up; Shift for speed.
@@ -308,8 +316,20 @@ class Watch {
     window_->Present();
   }
 
+  // The controls hide a few seconds after the last input while playing, as a video player's do, so the
+  // game's own bottom row shows; paused or scrubbing they stay.
+  bool PanelShown() const {
+    constexpr double kShownFor = 3;  // s
+    return paused_ || scrubbing_ ||
+           std::chrono::duration<double>(std::chrono::steady_clock::now() - stirred_).count() < kShownFor;
+  }
+
   void BuildPanel(float width) {
     Panel p(overlay_);
+    if (!PanelShown()) {
+      DivergenceBanner(p, width, 0);
+      return;
+    }
     p.Box(0, 0, width, kPanelHeight, 0xB0101010u);
     double total = ends_.empty() ? 0 : ends_.back();
     float filled = total > 0 ? static_cast<float>(player_.time() / total) : 0;
@@ -331,10 +351,14 @@ class Watch {
     const std::string help = "Space pause   Right frame   Left -5 s   PgDn -1 min   Up/Down speed   C camera";
     float helpWidth = TextWidth(help, 13), helpX = width - kMargin - helpWidth;
     if (helpX > x0 + TextWidth(status, 16) + 24) p.Text(help, helpX, 14, 13, 0xFFB0B0B0u);
-    if (!player_.divergence().empty()) {
-      p.Box(0, kPanelHeight, width, kPanelHeight + 28, 0xE00020A0u);
-      p.Text("diverged at " + player_.divergence(), x0, kPanelHeight + 9, 15, 0xFFFFFFFFu);
-    }
+    DivergenceBanner(p, width, kPanelHeight);
+  }
+
+  // Always shown, above the panel where it is.
+  void DivergenceBanner(Panel& p, float width, float bottom) {
+    if (player_.divergence().empty()) return;
+    p.Box(0, bottom, width, bottom + 28, 0xE00020A0u);
+    p.Text("diverged at " + player_.divergence(), kMargin, bottom + 9, 15, 0xFFFFFFFFu);
   }
 
   static float TextWidth(const std::string& text, float size) {
@@ -355,11 +379,13 @@ class Watch {
   std::unique_ptr<Renderer> renderer_;
   UiDrawList overlay_;
   std::chrono::steady_clock::time_point last_;
+  std::chrono::steady_clock::time_point stirred_ = std::chrono::steady_clock::now();  // the last input
   double playhead_ = 0;
   size_t speed_ = 2;  // 1x
   bool paused_ = false, quit_ = false, scrubbing_ = false, looking_ = false;
   CameraMode camera_ = CameraMode::Chase;
   float yaw_ = 0, pitch_ = 20, distance_ = 9;
+  CameraClearance clearance_;
   Vector3 freePos_;
   long long drawn_ = 0;
 };
