@@ -49,8 +49,12 @@ bool Bool(const ScriptLine& line, const std::string& token) {
   throw ScriptError(line.number, "expected true or false, got '" + token + "'");
 }
 
-// A covered or backgrounded game takes no touches: an open ad or the home screen is in front of it.
+// A covered or backgrounded game takes no touches: an open ad or the home screen is in front of it. The
+// ad's own close button is reached with `click` or `ad close`.
 void InFront(World& world, const ScriptLine& line) {
+  if (world.screenCovered())
+    throw ScriptError(line.number, fmt::format("cannot {}: a full-screen ad covers the game (close it first)",
+                                               line.tokens[0]));
   if (world.background())
     throw ScriptError(line.number, fmt::format("cannot {}: the game is in the background", line.tokens[0]));
 }

@@ -5,6 +5,7 @@
 #include "app/script.h"
 #include "app/session.h"
 #include "platform/engine/temp_dir.h"
+#include "platform/sdk/ads/ad_display.h"
 
 namespace freeride {
 namespace {
@@ -62,6 +63,24 @@ TEST_F(DrivingCommandsTest, NearAndGroundedJudgeWhereThingsAreAndBadLinesAreRefu
       {"key \"\" down", "bad: a key is named as the window names it: W, Space, \"Left Shift\""},
   };
   for (auto& [line, want] : bad) EXPECT_EQ(Outcome(line), want) << line;
+}
+
+// No player can touch the game through a full-screen ad, also once back in the app with the ad still up,
+// so neither can a script: the ad is finished first, then the game's controls answer again.
+TEST_F(DrivingCommandsTest, TouchesUnderAFullScreenAdAreRefused) {
+  ASSERT_TRUE(AdDisplay::Instance()->Open("admob", "interstitial", nullptr));
+  Run("foreground\n");
+  const char* refused[][2] = {
+      {"tap PauseButton", "bad: cannot tap: a full-screen ad covers the game (close it first)"},
+      {"drag TouchArea 900 300 1000 300",
+       "bad: cannot drag: a full-screen ad covers the game (close it first)"},
+      {"mouse down 900 300", "bad: cannot mouse: a full-screen ad covers the game (close it first)"},
+  };
+  for (auto& [line, want] : refused) EXPECT_EQ(Outcome(line), want) << line;
+  EXPECT_EQ(Outcome("expect active PausePanel false"), "");
+  Run("ad close\n");
+  EXPECT_EQ(Outcome("tap PauseButton"), "");
+  EXPECT_EQ(Outcome("expect active PausePanel true"), "");
 }
 
 }  // namespace

@@ -106,10 +106,10 @@ void WindowInputs::Apply(World& world, const WindowInput& in) {
       FeedKey(world, in.name, in.down);
       break;
     case WindowInput::Kind::PadButton:
-      Input::SetPadButton(in.name, in.down);
+      FeedPadButton(world, in.name, in.down);
       break;
     case WindowInput::Kind::PadAxis:
-      Input::SetPadAxis(in.name, in.value);
+      FeedPadAxis(world, in.name, in.value);
       break;
     case WindowInput::Kind::Focus:
       if (!in.down) {
