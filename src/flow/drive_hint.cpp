@@ -36,7 +36,8 @@ void DriveHint::LateUpdate() {
   MeshRenderer* m = marker.get();
   if (!m) return;
   const Vehicle* car = VehicleSceneManager::Instance()->activePlayerVehicle();
-  const HudCover* c = cover.get();
+  HudCover* c = cover.get();
+  if (c) c->Refresh();  // a screen opened this frame covers the marker now, not a frame late
   const bool show = onFoot && car && car->gameObject()->activeInHierarchy() && !(c && c->covered());
   if (m->gameObject()->activeSelf() != show) m->gameObject()->SetActive(show);
   if (!show) return;
