@@ -262,7 +262,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (mode == "play") return freeride::PlayInPage(target, remoteConfig);
-  if (mode == "replay" && watch) return freeride::WatchInPage(target);
+  if (mode == "replay" && watch) {
+    int status = freeride::WatchInPage(target);
+    if (status != 0) {
+      std::printf("freeride: exit %d\n", status);
+      std::fflush(stdout);
+      EM_ASM({
+        if (Module.freerideCannotWatch) Module.freerideCannotWatch();
+      });
+    }
+    return status;
+  }
   if (mode == "replay") {
     freeride::ReplayOptions options;
     options.attach = [](freeride::Session& session) { freeride::YieldBetweenFrames(session, false); };
