@@ -7,6 +7,8 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include "app/render_host.h"
 #include "platform/engine/log.h"
@@ -24,8 +26,40 @@ namespace freeride {
 namespace {
 
 constexpr std::array<double, 5> kSpeeds = {0.25, 0.5, 1, 2, 4};
-constexpr float kBarHeight = 10, kPanelHeight = 64, kMargin = 16;
+// The panel's sizes in the window's points (a high-density screen draws them larger): the status line, the
+// scrub bar above it and a row of buttons big enough for a finger on top.
+constexpr float kBarHeight = 10, kBarBottom = 40, kButtonsBottom = 60, kButtonHeight = 40, kPanelHeight = 108,
+                kMargin = 16, kButtonWidth = 88, kButtonGap = 8;
 enum class CameraMode { Chase, Orbit, Free };
+// What a key or a button asks of the watcher.
+enum class Action {
+  Quit,
+  PlayPause,
+  Step,
+  Back,
+  BackMinute,
+  OnMinute,
+  Start,
+  Faster,
+  Slower,
+  Camera,
+  Fullscreen,
+  Screenshot
+};
+struct Button {
+  Action action;
+  const char* label;
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // in pixels, y from the bottom
+};
+constexpr Button kButtons[] = {{Action::Back, "-5 s"},     {Action::PlayPause, "Pause"},
+                               {Action::Step, "Step"},     {Action::Slower, "Slower"},
+                               {Action::Faster, "Faster"}, {Action::Camera, "Camera"}};
+constexpr std::pair<SDL_Keycode, Action> kKeys[] = {
+    {SDLK_ESCAPE, Action::Quit}, {SDLK_SPACE, Action::PlayPause},     {SDLK_RIGHT, Action::Step},
+    {SDLK_LEFT, Action::Back},   {SDLK_PAGEDOWN, Action::BackMinute}, {SDLK_PAGEUP, Action::OnMinute},
+    {SDLK_HOME, Action::Start},  {SDLK_UP, Action::Faster},           {SDLK_EQUALS, Action::Faster},
+    {SDLK_PLUS, Action::Faster}, {SDLK_DOWN, Action::Slower},         {SDLK_MINUS, Action::Slower},
+    {SDLK_c, Action::Camera},    {SDLK_F11, Action::Fullscreen},      {SDLK_F12, Action::Screenshot}};
 constexpr const char* kCameraNames[] = {"chase", "orbit", "free"};
 constexpr float kDegrees = 57.29578f;
 
@@ -85,7 +119,7 @@ GameObject* Subject(World& world) {
   return player->gameObject();
 }
 
-class Watch {
+class Watch final : public ReplayWatcher {
  public:
   Watch(const Replay& replay, const ReplayOptions& options, const WatchOptions& watch)
       : replay_(replay), watch_(watch), ends_(FrameEnds(replay)), player_(replay, options) {
@@ -99,7 +133,7 @@ class Watch {
     if (camera_ == CameraMode::Free) StartFreeCamera();
   }
 
-  bool Open(std::ostream& err) {
+  bool OpenWindow(std::ostream& err) {
     WindowOptions wo;
     wo.width = watch_.width > 0 ? watch_.width : replay_.start.width;
     wo.height = watch_.height > 0 ? watch_.height : replay_.start.height;
@@ -118,7 +152,8 @@ class Watch {
     return true;
   }
 
-  bool Frame() {
+  bool Frame() override {
+    scale_ = std::max(1.f, window_->pointScale());
     if (!Events()) return false;
     auto now = std::chrono::steady_clock::now();
     double dt = std::min(std::chrono::duration<double>(now - last_).count(), 1.0 / 3);
@@ -138,7 +173,9 @@ class Watch {
   bool WriteScreenshot(const std::filesystem::path& file, std::string* error) {
     return renderer_->WriteScreenshot(file, error);
   }
-  const ReplayPlayer& player() const { return player_; }
+  const ReplayPlayer& player() const override { return player_; }
+  bool paused() const override { return paused_; }
+  double speed() const override { return kSpeeds[speed_]; }
   bool vsync() const { return window_->vsync(); }
 
  private:
@@ -147,15 +184,36 @@ class Watch {
     playhead_ = player_.time();
   }
 
+  float Px(float points) const { return points * scale_; }
   // The bar's span in window pixels from the left, and its height from the bottom.
-  float BarLeft() const { return kMargin; }
-  float BarRight() const { return static_cast<float>(window_->width()) - kMargin; }
-  float BarBottom() const { return kPanelHeight - 24; }
+  float BarLeft() const { return Px(kMargin); }
+  float BarRight() const { return static_cast<float>(window_->width()) - Px(kMargin); }
+  float BarBottom() const { return Px(kBarBottom); }
 
   bool OnBar(float x, float yFromTop) const {
     float y = static_cast<float>(window_->height()) - yFromTop;
-    return x >= BarLeft() - 4 && x <= BarRight() + 4 && y >= BarBottom() - 8 &&
-           y <= BarBottom() + kBarHeight + 8;
+    return x >= BarLeft() - Px(4) && x <= BarRight() + Px(4) && y >= BarBottom() - Px(8) &&
+           y <= BarBottom() + Px(kBarHeight + 8);
+  }
+  // The buttons' row, centred, narrower where the window is.
+  std::vector<Button> Buttons() const {
+    constexpr auto n = static_cast<float>(std::size(kButtons));
+    float room = static_cast<float>(window_->width()) - 2 * Px(kMargin);
+    float w = std::min(Px(kButtonWidth), (room - (n - 1) * Px(kButtonGap)) / n);
+    float x = (static_cast<float>(window_->width()) - n * w - (n - 1) * Px(kButtonGap)) / 2;
+    std::vector<Button> buttons;
+    for (Button b : kButtons) {
+      buttons.push_back(
+          {b.action, b.label, x, Px(kButtonsBottom), x + w, Px(kButtonsBottom + kButtonHeight)});
+      x += w + Px(kButtonGap);
+    }
+    return buttons;
+  }
+  std::optional<Action> ButtonAt(float x, float yFromTop) const {
+    float y = static_cast<float>(window_->height()) - yFromTop;
+    for (const Button& b : Buttons())
+      if (x >= b.x0 && x <= b.x1 && y >= b.y0 && y <= b.y1) return b.action;
+    return std::nullopt;
   }
   void ScrubTo(float x) {
     float f = std::clamp((x - BarLeft()) / std::max(1.f, BarRight() - BarLeft()), 0.f, 1.f);
@@ -166,6 +224,8 @@ class Watch {
     float scale = window_->pointScale();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+      // A press where the hidden controls lie only brings them back.
+      const bool shown = PanelShown();
       if (e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEWHEEL ||
           e.type == SDL_KEYDOWN)
         stirred_ = std::chrono::steady_clock::now();
@@ -174,7 +234,12 @@ class Watch {
           return false;
         case SDL_MOUSEBUTTONDOWN:
           if (e.button.button != SDL_BUTTON_LEFT) break;
-          if (OnBar(static_cast<float>(e.button.x) * scale, static_cast<float>(e.button.y) * scale)) {
+          if (auto action =
+                  ButtonAt(static_cast<float>(e.button.x) * scale, static_cast<float>(e.button.y) * scale);
+              action && shown) {
+            Do(*action);
+          } else if (OnBar(static_cast<float>(e.button.x) * scale, static_cast<float>(e.button.y) * scale) &&
+                     shown) {
             scrubbing_ = true;
             ScrubTo(static_cast<float>(e.button.x) * scale);
           } else {
@@ -195,7 +260,7 @@ class Watch {
           distance_ = std::clamp(distance_ * (e.wheel.y > 0 ? 0.9f : 1.1f), 2.f, 60.f);
           break;
         case SDL_KEYDOWN:
-          Key(e.key.keysym.sym);
+          if (auto action = KeyAction(e.key.keysym.sym)) Do(*action);
           break;
         default:
           break;
@@ -204,48 +269,51 @@ class Watch {
     return !quit_;
   }
 
-  void Key(SDL_Keycode key) {
-    switch (key) {
-      case SDLK_ESCAPE:
+  std::optional<Action> KeyAction(SDL_Keycode key) const {
+    for (auto [k, action] : kKeys)
+      if (k == key && (action != Action::Quit || watch_.escapeCloses)) return action;
+    return std::nullopt;
+  }
+
+  void Do(Action action) {
+    switch (action) {
+      case Action::Quit:
         quit_ = true;
         break;
-      case SDLK_SPACE:
+      case Action::PlayPause:
         paused_ = !paused_;
         break;
-      case SDLK_RIGHT:  // a frame on, paused
+      case Action::Step:  // a frame on, paused
         paused_ = true;
         player_.NextFrame();
         break;
-      case SDLK_LEFT:
+      case Action::Back:
         SeekTime(player_.time() - 5);
         break;
-      case SDLK_PAGEDOWN:
+      case Action::BackMinute:
         SeekTime(player_.time() - 60);
         break;
-      case SDLK_PAGEUP:
+      case Action::OnMinute:
         SeekTime(player_.time() + 60);
         break;
-      case SDLK_HOME:
+      case Action::Start:
         SeekTime(0);
         break;
-      case SDLK_UP:
-      case SDLK_EQUALS:
-      case SDLK_PLUS:
+      case Action::Faster:
         speed_ = std::min(speed_ + 1, kSpeeds.size() - 1);
         break;
-      case SDLK_DOWN:
-      case SDLK_MINUS:
+      case Action::Slower:
         speed_ = speed_ > 0 ? speed_ - 1 : 0;
         break;
-      case SDLK_c:
+      case Action::Camera:
         camera_ = static_cast<CameraMode>((static_cast<int>(camera_) + 1) % 3);
         if (camera_ == CameraMode::Orbit) StartOrbit();
         if (camera_ == CameraMode::Free) StartFreeCamera();
         break;
-      case SDLK_F11:
+      case Action::Fullscreen:
         window_->ToggleFullscreen();
         break;
-      case SDLK_F12: {
+      case Action::Screenshot: {
         std::string error;
         auto file = std::filesystem::current_path() / fmt::format("replay-frame-{}.png", player_.frame());
         if (renderer_->WriteScreenshot(file, &error)) {
@@ -255,8 +323,6 @@ class Watch {
         }
         break;
       }
-      default:
-        break;
     }
   }
 
@@ -330,35 +396,43 @@ class Watch {
       DivergenceBanner(p, width, 0);
       return;
     }
-    p.Box(0, 0, width, kPanelHeight, 0xB0101010u);
+    p.Box(0, 0, width, Px(kPanelHeight), 0xB0101010u);
+    for (const Button& b : Buttons()) {
+      p.Box(b.x0, b.y0, b.x1, b.y1, 0xFF404040u);
+      std::string label = b.action == Action::PlayPause && paused_ ? "Play" : b.label;
+      float size = Px(16);
+      p.Text(label, (b.x0 + b.x1 - TextWidth(label, size)) / 2, (b.y0 + b.y1) / 2 - size * 0.35f, size,
+             0xFFFFFFFFu);
+    }
     double total = ends_.empty() ? 0 : ends_.back();
     float filled = total > 0 ? static_cast<float>(player_.time() / total) : 0;
-    float x0 = BarLeft(), x1 = BarRight(), y0 = BarBottom(), y1 = y0 + kBarHeight;
+    float x0 = BarLeft(), x1 = BarRight(), y0 = BarBottom(), y1 = y0 + Px(kBarHeight);
     p.Box(x0, y0, x1, y1, 0xFF505050u);
     if (replay_.watchFrom > 0 && !ends_.empty()) {
       float from = x0 + (x1 - x0) * static_cast<float>(ends_[replay_.watchFrom - 1] / total);
-      p.Box(from - 1, y0 - 4, from + 1, y1 + 4, 0xFF30C0F0u);  // where the bug report's minutes begin
+      // Where the bug report's minutes begin.
+      p.Box(from - Px(1), y0 - Px(4), from + Px(1), y1 + Px(4), 0xFF30C0F0u);
     }
     p.Box(x0, y0, x0 + (x1 - x0) * filled, y1, 0xFF3090F0u);
     float knob = x0 + (x1 - x0) * filled;
-    p.Box(knob - 4, y0 - 5, knob + 4, y1 + 5, 0xFFFFFFFFu);
+    p.Box(knob - Px(4), y0 - Px(5), knob + Px(4), y1 + Px(5), 0xFFFFFFFFu);
     std::string state = paused_ ? "paused" : fmt::format("playing {}x", kSpeeds[speed_]);
     std::string status =
         fmt::format("{}   {} / {}   frame {} / {}   camera: {}", state, Clock(player_.time()), Clock(total),
                     player_.frame(), player_.frames(), kCameraNames[static_cast<int>(camera_)]);
-    p.Text(status, x0, 14, 16, 0xFFFFFFFFu);
+    p.Text(status, x0, Px(14), Px(16), 0xFFFFFFFFu);
     // The keys, on the right where there is room beside the status.
     const std::string help = "Space pause   Right frame   Left -5 s   PgDn -1 min   Up/Down speed   C camera";
-    float helpWidth = TextWidth(help, 13), helpX = width - kMargin - helpWidth;
-    if (helpX > x0 + TextWidth(status, 16) + 24) p.Text(help, helpX, 14, 13, 0xFFB0B0B0u);
-    DivergenceBanner(p, width, kPanelHeight);
+    float helpWidth = TextWidth(help, Px(13)), helpX = width - Px(kMargin) - helpWidth;
+    if (helpX > x0 + TextWidth(status, Px(16)) + Px(24)) p.Text(help, helpX, Px(14), Px(13), 0xFFB0B0B0u);
+    DivergenceBanner(p, width, Px(kPanelHeight));
   }
 
   // Always shown, above the panel where it is.
   void DivergenceBanner(Panel& p, float width, float bottom) {
     if (player_.divergence().empty()) return;
-    p.Box(0, bottom, width, bottom + 28, 0xE00020A0u);
-    p.Text("diverged at " + player_.divergence(), kMargin, bottom + 9, 15, 0xFFFFFFFFu);
+    p.Box(0, bottom, width, bottom + Px(28), 0xE00020A0u);
+    p.Text("diverged at " + player_.divergence(), Px(kMargin), bottom + Px(9), Px(15), 0xFFFFFFFFu);
   }
 
   static float TextWidth(const std::string& text, float size) {
@@ -386,6 +460,7 @@ class Watch {
   CameraMode camera_ = CameraMode::Chase;
   float yaw_ = 0, pitch_ = 20, distance_ = 9;
   CameraClearance clearance_;
+  float scale_ = 1;  // pixels per point
   Vector3 freePos_;
   long long drawn_ = 0;
 };
@@ -405,6 +480,13 @@ long long FrameAtTime(const std::vector<double>& ends, double seconds) {
   return std::upper_bound(ends.begin(), ends.end(), seconds + 1e-9) - ends.begin();
 }
 
+std::unique_ptr<ReplayWatcher> ReplayWatcher::Open(const Replay& replay, const ReplayOptions& options,
+                                                   const WatchOptions& watch, std::ostream& err) {
+  auto watcher = std::make_unique<Watch>(replay, options, watch);
+  if (!watcher->OpenWindow(err)) return nullptr;
+  return watcher;
+}
+
 int WatchReplay(const std::filesystem::path& file, const ReplayOptions& options, const WatchOptions& watch,
                 std::ostream& err) {
   auto replay = ReadReplayFor(file, err);
@@ -412,7 +494,7 @@ int WatchReplay(const std::filesystem::path& file, const ReplayOptions& options,
   std::string error;
   try {
     Watch w(*replay, options, watch);
-    if (!w.Open(err)) return 2;
+    if (!w.OpenWindow(err)) return 2;
     FramePacer pacer(w.vsync());
     while (w.Frame()) pacer.FramePresented();
     if (!watch.screenshot.empty() && !w.WriteScreenshot(watch.screenshot, &error)) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -19,6 +20,21 @@ struct WatchOptions {
   bool paused = false;
   std::string camera = "chase";      // chase (the game's own), orbit or free
   std::filesystem::path screenshot;  // the last frame drawn, as a PNG, when the window closes
+  bool escapeCloses = true;          // not in the page, which has no window of its own to close
+};
+
+// The watching, a drawn frame at a time, for a host that runs its own frame loop (the page's).
+class ReplayWatcher {
+ public:
+  // Null, the reason on `err`, without a window; `replay` must outlive the watcher.
+  static std::unique_ptr<ReplayWatcher> Open(const Replay& replay, const ReplayOptions& options,
+                                             const WatchOptions& watch, std::ostream& err);
+  virtual ~ReplayWatcher() = default;
+  // Reads the window's input, plays on as far as the playhead has gone and draws; false once it closes.
+  virtual bool Frame() = 0;
+  virtual const ReplayPlayer& player() const = 0;
+  virtual bool paused() const = 0;
+  virtual double speed() const = 0;
 };
 
 // Exit status 0; 1 when the replay diverged from the recording while watching (the message says where);

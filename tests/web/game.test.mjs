@@ -4,7 +4,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { spawnSync } from 'node:child_process';
-import { MAX_PIXEL_RATIO, PHONE, Picture, colourDistance, fmtColour, gameState, phonePage, sleep, uiRect,
+import { Fingers, MAX_PIXEL_RATIO, PHONE, Picture, colourDistance, fmtColour, gameState, phonePage, sleep, uiRect,
          until } from './lib/browser.mjs';
 import { Player, trailSince, waitForTrail } from './lib/game.mjs';
 
@@ -214,20 +214,96 @@ function touchTest(ctx) {
 
 // A recording made on the desktop, given to the page, plays back there frame for frame (this one: its
 // maths libraries agree with the desktop's on everything driving.frs computes).
+// driving.frs recorded by the desktop into the scratch directory as NAME; its address for the page.
+function desktopRecording(ctx, name) {
+  needBuild(ctx);
+  const file = path.join(ctx.scratch, name);
+  const rec = spawnSync(ctx.freeride, ['run', path.join(ctx.repo, 'tests', 'scenarios', 'driving.frs'), '--record',
+                                       file], { encoding: 'utf8' });
+  if (rec.status !== 0) throw new Error(`${ctx.freeride} run --record: exit ${rec.status}\n${rec.stderr}`);
+  return `scratch/${name}`;
+}
+
 function replayTest(ctx) {
   return {
     name: 'replay: a desktop recording given to the page plays back there frame for frame',
     async run({ browser }) {
-      needBuild(ctx);
-      const file = path.join(ctx.scratch, 'driving.replay');
-      const rec = spawnSync(ctx.freeride, ['run', path.join(ctx.repo, 'tests', 'scenarios', 'driving.frs'), '--record',
-                                           file], { encoding: 'utf8' });
-      if (rec.status !== 0) throw new Error(`${ctx.freeride} run --record: exit ${rec.status}\n${rec.stderr}`);
-      const got = await pageTrail(ctx, browser, 'scratch/driving.replay', { param: 'replay' });
+      const got = await pageTrail(ctx, browser, desktopRecording(ctx, 'driving.replay'), { param: 'replay' });
       await got.page.closeAll();
       const verdict = got.lines.find((l) => l.startsWith('replay: ')) || '(none)';
       if (got.status !== 0 || !/matched the recording$/.test(verdict)) {
         throw new Error(`exit ${got.status}: ${verdict}\n  ${got.errors.slice(0, 10).join('\n  ')}`);
+      }
+    },
+  };
+}
+
+// Watching in the page: Space pauses, a tap on the panel's Step button steps one frame, and played on at 4x
+// the recording ends where driving.frs ends (in the car, stopped on the handbrake) with every checkpoint
+// (the positions of the cars and characters) matched; the player's IndexedDB is never opened.
+function watchTest(ctx) {
+  return {
+    name: 'replay: the page watches a recording with pause and step, to its end, storing nothing',
+    async run({ browser }) {
+      const url = desktopRecording(ctx, 'watch.replay');
+      const page = await phonePage(browser);
+      try {
+        await page.goto(`${ctx.url}index.html?replay=${encodeURIComponent(url)}&watch=1`);
+        const watched = async () => {
+          const s = await gameState(page);
+          return s && s.watch ? s : null;
+        };
+        let seen = null;
+        const wait = (ok, what, timeout = 60000) =>
+          until(async () => ((seen = await watched()) && ok(seen) ? seen : null),
+                { timeout, what: () => `${what} (state: ${JSON.stringify(seen)})` });
+        await wait((s) => s.driving && s.speedKmh > 20, 'the recording playing, the car driving');
+        await page.keyboard.press('Space');
+        const paused = await wait((s) => s.watch.paused, 'Space to pause it', 5000);
+        await sleep(500);
+        const still = await watched();
+        if (still.watch.frame !== paused.watch.frame) {
+          throw new Error(`paused, it played on: frame ${paused.watch.frame}, then ${still.watch.frame}`);
+        }
+        // The Step button: the third of the panel's six, 88 x 40 points, 8 apart, centred, 60 points up.
+        const stepCentre = { x: PHONE.width / 2 - 48, y: PHONE.height - 80 };
+        await new Fingers(page).tap(stepCentre);
+        const stepped = await wait((s) => s.watch.frame !== still.watch.frame, 'a tap on Step', 5000);
+        if (stepped.watch.frame !== still.watch.frame + 1 || stepped.frame !== still.frame + 1 || !stepped.watch.paused) {
+          throw new Error(`Step went from ${JSON.stringify(still)} to ${JSON.stringify(stepped)}`);
+        }
+        await page.keyboard.press('ArrowUp');
+        await page.keyboard.press('ArrowUp');
+        await page.keyboard.press('Space');
+        const end = await wait((s) => s.watch.frame === s.watch.frames, 'the recording\'s end', 120000);
+        const problems = [];
+        if (end.watch.speed !== 4) problems.push(`Up twice played at ${end.watch.speed}x, not 4x`);
+        if (end.watch.diverged) problems.push(`diverged at ${end.watch.diverged}`);
+        if (end.frame !== end.watch.frames) problems.push(`the game's frame is ${end.frame}`);
+        if (end.scene !== 'GamePlay' || !end.driving || end.speedKmh >= 0.1) {
+          problems.push('not where driving.frs ends (in the car, stopped)');
+        }
+        // What every IndexedDB database of the page holds (the fetch library opens an empty one of its own).
+        const stored = await page.evaluate(async () => {
+          const held = {};
+          for (const { name } of await indexedDB.databases()) {
+            const db = await new Promise((ok, no) => Object.assign(indexedDB.open(name), {
+              onsuccess: (e) => ok(e.target.result), onerror: no }));
+            for (const store of db.objectStoreNames) {
+              const count = await new Promise((ok, no) => Object.assign(
+                db.transaction(store).objectStore(store).count(), { onsuccess: (e) => ok(e.target.result), onerror: no }));
+              if (count) held[`${name}/${store}`] = count;
+            }
+            db.close();
+          }
+          return held;
+        });
+        if (Object.keys(stored).length) problems.push(`IndexedDB holds ${JSON.stringify(stored)}`);
+        const errors = page.consoleLines.filter((l) => l.type !== 'log' && l.type !== 'warn').map((l) => l.text);
+        if (errors.length) problems.push(`errors: ${JSON.stringify(errors.slice(0, 8))}`);
+        if (problems.length) throw new Error(`${problems.join('\n')}\n(the end: ${JSON.stringify(end)})`);
+      } finally {
+        await page.closeAll();
       }
     },
   };
@@ -287,5 +363,5 @@ function progressTests(ctx) {
 }
 
 export function gameTests(ctx) {
-  return [touchTest(ctx), replayTest(ctx), ...progressTests(ctx), ...scenarioTests(ctx)];
+  return [touchTest(ctx), replayTest(ctx), watchTest(ctx), ...progressTests(ctx), ...scenarioTests(ctx)];
 }

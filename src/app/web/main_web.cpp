@@ -4,7 +4,8 @@
 //                           the trail goes to the console and, last, "freeride: exit N"
 //   play DATA_DIR [--remote-config URL]
 //                           the game on the canvas, its data directory on IndexedDB
-//   replay FILE             a recording played headless and checked, as `freeride replay FILE --check`
+//   replay FILE [--watch]   a recording played headless and checked, as `freeride replay FILE --check`;
+//                           --watch shows it on the canvas instead, as `freeride replay FILE`
 // --remote-config takes the remote values from a configuration server instead of the settings' source.
 // The browser drives the frames: nothing here blocks the page for long.
 #include <emscripten.h>
@@ -14,14 +15,17 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/render_host.h"
 #include "app/replay.h"
+#include "app/replay_watch.h"
 #include "app/session.h"
 #include "app/window_play.h"
 #include "platform/audio/audio_device.h"
 #include "platform/device/screen.h"
+#include "platform/engine/json_parse.h"
 #include "platform/engine/temp_dir.h"
 #include "platform/engine/world.h"
 #include "platform/input/input.h"
@@ -157,8 +161,71 @@ int PlayInPage(const std::string& dataDir, const std::string& remoteConfig) {
   return 0;
 }
 
+struct Watching {
+  std::optional<Replay> replay;
+  std::unique_ptr<ReplayWatcher> watcher;
+};
+Watching* g_watching = nullptr;
+
+void WatchFrame() {
+  web::RunCooperativeThreads();
+  if (!g_watching->watcher->Frame()) emscripten_cancel_main_loop();
+}
+
+// The recording on the canvas, with the watcher's own panel. It plays in a game of its own on a store in
+// the page's memory (the player's IndexedDB is never opened), its ads as recorded; no sound. A second
+// recording (one dropped on the page) takes the first one's place; one that cannot be read leaves it.
+int WatchInPage(const std::string& file) {
+  static Watching watching;
+  g_watching = &watching;
+  auto replay = ReadReplayFor(file, std::cerr);
+  if (!replay) return 2;
+  if (watching.watcher) {
+    emscripten_cancel_main_loop();
+    watching.watcher.reset();  // its window too: the canvas is the next one's
+  }
+  watching.replay = std::move(replay);
+  ReplayOptions options;
+  // The game's threads get their turn each frame, in a jump back's quick replay too.
+  options.attach = [](Session& session) {
+    session.AddFrameObserver([](World&) { web::RunCooperativeThreads(); });
+  };
+  WatchOptions watch;
+  emscripten_get_canvas_element_size("#canvas", &watch.width, &watch.height);
+  if (watch.width < 16 || watch.height < 16) watch.width = watch.height = 0;
+  watch.escapeCloses = false;
+  try {
+    watching.watcher = ReplayWatcher::Open(*watching.replay, options, watch, std::cerr);
+  } catch (const std::exception& e) {
+    std::cerr << "replay: the game could not play the recording: " << e.what() << "\n";
+  }
+  if (!watching.watcher) return 2;
+  emscripten_set_main_loop(&WatchFrame, 0, EM_FALSE);
+  return 0;
+}
+
 }  // namespace
 }  // namespace freeride
+
+// A recording in the page's files, watched in place of whatever the page shows: 0, or 2 (why on the console).
+extern "C" EMSCRIPTEN_KEEPALIVE int freeride_watch(const char* file) {
+  return freeride::WatchInPage(file);
+}
+
+// For the browser tests: where the watcher is in the recording, as JSON; null while nothing is watched.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* freeride_watch_state() {
+  static std::string text;
+  using freeride::g_watching;
+  if (!g_watching || !g_watching->watcher) return "null";
+  const freeride::ReplayWatcher& w = *g_watching->watcher;
+  text = freeride::Json{{"frame", w.player().frame()},
+                        {"frames", w.player().frames()},
+                        {"paused", w.paused()},
+                        {"speed", w.speed()},
+                        {"diverged", w.player().divergence()}}
+             .dump();
+  return text.c_str();
+}
 
 // For the page's download: the recording of the game being played, written to a file of the page's own
 // memory; its path, or an empty text while no game plays.
@@ -174,12 +241,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* freeride_recording() {
 int main(int argc, char** argv) {
   std::string mode = argc > 1 ? argv[1] : "";
   std::string target = argc > 2 ? argv[2] : "";
-  bool render = false, bad = target.empty() || (mode != "run" && mode != "play" && mode != "replay");
+  bool render = false, watch = false,
+       bad = target.empty() || (mode != "run" && mode != "play" && mode != "replay");
   std::string remoteConfig;
   for (int i = 3; i < argc && !bad; ++i) {
     std::string a = argv[i];
     if (a == "--render" && mode == "run")
       render = true;
+    else if (a == "--watch" && mode == "replay")
+      watch = true;
     else if (a == "--remote-config" && i + 1 < argc && argv[i + 1][0] != '\0')
       remoteConfig = argv[++i];
     else
@@ -188,10 +258,21 @@ int main(int argc, char** argv) {
   if (bad) {
     std::fprintf(stderr,
                  "freeride: expected `run SCRIPT [--render] [--remote-config URL]` or "
-                 "`play DATA_DIR [--remote-config URL]` or `replay FILE`\n");
+                 "`play DATA_DIR [--remote-config URL]` or `replay FILE [--watch]`\n");
     return 2;
   }
   if (mode == "play") return freeride::PlayInPage(target, remoteConfig);
+  if (mode == "replay" && watch) {
+    int status = freeride::WatchInPage(target);
+    if (status != 0) {
+      std::printf("freeride: exit %d\n", status);
+      std::fflush(stdout);
+      EM_ASM({
+        if (Module.freerideCannotWatch) Module.freerideCannotWatch();
+      });
+    }
+    return status;
+  }
   if (mode == "replay") {
     freeride::ReplayOptions options;
     options.attach = [](freeride::Session& session) { freeride::YieldBetweenFrames(session, false); };

@@ -3,6 +3,8 @@
 //                            fresh store in memory; the trail goes to the console, then "freeride: exit N".
 //   ?replay=PATH             fetches the recording at PATH and plays it headless, checking it, as
 //                            `freeride replay PATH --check`; its verdict, then "freeride: exit N".
+//   ?replay=PATH&watch=1     shows it on the canvas instead, with the watcher's panel, as `freeride replay`.
+//   ?watch=1                 waits for a recording dropped on the page or chosen with its picker.
 //   (no script)              the game plays, its data directory /data on IndexedDB, written through
 //                            after each save; where IndexedDB is refused it says so once and plays on.
 //   &remote-config=URL       in either mode: the remote values come from the configuration server at URL
@@ -11,6 +13,7 @@
   var params = new URLSearchParams(typeof location !== 'undefined' ? location.search : '');
   var script = params.get('script');
   var replay = params.get('replay');
+  var watch = params.get('watch') === '1';
   var dataDir = '/data';
   var remote = params.get('remote-config');
   // Made absolute here; the game's own checks of the address (https, or http to a loopback host) apply.
@@ -18,8 +21,34 @@
   var remoteArgs = remote ? ['--remote-config', remote] : [];
   Module.noInitialRun = true;
   Module.preRun = Module.preRun || [];
+  // A recording from the player's own files (dropped on the page, or chosen with its picker) is watched in
+  // place of the one showing; before the game has started, it is the one the game starts with.
+  var started = false, waiting = false, pending = null;
+  function watchBytes(bytes) {
+    FS.mkdirTree('/replays');
+    FS.writeFile('/replays/chosen.replay', bytes);
+    if (started) {
+      Module.ccall('freeride_watch', 'number', ['string'], ['/replays/chosen.replay']);
+    } else if (waiting) {
+      waiting = false;
+      Module.freerideArguments = ['replay', '/replays/chosen.replay', '--watch'];
+      removeRunDependency('freeride-start');
+    }
+  }
+  Module.freerideWatchFile = function (file) {
+    file.arrayBuffer().then(function (buffer) {
+      var bytes = new Uint8Array(buffer);
+      if (started || waiting) watchBytes(bytes); else pending = bytes;
+    }, function (e) { err('freeride: cannot read ' + file.name + ': ' + e); });
+  };
   Module.preRun.push(function () {
     addRunDependency('freeride-start');
+    if (watch && !replay) {
+      waiting = true;
+      if (pending) watchBytes(pending);
+      pending = null;
+      return;
+    }
     if (replay) {
       fetch(replay, {cache: 'no-store'}).then(function (r) {
         if (!r.ok) throw new Error(replay + ': HTTP ' + r.status);
@@ -27,7 +56,7 @@
       }).then(function (bytes) {
         FS.mkdirTree('/replays');
         FS.writeFile('/replays/given.replay', new Uint8Array(bytes));
-        Module.freerideArguments = ['replay', '/replays/given.replay'];
+        Module.freerideArguments = ['replay', '/replays/given.replay'].concat(watch ? ['--watch'] : []);
         removeRunDependency('freeride-start');
       }).catch(function (e) {
         err('freeride: cannot fetch the recording: ' + e.message);
@@ -90,7 +119,9 @@
     }
   });
   Module.onRuntimeInitialized = function () {
-    if (Module.freerideArguments) callMain(Module.freerideArguments);
+    if (!Module.freerideArguments) return;
+    started = watch;
+    callMain(Module.freerideArguments);
   };
   // The recording of the game being played (the whole session so far), as bytes; null when none plays.
   Module.freerideRecording = function () {
@@ -108,11 +139,15 @@
     link.click();
     setTimeout(function () { URL.revokeObjectURL(link.href); link.remove(); }, 1000);
   };
-  if (typeof window !== 'undefined' && !script && !replay)
+  if (typeof window !== 'undefined' && !script && !replay && !watch)
     window.addEventListener('keydown', function (e) { if (e.key === 'F9') Module.freerideDownloadRecording(); });
-  // For the browser tests: what the game shows now, as JSON.
+  // For the browser tests: what the game shows now, as JSON; while watching, with `watch`: the recording's
+  // frame and length, whether it is paused, its speed and any divergence.
   Module.freerideState = function () {
-    return UTF8ToString(Module._freeride_state());
+    var state = JSON.parse(UTF8ToString(Module._freeride_state()));
+    var watching = JSON.parse(UTF8ToString(Module._freeride_watch_state()));
+    if (watching) state.watch = watching;
+    return JSON.stringify(state);
   };
   // Where the UI element `name` lies now, as JSON in canvas units (null when it is not showing).
   Module.freerideUiRect = function (name) {

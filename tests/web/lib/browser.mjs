@@ -102,11 +102,13 @@ export async function waitForScene(page, scene, timeout = 30000) {
 // Where the UI element `name` lies now in the running game, in canvas units (origin bottom left), as its
 // anchor puts it on this screen shape; waits a while for it to show, as a player waits to see a button.
 export async function uiRect(page, name, timeout = 5000) {
-  const read = async () => {
-    const json = await page.evaluate((n) => window.Module.freerideUiRect(n), name);
-    return json ? JSON.parse(json) : null;
-  };
-  return until(read, { timeout, what: () => `the UI element ${name} to show` });
+  return until(() => uiRectNow(page, name), { timeout, what: () => `the UI element ${name} to show` });
+}
+
+// The same without waiting: null when the element is not showing now.
+export async function uiRectNow(page, name) {
+  const json = await page.evaluate((n) => window.Module.freerideUiRect(n), name);
+  return json ? JSON.parse(json) : null;
 }
 
 // The canvas laid into the viewport as the game fits it: uniform scale, centred.

@@ -1,5 +1,5 @@
 // Playing the real game in the page by touch, as a player would: shared by the tests and the benchmark.
-import { Fingers, gameState, rectCentre, sleep, uiRect, until, waitForScene } from './browser.mjs';
+import { Fingers, gameState, rectCentre, sleep, uiRect, uiRectNow, until, waitForScene } from './browser.mjs';
 
 // A full-screen ad covers the whole window, not only the 1920x1080 canvas: its close button (110 canvas
 // units square, 36 from the edges) sits in the window's top right corner, wherever that falls on a
@@ -95,8 +95,10 @@ export class Player {
         played = 0;  // the ad may have covered the tap on Play
       } else if (state && state.scene === 'Menu' && Date.now() - played > 4000) {
         await sleep(300);
-        if (!this.openAd(from)) {
-          await this.tap('Menu', 'PlayButton');
+        // Play again only where it shows: after a tap the loading panel hides it until GamePlay loads.
+        const play = this.openAd(from) ? null : await uiRectNow(this.page, 'PlayButton');
+        if (play) {
+          await this.fingers.tap(rectCentre(this.viewport, play));
           played = Date.now();
         }
       }
