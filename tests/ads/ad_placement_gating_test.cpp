@@ -20,7 +20,9 @@ namespace {
 class GatingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Device::Reset();
+    // A phone's known figures, not this process's: a sanitizer's resident set alone can read as a heap
+    // near its limit and refuse every full-screen ad.
+    Device::UseSimulatedPhone();
     Device::SetReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
     AdFill::Restore();
     AdNetworkSimSettings::RestoreAll();
