@@ -273,9 +273,9 @@ int RunSimulate(const SimulateOptions& o, std::ostream& out, std::ostream& err) 
       return bad(o.trails.string() + ": cannot make the trails directory");
   }
   std::string why;
-  std::optional<ShardSpec> shard;
+  std::optional<ShardPart> shard;
   if (!o.shard.empty()) {
-    shard = ParseShardSpec(o.shard, &why);
+    shard = ParseShardPart(o.shard, &why);
     if (!shard) return bad("--shard: " + why);
     if (o.json.empty()) return bad("--shard needs --json FILE for the shard's sessions");
     if (!o.html.empty()) return bad("--shard writes no page: give --html to simulate-merge");

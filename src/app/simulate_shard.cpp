@@ -48,7 +48,7 @@ std::string FirstDifference(const json& a, const json& b) {
 }
 
 struct ReadShard {
-  ShardSpec spec;
+  ShardPart part;
   json run;
   std::vector<std::vector<SessionResult>> sessions;  // by configuration
 };
@@ -63,8 +63,8 @@ std::optional<ReadShard> ReadOne(const json& file, const std::string& name, std:
     return fail("not a shard file of freeride simulate --shard");
   ReadShard r;
   try {
-    r.spec.index = file.at("shard").at("index").get<int>();
-    r.spec.count = file.at("shard").at("count").get<int>();
+    r.part.index = file.at("shard").at("index").get<int>();
+    r.part.count = file.at("shard").at("count").get<int>();
     r.run = file.at("run");
     r.run.at("sessions").get<int>();
     r.run.at("minutes").get<double>();
@@ -79,26 +79,26 @@ std::optional<ReadShard> ReadOne(const json& file, const std::string& name, std:
   } catch (const json::exception&) {
     return fail("the shard file lacks a field or has one of the wrong type");
   }
-  if (r.spec.count < 1 || r.spec.index < 0 || r.spec.index >= r.spec.count)
-    return fail(fmt::format("shard {}/{} is not a shard", r.spec.index, r.spec.count));
+  if (r.part.count < 1 || r.part.index < 0 || r.part.index >= r.part.count)
+    return fail(fmt::format("shard {}/{} is not a shard", r.part.index, r.part.count));
   int total = r.run.at("sessions").get<int>();
   for (auto& list : file.at("sessions")) {
     auto& sessions = r.sessions.emplace_back();
     if (!list.is_array()) return fail("its sessions are not a list");
-    int expected = r.spec.index;  // the shard's sessions, in order, and no others
+    int expected = r.part.index;  // the shard's sessions, in order, and no others
     for (auto& one : list) {
       std::string why;
       auto s = SessionResult::FromJson(one, &why);
       if (!s) return fail(why);
       if (s->index != expected)
         return fail(
-            fmt::format("does not hold exactly the sessions of shard {}/{}", r.spec.index, r.spec.count));
-      expected += r.spec.count;
+            fmt::format("does not hold exactly the sessions of shard {}/{}", r.part.index, r.part.count));
+      expected += r.part.count;
       sessions.push_back(std::move(*s));
     }
     if (expected < total)
       return fail(
-          fmt::format("does not hold exactly the sessions of shard {}/{}", r.spec.index, r.spec.count));
+          fmt::format("does not hold exactly the sessions of shard {}/{}", r.part.index, r.part.count));
   }
   return r;
 }
@@ -142,9 +142,9 @@ std::optional<std::vector<ReadShard>> ReadShardFiles(const std::vector<std::file
 
 }  // namespace
 
-std::optional<ShardSpec> ParseShardSpec(std::string_view text, std::string* error) {
+std::optional<ShardPart> ParseShardPart(std::string_view text, std::string* error) {
   size_t slash = text.find('/');
-  ShardSpec s;
+  ShardPart s;
   auto number = [](std::string_view t, int* v) {
     auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), *v);
     return ec == std::errc() && end == t.data() + t.size() && !t.empty();
@@ -157,7 +157,7 @@ std::optional<ShardSpec> ParseShardSpec(std::string_view text, std::string* erro
   return s;
 }
 
-json ShardFile(const ShardSpec& shard, const RunIdentity& identity, const std::vector<ConfigRun>& runs) {
+json ShardFile(const ShardPart& shard, const RunIdentity& identity, const std::vector<ConfigRun>& runs) {
   json sessions = json::array();
   for (auto& run : runs) {
     json list = json::array();
@@ -185,16 +185,16 @@ std::optional<MergedRun> MergeShardFiles(const std::vector<std::filesystem::path
   std::map<int, size_t> byIndex;  // shard index → file
   for (size_t f = 0; f < shards.size(); ++f) {
     const ReadShard& shard = shards[f];
-    if (shard.spec.count != shards[0].spec.count)
-      return fail(fmt::format("{}: one of {} shards, but {} is one of {}", names[f], shard.spec.count,
-                              names[0], shards[0].spec.count));
+    if (shard.part.count != shards[0].part.count)
+      return fail(fmt::format("{}: one of {} shards, but {} is one of {}", names[f], shard.part.count,
+                              names[0], shards[0].part.count));
     if (std::string d = FirstDifference(shards[0].run, shard.run); !d.empty())
       return fail(fmt::format("{}: another run than {} ({} not the same)", names[f], names[0], d));
-    if (auto [it, fresh] = byIndex.emplace(shard.spec.index, f); !fresh)
-      return fail(fmt::format("{} and {} are both shard {}/{}", names[it->second], names[f], shard.spec.index,
-                              shard.spec.count));
+    if (auto [it, fresh] = byIndex.emplace(shard.part.index, f); !fresh)
+      return fail(fmt::format("{} and {} are both shard {}/{}", names[it->second], names[f], shard.part.index,
+                              shard.part.count));
   }
-  int count = shards.front().spec.count;
+  int count = shards.front().part.count;
   std::string missing;
   for (int k = 0; k < count; ++k)
     if (!byIndex.count(k)) missing += fmt::format("{}{}/{}", missing.empty() ? "" : ", ", k, count);

@@ -20,13 +20,13 @@ class App;
 
 namespace freeride {
 
-struct ShardSpec {
+struct ShardPart {
   int index = 0, count = 1;
   bool Holds(int session) const { return session % count == index; }
 };
 
 // "K/N" with 0 <= K < N.
-std::optional<ShardSpec> ParseShardSpec(std::string_view text, std::string* error);
+std::optional<ShardPart> ParseShardPart(std::string_view text, std::string* error);
 
 // What makes two shards parts of one run: every input that changes a session's figures or the report.
 struct RunIdentity {
@@ -36,7 +36,7 @@ struct RunIdentity {
 };
 
 // A shard file: the run's identity, which shard, and the shard's sessions of each configuration.
-nlohmann::json ShardFile(const ShardSpec& shard, const RunIdentity& identity,
+nlohmann::json ShardFile(const ShardPart& shard, const RunIdentity& identity,
                          const std::vector<ConfigRun>& runs);
 
 // The whole run back from its shard files: its identity (the report's header among it) and runs, every

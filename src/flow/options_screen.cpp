@@ -138,14 +138,14 @@ void OptionsScreen::Build() {
         TextAnchor::MiddleCenter, true);
 
   // The rows of choices, each a label over its buttons; a button shows its value chosen or not.
-  struct RowSpec {
+  struct RowLayout {
     Row row;
     const char* name;
     const char* label;
     std::vector<std::pair<const char*, const char*>> choices;  // object name part, words
     float y;                                                   // the label's bottom
   };
-  const RowSpec rows[] = {
+  const RowLayout rows[] = {
       {Row::Quality, "Quality", "Graphics", {{"Low", "Low"}, {"Medium", "Medium"}, {"High", "High"}}, 860},
       {Row::Unit, "Unit", "Speed unit", {{"Kmh", "km/h"}, {"Mph", "mph"}}, 720},
       {Row::Steering,
@@ -154,17 +154,17 @@ void OptionsScreen::Build() {
        {{"Arrows", "Arrows"}, {"Wheel", "Wheel"}, {"Tilt", "Tilt"}},
        580},
   };
-  for (const RowSpec& spec : rows) {
-    Label(root, fmt::format("Options{}Label", spec.name), {kLeftX, spec.y, kLeftW, 44}, spec.label, 34,
+  for (const RowLayout& layout : rows) {
+    Label(root, fmt::format("Options{}Label", layout.name), {kLeftX, layout.y, kLeftW, 44}, layout.label, 34,
           kLabelColor);
-    const float n = static_cast<float>(spec.choices.size());
+    const float n = static_cast<float>(layout.choices.size());
     const float w = (kLeftW - kChoiceGap * (n - 1)) / n;
-    for (size_t i = 0; i < spec.choices.size(); ++i) {
+    for (size_t i = 0; i < layout.choices.size(); ++i) {
       Image* image = nullptr;
-      const Rect r{kLeftX + static_cast<float>(i) * (w + kChoiceGap), spec.y - kChoiceH - 4, w, kChoiceH};
-      Button* b = MakeButton(root, fmt::format("Options{}{}", spec.name, spec.choices[i].first), r,
-                             spec.choices[i].second, kUnchosen, &image);
-      const Row row = spec.row;
+      const Rect r{kLeftX + static_cast<float>(i) * (w + kChoiceGap), layout.y - kChoiceH - 4, w, kChoiceH};
+      Button* b = MakeButton(root, fmt::format("Options{}{}", layout.name, layout.choices[i].first), r,
+                             layout.choices[i].second, kUnchosen, &image);
+      const Row row = layout.row;
       const int value = static_cast<int>(i);
       b->onClick.AddListener([self, row, value] {
         if (auto* s = self.get()) s->Choose(row, value);
